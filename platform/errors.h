@@ -1,0 +1,50 @@
+// One exception type for every platform operation that fails, and the one
+// guard that every event handler runs inside: it catches the error and shows
+// the default error box, so no exception ever crosses Qt's event loop.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace platform {
+
+class Error : public std::exception {
+public:
+    explicit Error(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+    const QString& message() const noexcept { return message_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString message_;
+    std::string utf8_;
+};
+
+// Shows the default error box for an error that ended a command.
+void reportError(const QString& message);
+
+// Runs f; a platform::Error it raises is shown in the default error box.
+// Returns false when f raised.
+template <class F>
+bool guard(F&& f)
+{
+    try {
+        std::forward<F>(f)();
+        return true;
+    } catch (const Error& e) {
+        reportError(e.message());
+        return false;
+    }
+}
+
+// A slot that runs a window's handler inside the guard, passing the object that
+// sent the signal as the handler's Sender.
+template <class W>
+auto handler(W* window, void (W::*h)(QObject*))
+{
+    return [window, h] { guard([&] { (window->*h)(window->sender()); }); };
+}
+
+}  // namespace platform

@@ -1,0 +1,2 @@
+add_library(profile STATIC profile.cpp)
+target_include_directories(profile PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

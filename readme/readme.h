@@ -1,0 +1,65 @@
+// The readme text format: the field table, the fixed lines, Compose, Read and
+// the signature step. Everything here works on Shift-JIS byte strings and
+// knows nothing of windows; the windows convert their text to bytes once and
+// hand it over.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace readme {
+
+inline constexpr int kFieldCount = 9;
+inline constexpr std::size_t kLabelBytes = 14;
+
+enum class InputMethod { On, Off };
+
+struct Field {
+    int number;                  // 1..9, the order of the header lines
+    std::string_view label;      // 14 Shift-JIS bytes, also the caption of its label panel
+    InputMethod inputMethod;     // what the field asks of the input method on entry
+    std::string_view settingsKey;  // key in section "syoki", empty when not remembered
+};
+
+// The nine fields in header-line order.
+extern const std::array<Field, kFieldCount> kFields;
+
+// 64 hyphen-minus characters.
+extern const std::string_view kSeparatorLine;
+// "※このReadmeはBunzoraで作成されています。" in Shift-JIS.
+extern const std::string_view kSignatureLine;
+// "【その他説明】", the caption of the explanation box's label panel.
+extern const std::string_view kExplanationLabel;
+
+using FieldValues = std::array<std::string, kFieldCount>;
+
+// What must be appended to an explanation so that its last logical line is the
+// signature line: nothing; CR LF + signature + CR LF (empty text, or a text
+// ending with a line break); or CR LF + CR LF + signature (a text ending inside
+// a line). The last logical line is the text after the last CR LF, where a CR LF
+// at the very end opens no further line.
+std::string_view signatureAppendix(std::string_view explanation);
+
+// The readme text: a header line (label + value + CR LF) for every non-empty
+// value, the separator line + CR LF, then the explanation unchanged.
+std::string compose(const FieldValues& values, std::string_view explanation);
+
+struct ReadResult {
+    enum class Status {
+        Ok,
+        NoLine,     // nothing left once trailing empty lines are dropped; index -1
+        NotSigned,  // the last non-empty line is not the signature line
+        TooShort,   // a positional read ran out of lines; index says which
+    };
+    Status status = Status::NoLine;
+    int index = -1;              // the line index a failed read could not get
+    FieldValues values;          // only meaningful when status == Ok
+    std::string explanation;     // lines joined with CR LF, no break after the last
+};
+
+// Reads the bytes of a whole file. All or nothing: either every value and the
+// explanation, or one refusal.
+ReadResult read(std::string_view bytes);
+
+}  // namespace readme
