@@ -1,5 +1,7 @@
 #include "fonts.h"
 
+#include <QStringList>
+
 namespace platform {
 
 QString msGothic() { return QStringLiteral("ＭＳ ゴシック"); }
@@ -7,8 +9,8 @@ QString msPGothic() { return QStringLiteral("ＭＳ Ｐゴシック"); }
 
 void installFontSubstitutes()
 {
-    QFont::insertSubstitutions(msGothic(), {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic")});
-    QFont::insertSubstitutions(msPGothic(), {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
+    QFont::insertSubstitutions(msGothic(), QStringList{QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic")});
+    QFont::insertSubstitutions(msPGothic(), QStringList{QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
     QFont::insertSubstitutions(QStringLiteral("Arial Black"),
                                {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                                 QStringLiteral("DejaVu Sans")});
