@@ -33,7 +33,7 @@ void showErrorBox(const QString& message)
         boxHook()(BoxKind::Error, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     activeOwner());
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.exec();
@@ -45,7 +45,7 @@ void showMessageBox(const QString& text)
         boxHook()(BoxKind::Message, text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setEscapeButton(QMessageBox::Ok);

@@ -39,12 +39,12 @@ bool guard(F&& f)
     }
 }
 
-// A slot that runs a window's handler inside the guard, passing the object that
-// sent the signal as the handler's Sender.
+// A slot that runs a window's handler inside the guard. The handlers ignore
+// their Sender; the control that was used is passed when given.
 template <class W>
-auto handler(W* window, void (W::*h)(QObject*))
+auto handler(W* window, void (W::*h)(QObject*), QObject* sender = nullptr)
 {
-    return [window, h] { guard([&] { (window->*h)(window->sender()); }); };
+    return [window, h, sender] { guard([&] { (window->*h)(sender ? sender : window); }); };
 }
 
 }  // namespace platform

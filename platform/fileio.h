@@ -1,1 +1,22 @@
+// Whole-file read and safe whole-file write. Both raise platform::Error with a
+// message naming the file when they fail.
 #pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Reads every byte of a regular file. A folder, a device, a file without read
+// right or one too big for memory raises an error naming the path.
+std::string readWholeFile(const QString& path);
+
+// Writes bytes as the whole content of the file. The original is never
+// truncated first: the bytes go to a temporary file beside it, which then
+// replaces it. Where no temporary file can be made (a writable file in a
+// read-only folder), the file is written in place. A file without any write
+// permission bit is refused as read-only, for every user.
+void writeWholeFile(const QString& path, std::string_view bytes);
+
+}  // namespace platform

@@ -15,7 +15,27 @@ std::function<void()>& endHook()
     static std::function<void()> hook;
     return hook;
 }
+std::function<QDate()>& todayHook()
+{
+    static std::function<QDate()> hook;
+    return hook;
+}
+std::function<QString()>& pathHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
 }  // namespace
+
+QDate today()
+{
+    return todayHook() ? todayHook()() : QDate::currentDate();
+}
+
+QString executablePath()
+{
+    return pathHook() ? pathHook()() : QCoreApplication::applicationFilePath();
+}
 
 void beep()
 {
@@ -45,5 +65,7 @@ void endApplication()
 
 void setBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
 void setEndApplicationHook(std::function<void()> hook) { endHook() = std::move(hook); }
+void setTodayHook(std::function<QDate()> hook) { todayHook() = std::move(hook); }
+void setExecutablePathHook(std::function<QString()> hook) { pathHook() = std::move(hook); }
 
 }  // namespace platform

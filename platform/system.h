@@ -3,6 +3,8 @@
 // them.
 #pragma once
 
+#include <QDate>
+#include <QString>
 #include <QUrl>
 #include <functional>
 
@@ -19,8 +21,15 @@ void openUrl(const QUrl& url);
 // Ends the event loop once the events already queued have been handled.
 void endApplication();
 
-// Test seams: while set, these replace the real beep and the real end.
+// Today's date from the local clock.
+QDate today();
+// The executable's full path.
+QString executablePath();
+
+// Test seams: while set, these replace the real beep, end, clock and path.
 void setBeepHook(std::function<void()> hook);
 void setEndApplicationHook(std::function<void()> hook);
+void setTodayHook(std::function<QDate()> hook);
+void setExecutablePathHook(std::function<QString()> hook);
 
 }  // namespace platform

@@ -1,0 +1,32 @@
+// The multi-line text box of the windows: a QPlainTextEdit whose text is read
+// and written as Shift-JIS bytes with CR LF line breaks, and which turns every
+// character that enters it (typed, committed by the input method, pasted or
+// dropped) into what the codec will write for it.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <string>
+#include <string_view>
+
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    // The whole text as bytes, line breaks as CR LF.
+    std::string textBytes() const;
+    // Replaces the whole text (undo history included) with the given bytes.
+    void setTextBytes(std::string_view bytes);
+    // Appends bytes at the very end as an insertion the undo cannot take back,
+    // and leaves the caret just after them.
+    void appendPermanent(std::string_view bytes);
+    // Replaces the selection (or inserts at the caret) as an insertion the undo
+    // cannot take back; the caret ends after the inserted text.
+    void replaceSelectionPermanent(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+};

@@ -1,0 +1,34 @@
+#include "inifile.h"
+
+#include "errors.h"
+#include "profile.h"
+#include "sjis.h"
+#include "system.h"
+
+#include <QFile>
+
+namespace platform {
+
+TIniFile::TIniFile(const QString& path) : path_(path), nativePath_(QFile::encodeName(path).toStdString()) {}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+    return sjis::decode(profile::readString(nativePath_, sjis::encode(section), sjis::encode(key), sjis::encode(def)));
+}
+
+void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) const
+{
+    try {
+        profile::writeString(nativePath_, sjis::encode(section), sjis::encode(key), sjis::encode(value));
+    } catch (const profile::WriteError& e) {
+        throw Error(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+QString settingsPath()
+{
+    const QByteArray exe = QFile::encodeName(executablePath());
+    return QFile::decodeName(QByteArray::fromStdString(profile::settingsPathFor(exe.toStdString())));
+}
+
+}  // namespace platform
