@@ -1,1 +1,68 @@
+// The about window: the logo (a click opens the maker's web page), the program
+// icon, the product name, the version and the maker's notice, with one OK
+// button. Each use of the main window's version-information menu item runs
+// runAboutBox(), which makes a new window, shows it modally and returns once it
+// has closed; the window's close question asks for its release, so it is
+// destroyed after runAboutBox() has returned.
 #pragma once
+
+#include "TForm.h"
+
+#include <QLabel>
+
+class QFrame;
+class QPushButton;
+
+// A picture that reports a click of the left mouse button.
+class TImage : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit TImage(QWidget* parent = nullptr);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+class TAboutBox : public TForm
+{
+    Q_OBJECT
+
+public:
+    // The maker's web page, opened by a click on the logo.
+    static constexpr const char* kMakerUrl = "https://bunzora.example.jp/";
+
+    explicit TAboutBox(QWidget* parent = nullptr);
+    ~TAboutBox() override;
+
+    QFrame* Panel1;
+    QLabel* ProgramIcon;
+    QLabel* Version;
+    QLabel* Copyright;
+    QPushButton* OKButton;
+    TImage* Image1;
+    QLabel* Label1;
+
+    void OKButtonClick(QObject* Sender);
+    void Image1Click(QObject* Sender);
+
+    // How many times the close question has run in this process (for tests).
+    static int closeQueryCount();
+
+protected:
+    void FormCloseQuery(QObject* Sender, bool& CanClose) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The about window while it exists; set by runAboutBox().
+extern TAboutBox* AboutBox;
+
+// Creates a new about window, beeps, shows it modally and returns when it has
+// closed. The window itself is destroyed afterwards, by the event loop.
+void runAboutBox();
