@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "  Cyosaku\t =  old value  \r\n; a comment between keys\r\nkaitou='x'\r\nkaihatu=env\r\n\r\n"
                   "; about the next section\r\n[last]\r\nk=v"},
         StoreCase{"NewKeyAfterLastLineWithoutEnding", kBusyFile, "LAST", "n", "1",
-                  kBusyFile.substr(0, kBusyFile.size()) + "\r\nn=1\r\n"},
+                  kBusyFile + "\r\nn=1\r\n"},
         StoreCase{"ReplaceOnLastLineWithoutEnding", kBusyFile, "last", "k", "w",
                   kBusyFile.substr(0, kBusyFile.size() - 1) + "w"},
         StoreCase{"NewSectionAppendedAfterLineBreak", kBusyFile, "syoki2", "a", "b",
@@ -588,8 +588,11 @@ TEST_F(ProfileTest, RandomFilesKeepEveryOtherLine)
 
         std::size_t n = 0;
         for (std::size_t s = 0; s < gen.sections.size(); ++s)
-            for (std::size_t k = 0; k < gen.keys.size(); ++k, ++n)
-                if (s != si || k != ki) EXPECT_EQ(read(gen.sections[s], gen.keys[k], "<def>"), readsBefore[n]);
+            for (std::size_t k = 0; k < gen.keys.size(); ++k, ++n) {
+                if (s != si || k != ki) {
+                    EXPECT_EQ(read(gen.sections[s], gen.keys[k], "<def>"), readsBefore[n]);
+                }
+            }
 
         // Lines: a common head and tail; in between at most the changed key
         // line, or the old last line gaining a line end, then the added lines.
@@ -624,8 +627,11 @@ TEST_F(ProfileTest, RandomFilesKeepEveryOtherLine)
         }
         for (std::size_t i = firstAdded; i < firstAdded + added; ++i) {
             const std::string& t = newL[i].text;
-            if (added == 2 && i == firstAdded) EXPECT_EQ(t, "[" + section + "]");
-            else EXPECT_EQ(t.substr(0, key.size() + 1), key + "=");
+            if (added == 2 && i == firstAdded) {
+                EXPECT_EQ(t, "[" + section + "]");
+            } else {
+                EXPECT_EQ(t.substr(0, key.size() + 1), key + "=");
+            }
         }
     }
 }
