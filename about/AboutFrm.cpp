@@ -19,6 +19,11 @@ TAboutBox* AboutBox = nullptr;
 namespace {
 int closeQueries = 0;
 
+// The window runAboutBox() is showing modally, and whether its release reached
+// the event loop before ShowModal() had returned.
+TAboutBox* showingModally = nullptr;
+bool releaseHeld = false;
+
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
     auto* label = new QLabel(text, parent);
@@ -76,7 +81,7 @@ TAboutBox::TAboutBox(QWidget* parent) : TForm(parent)
     ProgramIcon->setPixmap(pictures::programIcon());
 
     Version = makeLabel(Panel1, "Version", QStringLiteral("Version:1.10"), 104, 96);
-    Copyright = makeLabel(Panel1, "Copyright", QStringLiteral("Copyright (C) 2026 Bunzora Project"), 72, 112);
+    Copyright = makeLabel(Panel1, "Copyright", QStringLiteral("(C) 2026 Bunzora Project"), 72, 112);
 
     OKButton = new QPushButton(QStringLiteral("OK"), client());
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -149,6 +154,19 @@ void TAboutBox::showEvent(QShowEvent* event)
     }
 }
 
+bool TAboutBox::event(QEvent* event)
+{
+    // The release asked for by the close question may reach the modal loop's
+    // own event processing before ShowModal() has returned, and ShowModal() still
+    // uses the window after its loop ends. Hold it until runAboutBox() resumes,
+    // which asks again, so the window goes only after the command has returned.
+    if (event->type() == QEvent::DeferredDelete && showingModally == this) {
+        releaseHeld = true;
+        return true;
+    }
+    return TForm::event(event);
+}
+
 void TAboutBox::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
@@ -169,7 +187,13 @@ void runAboutBox()
 {
     // Owned by the application: a top-level window with no parent, destroyed
     // through its own release when it closes.
-    AboutBox = new TAboutBox(nullptr);
+    TAboutBox* const box = new TAboutBox(nullptr);
+    AboutBox = box;
     platform::beep();
-    AboutBox->ShowModal();
+    showingModally = box;
+    releaseHeld = false;
+    box->ShowModal();
+    showingModally = nullptr;
+    if (releaseHeld)
+        box->deleteLater();
 }

@@ -57,6 +57,7 @@ public:
 protected:
     void FormCloseQuery(QObject* Sender, bool& CanClose) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
 

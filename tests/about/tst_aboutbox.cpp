@@ -1,0 +1,382 @@
+// The about window, driven the way the menu command runs it: runAboutBox()
+// shows it modally, and the checks run inside that modal showing from a timer.
+// Observations are recorded there and compared once runAboutBox() returns, so
+// a failing check never leaves the modal loop running; a watchdog closes a
+// window that a broken close path left open.
+
+#include "AboutFrm.h"
+#include "fonts.h"
+#include "system.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+class AboutBoxTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void layoutMatchesTheDesign();
+    void eachUseBeepsAndShowsANewCentredWindow();
+    void closePaths_data();
+    void closePaths();
+    void escapeLeavesItOpen();
+    void otherWindowsTakeNoInput();
+    void logoOpensTheMakersPage();
+
+private:
+    // Runs the menu command; `during` runs inside its modal showing.
+    void runWhileShown(const std::function<void()>& during);
+
+    int beeps = 0;
+    bool beepBeforeShow = false;
+    bool watchdogFired = false;
+};
+
+void AboutBoxTest::initTestCase()
+{
+    // The about window is often the only window; closing it must not end the
+    // application between tests.
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::setBeepHook([this] {
+        ++beeps;
+        beepBeforeShow = AboutBox && !AboutBox->isVisible();
+    });
+}
+
+void AboutBoxTest::cleanup()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!watchdogFired);
+    QCOMPARE(AboutBox, nullptr);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void AboutBoxTest::runWhileShown(const std::function<void()>& during)
+{
+    watchdogFired = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [this] {
+        watchdogFired = true;
+        if (AboutBox)
+            AboutBox->close();
+    });
+    watchdog.start(10000);
+    QTimer::singleShot(0, this, during);
+    runAboutBox();
+    watchdog.stop();
+}
+
+void AboutBoxTest::layoutMatchesTheDesign()
+{
+    TAboutBox box;
+    QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
+    QCOMPARE(box.client()->size(), QSize(298, 187));
+    QCOMPARE(box.minimumSize(), box.maximumSize());  // not resizable
+    const Qt::WindowFlags flags = box.windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(box.font().family(), platform::msPGothic());
+    QCOMPARE(box.font().pixelSize(), 12);
+
+    struct Place {
+        const char* name;
+        QWidget* parent;
+        QRect geometry;  // an empty size: the label sizes itself
+    };
+    const Place places[] = {
+        {"Panel1", box.client(), {8, 8, 281, 137}},
+        {"ProgramIcon", box.Panel1, {8, 64, 32, 32}},
+        {"Version", box.Panel1, {104, 96, 0, 0}},
+        {"Copyright", box.Panel1, {72, 112, 0, 0}},
+        {"OKButton", box.client(), {111, 156, 75, 25}},
+        {"Image1", box.Panel1, {64, 8, 161, 49}},
+        {"Label1", box.Panel1, {48, 64, 0, 0}},
+    };
+    for (const Place& p : places) {
+        auto* w = box.findChild<QWidget*>(QLatin1String(p.name));
+        QVERIFY2(w, p.name);
+        QCOMPARE(w->parentWidget(), p.parent);
+        if (p.geometry.isEmpty()) {
+            QCOMPARE(w->pos(), p.geometry.topLeft());
+            QVERIFY2(QRect(QPoint(), box.Panel1->size()).contains(w->geometry()), p.name);
+        } else {
+            QCOMPARE(w->geometry(), p.geometry);
+        }
+    }
+
+    QCOMPARE(box.Version->text(), QStringLiteral("Version:1.10"));
+    QVERIFY(!box.Copyright->text().isEmpty());
+    QVERIFY(!box.Copyright->text().contains(QLatin1Char('\n')));
+    QCOMPARE(box.Copyright->height(), box.Version->height());  // one line
+    QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
+    QVERIFY(box.OKButton->isDefault());
+
+    QCOMPARE(box.Label1->text(), QStringLiteral("Bunzora"));
+    QCOMPARE(box.Label1->font().pixelSize(), 21);
+    QVERIFY(box.Label1->font().bold());
+    QCOMPARE(box.Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(box.Version->font(), box.font());
+
+    QCOMPARE(box.Panel1->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(box.Panel1->autoFillBackground());
+
+    // The pictures: the decoded logo stretched into its box, the icon at its size.
+    QVERIFY(box.Image1->hasScaledContents());
+    QCOMPARE(box.Image1->pixmap().size(), QSize(150, 50));
+    QCOMPARE(box.Image1->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(box.ProgramIcon->pixmap().size(), QSize(32, 32));
+
+    // Only the OK button takes the keyboard focus.
+    for (QWidget* w : box.findChildren<QWidget*>()) {
+        if (w != box.OKButton)
+            QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
+    }
+    QCOMPARE(box.focusWidget(), box.OKButton);
+
+    // A picture of the window for a person to look at.
+    QVERIFY(QDir().mkpath(QStringLiteral(ABOUT_SCREENSHOT_DIR)));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QPixmap shot = box.grab();
+    QCOMPARE(shot.size(), QSize(298, 187));
+    QVERIFY(shot.save(QStringLiteral(ABOUT_SCREENSHOT_DIR "/about.png")));
+}
+
+void AboutBoxTest::eachUseBeepsAndShowsANewCentredWindow()
+{
+    QPointer<TAboutBox> previous;
+    for (int use = 1; use <= 2; ++use) {
+        beeps = 0;
+        beepBeforeShow = false;
+        struct {
+            QPointer<TAboutBox> box;
+            bool fresh = false, visible = false, modal = false, focused = false;
+            int beepsWhileShown = -1;
+            QPoint centreOffset;
+        } seen;
+        runWhileShown([&] {
+            seen.box = AboutBox;
+            seen.fresh = AboutBox && previous.isNull();
+            seen.visible = AboutBox && AboutBox->isVisible();
+            seen.modal = QApplication::activeModalWidget() == AboutBox;
+            seen.beepsWhileShown = beeps;
+            if (!AboutBox)
+                return;
+            seen.focused = QTest::qWaitFor([] { return QApplication::focusWidget() == AboutBox->OKButton; }, 2000);
+            seen.centreOffset = AboutBox->frameGeometry().center() - AboutBox->screen()->geometry().center();
+            AboutBox->OKButton->click();
+        });
+        QVERIFY2(seen.box, "runAboutBox showed no window");
+        QVERIFY(seen.fresh);
+        QVERIFY(seen.visible);
+        QVERIFY(seen.modal);
+        QVERIFY(seen.focused);
+        QCOMPARE(seen.beepsWhileShown, 1);
+        QVERIFY2(beepBeforeShow, "the beep sounds after the window is made, before it shows");
+        QVERIFY2(seen.centreOffset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(seen.centreOffset.x()).arg(seen.centreOffset.y())));
+        QCOMPARE(beeps, 1);
+
+        // Still there when the command returns, hidden; destroyed by the event loop.
+        QVERIFY(seen.box);
+        QVERIFY(!seen.box->isVisible());
+        QCOMPARE(AboutBox, seen.box.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(seen.box.isNull());
+        previous = seen.box;
+    }
+}
+
+void AboutBoxTest::closePaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("modalResult");
+    QTest::newRow("OK click") << "click" << 1;
+    QTest::newRow("Return") << "return" << 1;
+    QTest::newRow("keypad Enter") << "enter" << 1;
+    QTest::newRow("close()") << "close" << 0;
+    QTest::newRow("close box") << "closebox" << 0;
+}
+
+// Every way to close runs the close question once, ends the modal showing, and
+// leaves the window to be destroyed after runAboutBox() has returned.
+void AboutBoxTest::closePaths()
+{
+    QFETCH(QString, path);
+    QFETCH(int, modalResult);
+
+    const int before = TAboutBox::closeQueryCount();
+    QPointer<TAboutBox> box;
+    bool hiddenAtOnce = false;
+    runWhileShown([&] {
+        box = AboutBox;
+        if (!box)
+            return;
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        if (path == QLatin1String("click"))
+            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+        else if (path == QLatin1String("return"))
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        else if (path == QLatin1String("enter"))
+            QTest::keyClick(box->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+        else if (path == QLatin1String("close"))
+            box->close();
+        else
+            box->windowHandle()->close();
+        hiddenAtOnce = box && !box->isVisible();
+        // The release reaches the event loop while the modal showing is still
+        // unwinding; the window must survive until the command has returned.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    });
+    QVERIFY(box);
+    QVERIFY(hiddenAtOnce);
+    QCOMPARE(TAboutBox::closeQueryCount() - before, 1);
+    QCOMPARE(box->ModalResult, modalResult);
+    QVERIFY(box->releaseRequested());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(box.isNull());
+    QCOMPARE(TAboutBox::closeQueryCount() - before, 1);
+}
+
+void AboutBoxTest::escapeLeavesItOpen()
+{
+    const int before = TAboutBox::closeQueryCount();
+    bool openAfterEscape = false;
+    int queriesAfterEscape = -1;
+    runWhileShown([&] {
+        if (!AboutBox)
+            return;
+        QTest::keyClick(AboutBox->windowHandle(), Qt::Key_Escape);
+        QTest::keyClick(AboutBox->OKButton, Qt::Key_Escape);
+        QTest::keyClick(AboutBox, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        openAfterEscape = AboutBox->isVisible() && QApplication::activeModalWidget() == AboutBox;
+        queriesAfterEscape = TAboutBox::closeQueryCount() - before;
+        AboutBox->OKButton->click();
+    });
+    QVERIFY(openAfterEscape);
+    QCOMPARE(queriesAfterEscape, 0);
+    QCOMPARE(TAboutBox::closeQueryCount() - before, 1);
+}
+
+void AboutBoxTest::otherWindowsTakeNoInput()
+{
+    QWidget other;
+    auto* layout = new QVBoxLayout(&other);
+    auto* edit = new QLineEdit(&other);
+    auto* button = new QPushButton(QStringLiteral("Button"), &other);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    int buttonClicks = 0;
+    connect(button, &QPushButton::clicked, [&] { ++buttonClicks; });
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    edit->setFocus();
+    QWindow* window = other.windowHandle();
+    const QPoint buttonCentre = button->mapTo(&other, button->rect().center());
+
+    // Without the about window, the same input reaches the controls.
+    QTest::keyClick(window, Qt::Key_A);
+    QTest::mouseClick(window, Qt::LeftButton, {}, buttonCentre);
+    QCOMPARE(edit->text(), QStringLiteral("a"));
+    QCOMPARE(buttonClicks, 1);
+
+    bool modal = false;
+    QString textWhileShown;
+    int clicksWhileShown = -1;
+    runWhileShown([&] {
+        if (!AboutBox)
+            return;
+        modal = QApplication::activeModalWidget() == AboutBox;
+        QTest::keyClick(window, Qt::Key_B);
+        QTest::mouseClick(window, Qt::LeftButton, {}, buttonCentre);
+        textWhileShown = edit->text();
+        clicksWhileShown = buttonClicks;
+        AboutBox->OKButton->click();
+    });
+    QVERIFY(modal);
+    QCOMPARE(textWhileShown, QStringLiteral("a"));
+    QCOMPARE(clicksWhileShown, 1);
+
+    // Input reaches the other window again once the about window has closed.
+    edit->setFocus();
+    QTest::keyClick(window, Qt::Key_C);
+    QCOMPARE(edit->text(), QStringLiteral("ac"));
+}
+
+void AboutBoxTest::logoOpensTheMakersPage()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    const int before = TAboutBox::closeQueryCount();
+    int urlsAfterLogo = -1;
+    int urlsAfterOthers = -1;
+    bool openAfterClicks = false;
+    runWhileShown([&] {
+        if (!AboutBox)
+            return;
+        QTest::mouseClick(AboutBox->Image1, Qt::LeftButton);
+        QTest::mouseClick(AboutBox->Image1, Qt::LeftButton);
+        urlsAfterLogo = catcher.urls.size();
+        // The icon, the labels and the bare panel do nothing.
+        for (QWidget* w : {static_cast<QWidget*>(AboutBox->ProgramIcon), static_cast<QWidget*>(AboutBox->Version),
+                           static_cast<QWidget*>(AboutBox->Copyright), static_cast<QWidget*>(AboutBox->Label1)})
+            QTest::mouseClick(w, Qt::LeftButton);
+        QTest::mouseClick(AboutBox->Panel1, Qt::LeftButton, {}, QPoint(270, 128));
+        // A right click on the logo is not a click.
+        QTest::mouseClick(AboutBox->Image1, Qt::RightButton);
+        urlsAfterOthers = catcher.urls.size();
+        openAfterClicks = AboutBox->isVisible() && TAboutBox::closeQueryCount() == before;
+        AboutBox->OKButton->click();
+    });
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+    QCOMPARE(urlsAfterLogo, 2);
+    QCOMPARE(urlsAfterOthers, 2);
+    QVERIFY(openAfterClicks);
+    for (const QUrl& url : catcher.urls)
+        QCOMPARE(url, QUrl(QString::fromLatin1(TAboutBox::kMakerUrl)));
+    QVERIFY(QUrl(QString::fromLatin1(TAboutBox::kMakerUrl)).isValid());
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AboutBoxTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_aboutbox.moc"
