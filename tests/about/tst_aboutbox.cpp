@@ -45,6 +45,7 @@ private slots:
     void eachUseBeepsAndShowsANewCentredWindow();
     void closePaths_data();
     void closePaths();
+    void destroyedByTheEventLoopAfterTheCommandReturns();
     void escapeLeavesItOpen();
     void otherWindowsTakeNoInput();
     void logoOpensTheMakersPage();
@@ -267,6 +268,28 @@ void AboutBoxTest::closePaths()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(box.isNull());
     QCOMPARE(TAboutBox::closeQueryCount() - before, 1);
+}
+
+// As from the menu: the command runs as a handler of a running event loop, and
+// that loop, not the test, destroys the window once the command has returned.
+void AboutBoxTest::destroyedByTheEventLoopAfterTheCommandReturns()
+{
+    QEventLoop mainLoop;
+    QPointer<TAboutBox> box;
+    bool aliveWhenCommandReturned = false;
+    QTimer::singleShot(0, &mainLoop, [&] {
+        runWhileShown([&] {
+            box = AboutBox;
+            if (box)
+                box->OKButton->click();
+        });
+        aliveWhenCommandReturned = !box.isNull();
+        QTimer::singleShot(0, &mainLoop, [&] { mainLoop.quit(); });
+    });
+    QTimer::singleShot(10000, &mainLoop, [&] { mainLoop.quit(); });
+    mainLoop.exec();
+    QVERIFY(aliveWhenCommandReturned);
+    QVERIFY(box.isNull());
 }
 
 void AboutBoxTest::escapeLeavesItOpen()
