@@ -11,6 +11,7 @@
 
 #include "readme.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -124,45 +125,57 @@ struct LineCursor {
     }
 };
 
-// Scanning state carried from one block of bytes to the next.
+// Scanning state carried from one range of bytes to the next.
 struct ScanState {
-    bool prevCR = false;    // the byte before the next block is a CR
-    std::size_t lone = 0;   // CR and LF bytes seen so far that are not a CR LF pair
+    bool prevCR = false;   // the last byte scanned is a CR, not yet settled
+    std::size_t lone = 0;  // settled CR and LF bytes that are not a CR LF pair
 };
 
+#if defined(__SSE2__)
+// The sum of the sixteen byte lanes of v.
+inline std::size_t sumBytes(__m128i v)
+{
+    const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+#endif
+
 // Scans [p, end) for the first NUL and counts the line breaks that are not CR
-// LF pairs. The scanned region starts at the start of a line, so a leading LF
-// is a lone one; a CR at the end of the region is settled by the next call.
-// Returns the first NUL, or nullptr.
+// LF pairs. A CR at the end of the range stays pending in state.prevCR and is
+// settled by the next call. Returns the first NUL, or nullptr (the count is
+// then of no use).
 const char* scan(const char* p, const char* end, ScanState& state)
 {
 #if defined(__SSE2__)
+    // Sixteen bytes at a time, per-lane counters of CR, LF and CR LF pairs,
+    // summed every 255 steps before a lane can overflow. The lone breaks are
+    // CRs + LFs - 2 * pairs, with the pending CR carried in and out.
     const __m128i cr = _mm_set1_epi8(kCR);
     const __m128i lf = _mm_set1_epi8(kLF);
-    const __m128i nul = _mm_setzero_si128();
-    while (end - p >= 64) {
-        std::uint64_t crs = 0, lfs = 0, nuls = 0;
-        for (int i = 0; i < 4; ++i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-            const int shift = 16 * i;
-            crs |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))} << shift;
-            lfs |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))} << shift;
-            nuls |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)))} << shift;
+    const __m128i zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        const std::ptrdiff_t steps = std::min<std::ptrdiff_t>((end - p) / 16, 255);
+        const char* roundStart = p;
+        __m128i before = state.prevCR ? _mm_set1_epi8(-1) : zero;
+        __m128i crs = zero, lfs = zero, pairs = zero, nuls = zero;
+        for (std::ptrdiff_t i = 0; i < steps; ++i, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i isCR = _mm_cmpeq_epi8(v, cr);
+            const __m128i isLF = _mm_cmpeq_epi8(v, lf);
+            const __m128i afterCR = _mm_or_si128(_mm_slli_si128(isCR, 1), _mm_srli_si128(before, 15));
+            crs = _mm_sub_epi8(crs, isCR);
+            lfs = _mm_sub_epi8(lfs, isLF);
+            pairs = _mm_sub_epi8(pairs, _mm_and_si128(isLF, afterCR));
+            nuls = _mm_or_si128(nuls, _mm_cmpeq_epi8(v, zero));
+            before = isCR;
         }
-        if (nuls != 0)
-            break;  // the byte loop below finds it and counts up to it
-        if ((crs | lfs) != 0 || state.prevCR) {
-            // An LF not right after a CR, and a CR not right before an LF; the
-            // top CR is settled with the next block.
-            const std::uint64_t loneLF = lfs & ~(crs << 1 | std::uint64_t{state.prevCR});
-            const std::uint64_t loneCR = crs & ~(lfs >> 1) & ~(std::uint64_t{1} << 63);
-            if ((loneLF | loneCR) != 0)
-                state.lone += static_cast<std::size_t>(std::popcount(loneLF) + std::popcount(loneCR));
-            if (state.prevCR && (lfs & 1) == 0)
-                ++state.lone;  // the previous block's top CR stood alone
-            state.prevCR = (crs >> 63) != 0;
-        }
-        p += 64;
+        if (_mm_movemask_epi8(nuls) != 0)
+            return static_cast<const char*>(std::memchr(roundStart, '\0', static_cast<std::size_t>(p - roundStart)));
+        const bool prevOut = (_mm_movemask_epi8(before) & 0x8000) != 0;
+        state.lone += std::size_t{state.prevCR} + sumBytes(crs) + sumBytes(lfs) - 2 * sumBytes(pairs) -
+                      std::size_t{prevOut};
+        state.prevCR = prevOut;
     }
 #endif
     for (; p != end; ++p) {
@@ -178,6 +191,44 @@ const char* scan(const char* p, const char* end, ScanState& state)
         state.prevCR = c == kCR;
     }
     return nullptr;
+}
+
+// Skips the 64-byte blocks at p that hold no NUL and in which every CR is
+// followed by an LF and every LF follows a CR, the blocks of a CR LF text.
+// Returns the first block that is not such a block, or where fewer than 64
+// bytes are left; state.prevCR follows the skipped blocks. Checks sixteen
+// bytes at a time against the CR mask moved up by one byte, so a clean block
+// costs no per-break work at all.
+const char* skipCrLfBlocks(const char* p, const char* end, ScanState& state)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(kCR);
+    const __m128i lf = _mm_set1_epi8(kLF);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i prevCRs = state.prevCR ? _mm_set1_epi8(-1) : zero;
+    while (end - p >= 64) {
+        __m128i bad = zero;
+        __m128i before = prevCRs;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+            const __m128i crs = _mm_cmpeq_epi8(v, cr);
+            // Byte k: was byte k - 1 a CR?
+            const __m128i afterCR = _mm_or_si128(_mm_slli_si128(crs, 1), _mm_srli_si128(before, 15));
+            bad = _mm_or_si128(bad, _mm_xor_si128(afterCR, _mm_cmpeq_epi8(v, lf)));
+            bad = _mm_or_si128(bad, _mm_cmpeq_epi8(v, zero));
+            before = crs;
+        }
+        if (_mm_movemask_epi8(bad) != 0)
+            break;
+        prevCRs = before;
+        p += 64;
+    }
+    state.prevCR = (_mm_movemask_epi8(prevCRs) & 0x8000) != 0;
+#else
+    (void)end;
+    (void)state;
+#endif
+    return p;
 }
 
 #if defined(__linux__)
@@ -218,7 +269,8 @@ std::string explanationFrom(const char* p, const char* end, const char** nulAt)
     const char* q = p;
     while (q != end) {
         const char* chunkEnd = end - q > kChunk ? q + kChunk : end;
-        if (const char* nul = scan(q, chunkEnd, state)) {
+        const char* rest = skipCrLfBlocks(q, chunkEnd, state);
+        if (const char* nul = scan(rest, chunkEnd, state)) {
             *nulAt = nul;
             return {};
         }
@@ -232,7 +284,7 @@ std::string explanationFrom(const char* p, const char* end, const char** nulAt)
             reserveOnce(out, static_cast<std::size_t>(end - p));
             reserved = true;
         }
-        out.append(q, chunkEnd);
+        out.append(q, static_cast<std::size_t>(chunkEnd - q));
         q = chunkEnd;
     }
     if (state.lone == 0)
@@ -244,14 +296,37 @@ std::string explanationFrom(const char* p, const char* end, const char** nulAt)
     }
     out = std::string();
     reserveOnce(out, static_cast<std::size_t>(end - p) + state.lone);
-    while (true) {
-        const char* b = findBreak(p, end);
-        out.append(p, b);
-        if (b == end)
-            break;
+    // Every line followed by CR LF, except the last. The breaks are taken
+    // from a 64-bit mask per block; the LF of a CR LF pair lies before the
+    // start of the next line and is passed over.
+    const char* lineStart = p;
+    auto lineEndsAt = [&](const char* b) {
+        if (b < lineStart)
+            return;
+        out.append(lineStart, static_cast<std::size_t>(b - lineStart));
         out.append("\r\n", 2);
-        p = afterBreak(b, end);
+        lineStart = afterBreak(b, end);
+    };
+    q = p;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8(kCR);
+    const __m128i lf = _mm_set1_epi8(kLF);
+    for (; end - q >= 64; q += 64) {
+        std::uint64_t breaks = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
+            const __m128i isBreakByte = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+            breaks |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(isBreakByte))} << (16 * i);
+        }
+        for (; breaks != 0; breaks &= breaks - 1)
+            lineEndsAt(q + std::countr_zero(breaks));
     }
+#endif
+    for (; q != end; ++q) {
+        if (isBreak(*q))
+            lineEndsAt(q);
+    }
+    out.append(lineStart, static_cast<std::size_t>(end - lineStart));
     return out;
 }
 

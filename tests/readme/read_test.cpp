@@ -290,22 +290,51 @@ TEST(ReadmeRead, NulInsideASignedExplanationEndsTheText)
     }
 }
 
+// The explanation is scanned in 64-byte blocks and copied in chunks of some
+// kilobytes; these put breaks of every kind on and around those boundaries.
+struct Break {
+    std::string bytes, readAs;
+};
+const Break kBreaks[] = {{"\r\n", "\r\n"},     {"\r", "\r\n"},       {"\n", "\r\n"},
+                         {"\n\r", "\r\n\r\n"}, {"\r\r", "\r\n\r\n"}, {"\r\n\r", "\r\n\r\n"}};
+
 TEST(ReadmeRead, BreaksAtEveryOffsetOfTheExplanation)
 {
-    // A break of each kind at every offset across a few 64-byte blocks.
-    struct Break {
-        std::string bytes, readAs;
-    };
-    const Break breaks[] = {{"\r\n", "\r\n"}, {"\r", "\r\n"}, {"\n", "\r\n"}, {"\n\r", "\r\n\r\n"},
-                            {"\r\r", "\r\n\r\n"}, {"\r\n\r", "\r\n\r\n"}};
-    for (const Break& b : breaks) {
-        for (std::size_t k = 0; k < 200; ++k) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t k = 0; k < 200; ++k)
+        offsets.push_back(k);
+    for (std::size_t chunk : {4096u, 16384u, 32768u})
+        for (std::size_t k = chunk - 3; k <= chunk + 2; ++k)
+            offsets.push_back(k);
+    for (const Break& b : kBreaks) {
+        for (std::size_t k : offsets) {
             SCOPED_TRACE(::testing::PrintToString(b.bytes) + " after " + std::to_string(k));
             const std::string before(k, 'x');
-            const std::string after(200 - k, 'y');
+            const std::string after(200, 'y');
             const ReadResult r = read(kSep + "\r\n" + before + b.bytes + after + "\r\n" + kSig);
             ASSERT_EQ(r.status, Status::Ok);
             ASSERT_EQ(r.explanation, before + b.readAs + after + "\r\n" + kSig);
+        }
+    }
+}
+
+TEST(ReadmeRead, TwoBreaksAroundABlockBoundary)
+{
+    // The first break straddles or touches the end of the first block (byte
+    // 63); the second falls anywhere in the next block or two.
+    for (const Break& first : kBreaks) {
+        for (const Break& second : kBreaks) {
+            for (std::size_t i = 56; i <= 72; ++i) {
+                for (std::size_t j = 0; j <= 80; ++j) {
+                    if (j == 0 && first.bytes.back() == '\r' && second.bytes.front() == '\n')
+                        continue;  // the two would make one CR LF
+                    const std::string a(i, 'a'), b(j, 'b'), c(70, 'c');
+                    const ReadResult r = read(kSep + "\r\n" + a + first.bytes + b + second.bytes + c + "\r\n" + kSig);
+                    ASSERT_EQ(r.explanation, a + first.readAs + b + second.readAs + c + "\r\n" + kSig)
+                        << ::testing::PrintToString(first.bytes) << " at " << i << ", "
+                        << ::testing::PrintToString(second.bytes) << " " << j << " later";
+                }
+            }
         }
     }
 }

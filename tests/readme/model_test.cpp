@@ -1,0 +1,185 @@
+// Read against a plain, line-list reading of the same rules, over random texts
+// with every kind of line break, header lines right and wrong, NULs, and
+// explanations long enough to cross the reader's internal blocks and chunks.
+
+#include "readme.h"
+#include "texts.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace readme;
+using namespace readme_test;
+using Status = ReadResult::Status;
+
+namespace {
+
+// The rules written out the slow way: a list of lines, then each step in turn.
+ReadResult plainRead(std::string_view bytes)
+{
+    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
+        bytes = bytes.substr(0, nul);
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    while (!lines.empty() && lines.back().empty())
+        lines.pop_back();
+
+    ReadResult r;
+    if (lines.empty())
+        return r;  // NoLine
+    if (lines.back() != kSig) {
+        r.status = Status::NotSigned;
+        return r;
+    }
+
+    auto joinFrom = [&](std::size_t first) {
+        std::string out;
+        for (std::size_t i = first; i < lines.size(); ++i)
+            out += (i == first ? "" : "\r\n") + lines[i];
+        return out;
+    };
+
+    FieldValues byLabel{};
+    int nextField = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] == kSep) {
+            r.status = Status::Ok;
+            r.values = byLabel;
+            r.explanation = joinFrom(i + 1);
+            return r;
+        }
+        int n = nextField;
+        while (n < kFieldCount && lines[i].compare(0, kLabelBytes, kFields[n].label) != 0)
+            ++n;
+        if (n == kFieldCount)
+            break;
+        byLabel[n] = lines[i].substr(kLabelBytes);
+        nextField = n + 1;
+    }
+
+    const int count = static_cast<int>(lines.size());
+    if (count < 11) {
+        r.status = Status::TooShort;
+        r.index = count <= 8 ? count : 10;
+        return r;
+    }
+    r.status = Status::Ok;
+    for (int n = 0; n < kFieldCount; ++n)
+        r.values[n] = lines[n].size() > kLabelBytes ? lines[n].substr(kLabelBytes) : "";
+    r.explanation = joinFrom(10);
+    return r;
+}
+
+class TextMaker {
+public:
+    explicit TextMaker(unsigned seed) : rng_(seed) {}
+
+    std::string text()
+    {
+        // How often a break is not CR LF: never, seldom, often, mostly.
+        const double odd[] = {0.0, 0.002, 0.1, 0.8};
+        oddBreaks_ = odd[pick(3)];
+
+        std::string t;
+        switch (pick(3)) {
+        case 0:  // header lines as Compose writes them
+            for (int n = 1; n <= kFieldCount; ++n) {
+                if (pick(1))
+                    t += label(n) + bytes(pick(20)) + lineBreak();
+            }
+            t += kSep + lineBreak();
+            break;
+        case 1:  // header lines out of order or repeated, labels maybe without a value
+            for (int i = pick(10); i > 0; --i)
+                t += label(1 + pick(8)) + bytes(pick(3)) + lineBreak();
+            if (pick(1))
+                t += kSep + lineBreak();
+            break;
+        default:  // lines of anything
+            for (int i = pick(12); i > 0; --i)
+                t += bytes(pick(30)) + lineBreak();
+        }
+        // The explanation: usually short, now and then tens of kilobytes.
+        const int lines = pick(9) == 0 ? 200 + pick(800) : pick(12);
+        const int longestChoices[] = {3, 60, 60, 300};
+        const int longest = longestChoices[pick(3)];
+        for (int i = 0; i < lines; ++i)
+            t += bytes(pick(longest)) + lineBreak();
+        if (pick(7) != 0)
+            t += kSig;
+        for (int i = pick(3); i > 0; --i)
+            t += lineBreak();
+        if (pick(5) == 0)
+            t.insert(t.begin() + pick(static_cast<int>(t.size())), '\0');
+        return t;
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n)(rng_); }
+
+    std::string lineBreak()
+    {
+        if (std::uniform_real_distribution<double>(0, 1)(rng_) >= oddBreaks_)
+            return "\r\n";
+        const char* odd[] = {"\r", "\n", "\n\r", "\r\r\n"};
+        return odd[pick(3)];
+    }
+
+    // Bytes without CR, LF and NUL, mostly plain letters.
+    std::string bytes(int n)
+    {
+        std::string s;
+        for (int i = 0; i < n; ++i) {
+            if (pick(7) != 0) {
+                s += static_cast<char>('a' + pick(25));
+            } else {
+                char c;
+                do
+                    c = static_cast<char>(1 + pick(254));
+                while (c == '\r' || c == '\n');
+                s += c;
+            }
+        }
+        return s;
+    }
+
+    std::mt19937 rng_;
+    double oddBreaks_ = 0;
+};
+
+}  // namespace
+
+class ReadmeReadModel : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ReadmeReadModel, AgreesWithAPlainLineListReading)
+{
+    TextMaker maker(GetParam());
+    for (int i = 0; i < 500; ++i) {
+        const std::string text = maker.text();
+        const ReadResult expected = plainRead(text);
+        const ReadResult actual = read(text);
+        auto where = [&] { return "case " + std::to_string(i) + ": " + ::testing::PrintToString(text); };
+        ASSERT_EQ(actual.status, expected.status) << where();
+        ASSERT_EQ(actual.index, expected.index) << where();
+        ASSERT_EQ(actual.values, expected.values) << where();
+        ASSERT_EQ(actual.explanation, expected.explanation) << where();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ReadmeReadModel, ::testing::Values(7u, 8u, 9u, 10u));
