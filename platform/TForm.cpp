@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QLayout>
+#include <QPointer>
 
 TForm::TForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
 {
@@ -36,7 +37,11 @@ int TForm::ShowModal()
     QEventLoop loop;
     connect(this, &TForm::closed, &loop, &QEventLoop::quit);
     Show();
+    // The window may be released (and destroyed) by the time the loop ends.
+    QPointer<TForm> self(this);
     loop.exec();
+    if (!self)
+        return 0;
     setWindowModality(Qt::NonModal);
     return ModalResult;
 }

@@ -1,12 +1,14 @@
 #include "fileio.h"
 
 #include "errors.h"
+#include "safefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <new>
+
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -63,31 +65,24 @@ std::string readWholeFile(const QString& path)
 
 void writeWholeFile(const QString& path, std::string_view bytes)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw Error(cannotCreate(path, QStringLiteral("It is a folder")));
-    if (info.exists() &&
-        !(info.permissions() & (QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther)))
-        throw Error(cannotCreate(path, QStringLiteral("The file is read-only")));
-
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(cannotCreate(path, file.errorString()));
-
-    qint64 done = 0;
-    const auto size = static_cast<qint64>(bytes.size());
-    while (done < size) {
-        const qint64 n = file.write(bytes.data() + done, size - done);
-        if (n <= 0) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            throw Error(QStringLiteral("Write error on file \"%1\". %2").arg(path, why));
-        }
-        done += n;
+    const std::string native = QFile::encodeName(path).toStdString();
+    struct stat st {};
+    if (::stat(native.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            throw Error(cannotCreate(path, QStringLiteral("It is a folder")));
+        if (safefile::isReadOnly(native, st))
+            throw Error(cannotCreate(path, QStringLiteral("The file is read-only")));
     }
-    if (!file.commit())
-        throw Error(QStringLiteral("Write error on file \"%1\". %2").arg(path, file.errorString()));
+    try {
+        // A writable file in a folder that takes no new file is written in
+        // place, so it can still be saved.
+        safefile::replace(native, bytes, true);
+    } catch (const safefile::Failure& f) {
+        const QString why = QString::fromLocal8Bit(f.what());
+        if (f.stage == safefile::Failure::Stage::Create)
+            throw Error(cannotCreate(path, why));
+        throw Error(QStringLiteral("Write error on file \"%1\". %2").arg(path, why));
+    }
 }
 
 }  // namespace platform

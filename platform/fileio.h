@@ -15,8 +15,8 @@ std::string readWholeFile(const QString& path);
 // Writes bytes as the whole content of the file. The original is never
 // truncated first: the bytes go to a temporary file beside it, which then
 // replaces it. Where no temporary file can be made (a writable file in a
-// read-only folder), the file is written in place. A file without any write
-// permission bit is refused as read-only, for every user.
+// read-only folder), the file is written in place. A file that counts as
+// read-only (for root: no write bit for anyone) is refused.
 void writeWholeFile(const QString& path, std::string_view bytes);
 
 }  // namespace platform

@@ -27,6 +27,8 @@
 // the temporary file is removed and the old file stays as it was.
 #include "profile.h"
 
+#include "safefile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -321,85 +323,6 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
     return out;
 }
 
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        ssize_t put = ::write(fd, data.data(), data.size());
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// Replaces the file at target with data through a temporary file beside it.
-void replaceFile(const std::string& path, const std::filesystem::path& target, std::string_view data,
-                 const struct stat* old)
-{
-    const std::filesystem::path dir = target.parent_path().empty() ? "." : target.parent_path();
-    const std::string base = target.filename().string();
-
-    std::random_device rd;
-    std::mt19937_64 rng((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ static_cast<std::uint64_t>(::getpid()));
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-        temp = (dir / ("." + base + "." + suffix + ".tmp")).string();
-        // Mode 0666 lets the umask decide for a new file, as for any other.
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) failErrno(path, errno);
-    }
-    if (fd < 0) failErrno(path, EEXIST);
-
-    auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        failErrno(path, err);
-    };
-    if (old) {
-        if (::fchmod(fd, old->st_mode & 07777) != 0) abandon(errno);
-        // Only root can give the file back to its owner; for anyone else the
-        // file is theirs already or keeps their ownership, as a rewrite would.
-        if (::geteuid() == 0) (void)!::fchown(fd, old->st_uid, old->st_gid);
-    }
-    if (!writeAll(fd, data)) abandon(errno);
-    if (::fsync(fd) != 0) abandon(errno);
-    if (::close(fd) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        failErrno(path, e);
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        int e = errno;
-        ::unlink(temp.c_str());
-        failErrno(path, e);
-    }
-    // Make the rename itself durable; the data is already in place, so a
-    // failure here is not reported.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd);
-        ::close(dfd);
-    }
-}
-
-// A rename would replace even a read-only file, so its write right is checked
-// first. access() grants root everything; for root the file counts as
-// read-only when nobody has the write bit, so a file made read-only behaves
-// the same whoever runs the program.
-void checkWritable(const std::string& path, const std::filesystem::path& target, const struct stat& st)
-{
-    if (::geteuid() == 0) {
-        if ((st.st_mode & 0222) == 0) failErrno(path, EACCES);
-        return;
-    }
-    if (::access(target.c_str(), W_OK) != 0) failErrno(path, errno);
-}
-
 }  // namespace
 
 std::string readString(const std::string& path, std::string_view section, std::string_view key,
@@ -432,19 +355,16 @@ void writeString(const std::string& path, std::string_view section, std::string_
     if (holdsLineBreakOrNul(value)) fail(path, "the value holds a line break or a NUL byte");
     checkNames(path, section, key);
 
-    // Through a symbolic link, the file it points to is replaced, not the link.
-    std::filesystem::path target = path;
+    // Read the file the replacement will act on (a symbolic link's target).
     std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
-        if (ec) failErrno(path, ec.value());
-        target = resolved;
-    }
+    std::string target = path;
+    if (std::filesystem::is_symlink(target, ec))
+        target = std::filesystem::weakly_canonical(target, ec).string();
 
     struct stat st {};
     std::string old;
     bool exists = false;
-    if (std::optional<std::string> data = readWhole(target.string(), &st)) {
+    if (std::optional<std::string> data = readWhole(target, &st)) {
         old = std::move(*data);
         exists = true;
     } else if (errno != ENOENT) {
@@ -452,7 +372,10 @@ void writeString(const std::string& path, std::string_view section, std::string_
         // lines would be lost.
         failErrno(path, errno);
     }
-    if (exists) checkWritable(path, target, st);
+    // A rename would replace even a read-only file, so its write right is
+    // checked first.
+    if (exists && safefile::isReadOnly(target, st))
+        failErrno(path, EACCES);
 
     std::string content;
     try {
@@ -460,7 +383,11 @@ void writeString(const std::string& path, std::string_view section, std::string_
     } catch (const std::bad_alloc&) {
         failErrno(path, ENOMEM);
     }
-    replaceFile(path, target, content, exists ? &st : nullptr);
+    try {
+        safefile::replace(path, content);
+    } catch (const safefile::Failure& f) {
+        failErrno(path, f.error);
+    }
 }
 
 std::string settingsPathFor(std::string_view executablePath)

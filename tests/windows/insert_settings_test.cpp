@@ -1,0 +1,257 @@
+// The insertion buttons of the explanation box, and the field values that are
+// remembered in the settings file from one run to the next.
+#include "fixture.h"
+#include "readme.h"
+
+#include <QPushButton>
+
+using namespace std::string_literals;
+
+namespace {
+std::string explanation() { return Form1->Memo1->textBytes(); }
+
+void setCaret(int position, int anchor = -1)
+{
+    QTextCursor c = Form1->Memo1->textCursor();
+    c.setPosition(anchor < 0 ? position : anchor);
+    if (anchor >= 0)
+        c.setPosition(position, QTextCursor::KeepAnchor);
+    Form1->Memo1->setTextCursor(c);
+}
+
+void click(int n) { QTest::mouseClick(Form1->Button[static_cast<std::size_t>(n - 1)], Qt::LeftButton); }
+}  // namespace
+
+class InsertSettingsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowsFixture> fx;
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<WindowsFixture>();
+        platform::setTodayHook([] { return QDate(2024, 3, 5); });
+        fx->start();
+    }
+    void cleanup()
+    {
+        fx.reset();
+        platform::setTodayHook({});
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void insertions_data();
+    void insertions();
+    void twoSeparatorLines();
+    void dateIgnoresLocale();
+    void insertWhileFieldFocused();
+    void insertionCannotBeUndone();
+
+    void firstRunThenNextRun();
+    void openedValuesAreStored();
+    void twoCopiesLastCloseWins();
+    void otherContentKept();
+    void failedStoreKeepsWindowOnce();
+    void readOnlySettingsFile();
+};
+
+void InsertSettingsTest::insertions_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<std::string>("before");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<std::string>("after");
+    QTest::addColumn<int>("caret");
+
+    const std::string dashes(64, '-');
+    QTest::newRow("separator mid-line") << 1 << "abcdef"s << 3 << -1 << "abc" + dashes + "\r\ndef" << 3 + 65;
+    QTest::newRow("square at the caret") << 2 << "ab"s << 1 << -1 << "a\x81\xa1" "b"s << 2;
+    QTest::newRow("circle over a selection") << 3 << "abcd"s << 3 << 1 << "a\x81\x9c" "d"s << 2;
+    QTest::newRow("brackets, caret after them") << 4 << "x"s << 1 << -1 << "x\x81\x79\x81\x7a"s << 3;
+    QTest::newRow("note mark") << 5 << ""s << 0 << -1 << "\x81\xa6"s << 1;
+    QTest::newRow("date") << 6 << "d:"s << 2 << -1 << "d:2024/03/05"s << 12;
+    QTest::newRow("Ver over everything") << 7 << "old"s << 3 << 0 << "Ver"s << 3;
+}
+
+void InsertSettingsTest::insertions()
+{
+    QFETCH(int, button);
+    QFETCH(std::string, before);
+    QFETCH(int, position);
+    QFETCH(int, anchor);
+    QFETCH(std::string, after);
+    QFETCH(int, caret);
+
+    Form1->Memo1->setTextBytes(before);
+    setCaret(position, anchor);
+    click(button);
+    QCOMPARE(explanation(), after);
+    QCOMPARE(Form1->Memo1->textCursor().position(), caret);
+    QVERIFY(!Form1->Memo1->textCursor().hasSelection());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
+}
+
+void InsertSettingsTest::twoSeparatorLines()
+{
+    Form1->Memo1->setTextBytes("top\r\n");
+    setCaret(4);
+    click(1);
+    click(1);
+    const std::string line(64, '-');
+    QCOMPARE(explanation(), "top\r\n" + line + "\r\n" + line + "\r\n");
+    click(2);
+    click(2);
+    QCOMPARE(explanation(), "top\r\n" + line + "\r\n" + line + "\r\n\x81\xa1\x81\xa1");
+}
+
+void InsertSettingsTest::dateIgnoresLocale()
+{
+    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English,
+                                                                                       QLocale::UnitedStates)}) {
+        QLocale::setDefault(locale);
+        Form1->Memo1->setTextBytes("");
+        click(6);
+        QCOMPARE(explanation(), "2024/03/05"s);
+    }
+    platform::setTodayHook([] { return QDate(987, 12, 1); });
+    Form1->Memo1->setTextBytes("");
+    click(6);
+    QCOMPARE(explanation(), "0987/12/01"s);
+}
+
+void InsertSettingsTest::insertWhileFieldFocused()
+{
+    Form1->Memo1->setTextBytes("hello world");
+    Form1->Memo1->setFocus();
+    setCaret(5, 0);  // "hello" selected
+    Form1->Edit[0]->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Edit[0]));
+    click(7);
+    QCOMPARE(explanation(), "Ver world"s);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
+    QCOMPARE(Form1->Edit[0]->text(), QString());
+}
+
+void InsertSettingsTest::insertionCannotBeUndone()
+{
+    Form1->Memo1->setFocus();
+    QTest::keyClicks(Form1->Memo1, "typed");
+    click(2);
+    QCOMPARE(explanation(), "typed\x81\xa1"s);
+    Form1->Memo1->undo();
+    Form1->Memo1->undo();
+    QVERIFY(explanation().find("\x81\xa1") != std::string::npos);
+}
+
+void InsertSettingsTest::firstRunThenNextRun()
+{
+    QVERIFY(!QFile::exists(fx->settingsFile()));
+    for (QLineEdit* e : Form1->Edit)
+        QCOMPARE(e->text(), QString());
+    Form1->Edit[2]->setText(QStringLiteral("山田"));
+    Form1->Edit[6]->setText(QString());
+    Form1->Edit[8]->setText(QStringLiteral("Qt 6"));
+    Form1->Edit[0]->setText(QStringLiteral("not remembered"));
+    Form1->close();
+    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
+             "[syoki]\r\ncyosaku=" + sjis::encode(QStringLiteral("山田")) + "\r\nkaitou=\r\nkaihatu=Qt 6\r\n");
+
+    fx->start();
+    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("山田"));
+    QCOMPARE(Form1->Edit[6]->text(), QString());
+    QCOMPARE(Form1->Edit[8]->text(), QStringLiteral("Qt 6"));
+    QCOMPARE(Form1->Edit[0]->text(), QString());
+    QCOMPARE(Form1->Memo1->textBytes(), ""s);
+    QCOMPARE(Form1->pos(), QPoint(0, 0));
+}
+
+void InsertSettingsTest::openedValuesAreStored()
+{
+    std::string text;
+    for (int n = 1; n <= 9; ++n)
+        text += std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label) + "f" + std::to_string(n) +
+                "\r\n";
+    text += std::string(readme::kSeparatorLine) + "\r\n" + std::string(readme::kSignatureLine);
+    const QString file = fx->path("opened.txt");
+    WindowsFixture::writeBytes(file, text);
+    platform::dialogseam::setNextAnswer(file);
+    Form1->Open1->trigger();
+    Form1->close();
+    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), "[syoki]\r\ncyosaku=f3\r\nkaitou=f7\r\nkaihatu=f9\r\n"s);
+}
+
+void InsertSettingsTest::twoCopiesLastCloseWins()
+{
+    WindowsFixture::writeBytes(fx->settingsFile(), "[syoki]\r\ncyosaku=start\r\n");
+    TForm1* first = Form1;
+    auto* second = new TForm1;  // a second copy from the same folder
+    QCOMPARE(second->Edit[2]->text(), QStringLiteral("start"));
+    first->Edit[2]->setText(QStringLiteral("from the first"));
+    second->Edit[2]->setText(QStringLiteral("from the second"));
+    first->close();
+    second->close();
+    QCOMPARE(platform::TIniFile(fx->settingsFile()).ReadString("syoki", "cyosaku", {}),
+             QStringLiteral("from the second"));
+    delete first;
+    Form1 = second;
+}
+
+void InsertSettingsTest::otherContentKept()
+{
+    const std::string before = "; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n Cyosaku = old \r\nextra=1\r\n";
+    WindowsFixture::writeBytes(fx->settingsFile(), before);
+    fx->start();
+    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("old"));
+    Form1->Edit[2]->setText(QStringLiteral("new"));
+    Form1->close();
+    const std::string after = WindowsFixture::bytesOf(fx->settingsFile());
+    QVERIFY2(after.starts_with("; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n"), after.c_str());
+    QVERIFY(after.find("extra=1\r\n") != std::string::npos);
+    platform::TIniFile ini(fx->settingsFile());
+    QCOMPARE(ini.ReadString("syoki", "cyosaku", {}), QStringLiteral("new"));
+    QCOMPARE(ini.ReadString("syoki", "kaitou", QStringLiteral("missing")), QString());
+    QCOMPARE(ini.ReadString("other", "key", {}), QStringLiteral("value"));
+}
+
+void InsertSettingsTest::failedStoreKeepsWindowOnce()
+{
+    // A folder in place of the settings file: no store can succeed.
+    QDir(fx->dir.path()).mkdir(QStringLiteral("bunzora.ini"));
+    Form1->BitBtn1Click(nullptr);
+    QPointer<TForm2> preview = Form2;
+    Form1->close();
+    QCOMPARE(int(fx->boxes.size()), 1);
+    QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
+    QVERIFY(fx->boxes[0].text.contains(fx->settingsFile()));
+    QVERIFY(Form1->isVisible());
+    QCOMPARE(fx->ends, 0);
+    // The preview window is still whole and usable.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!preview.isNull());
+    Form1->BitBtn1Click(nullptr);
+
+    // The next close ends the program even though the store fails again.
+    Form1->close();
+    QCOMPARE(int(fx->boxes.size()), 2);
+    QCOMPARE(fx->ends, 1);
+    QVERIFY(!Form1->isVisible());
+}
+
+void InsertSettingsTest::readOnlySettingsFile()
+{
+    const std::string content = "[syoki]\r\ncyosaku=kept\r\nkaitou=k\r\nkaihatu=h\r\n";
+    WindowsFixture::writeBytes(fx->settingsFile(), content);
+    QFile::setPermissions(fx->settingsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    fx->start();
+    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("kept"));
+    Form1->Edit[2]->setText(QStringLiteral("changed"));
+    Form1->close();
+    QCOMPARE(int(fx->boxes.size()), 1);
+    QVERIFY(fx->boxes[0].text.contains(fx->settingsFile()));
+    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), content);
+}
+
+QTEST_MAIN(InsertSettingsTest)
+#include "insert_settings_test.moc"

@@ -1,0 +1,573 @@
+// The main window and the preview window: layout, keyboard, the create
+// command and the closing paths.
+#include "fixture.h"
+#include "readme.h"
+
+#include <QAction>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QClipboard>
+#include <QPointer>
+#include <QPushButton>
+#include "textfit.h"
+#include <QSessionManager>
+
+using namespace std::string_literals;
+
+namespace {
+const std::string kSig(readme::kSignatureLine);
+const std::string kSep(readme::kSeparatorLine);
+
+std::string label(int n) { return std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label); }
+
+std::string previewBytes() { return Form2->Memo1->textBytes(); }
+std::string explanationBytes() { return Form1->Memo1->textBytes(); }
+
+// Types text into the focused widget the way an input method commits it.
+void commitText(QWidget* w, const QString& text)
+{
+    QInputMethodEvent e;
+    e.setCommitString(text);
+    QApplication::sendEvent(w, &e);
+}
+
+int byteLength(const QString& s) { return static_cast<int>(sjis::encode(s).size()); }
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowsFixture> fx;
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<WindowsFixture>();
+        fx->start();
+    }
+    void cleanup() { fx.reset(); }
+
+    void layout_data();
+    void layout();
+    void windowsAndMenu();
+    void tabOrderAndFirstFocus();
+    void enterAndEsc_data();
+    void enterAndEsc();
+    void createExamples_data();
+    void createExamples();
+    void createAgainIsIdentical();
+    void signatureStep_data();
+    void signatureStep();
+    void signatureAddedCannotBeUndone();
+    void caretAfterCreate();
+    void placementFollowsMainWindow();
+    void hiddenPreviewShownAgain();
+    void closingPaths_data();
+    void closingPaths();
+    void closeBeforeAnyCreate();
+    void sessionEndAsksOnly();
+    void fieldLimit_data();
+    void fieldLimit();
+    void fieldLimitOnPaste();
+    void programSetValueShownWhole();
+    void unwritableCharactersFitOnEntry();
+    void renderWindows();
+};
+
+void MainWindowTest::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("hint");
+
+    const QString gothic = platform::msGothic();
+    const QString pgothic = platform::msPGothic();
+    for (int n = 1; n <= 9; ++n) {
+        const int top = 4 + 28 * (n - 1);
+        QTest::addRow("Panel%d", n) << QStringLiteral("Panel%1").arg(n) << QRect(8, top, 81, 20)
+                                    << sjis::decode(label(n)) << gothic << 12 << false << QString();
+        QTest::addRow("Edit%d", n) << QStringLiteral("Edit%1").arg(n) << QRect(100, top, 335, 20) << QString()
+                                   << gothic << 12 << false << QString();
+    }
+    QTest::newRow("Panel10") << "Panel10" << QRect(8, 256, 81, 20) << QStringLiteral("【その他説明】") << gothic
+                             << 12 << false << QString();
+    QTest::newRow("Memo1") << "Memo1" << QRect(8, 284, 425, 121) << QString() << gothic << 11 << false
+                           << QString();
+    QTest::newRow("Button2") << "Button2" << QRect(8, 416, 25, 25) << QStringLiteral("■") << pgothic << 12
+                             << false << QStringLiteral("■を挿入します");
+    QTest::newRow("Button3") << "Button3" << QRect(32, 416, 25, 25) << QStringLiteral("●") << pgothic << 12
+                             << false << QStringLiteral("●を挿入します");
+    QTest::newRow("Button4") << "Button4" << QRect(56, 416, 25, 25) << QStringLiteral("【 】") << pgothic << 12
+                             << false << QStringLiteral("【 】を挿入します");
+    QTest::newRow("Button5") << "Button5" << QRect(80, 416, 25, 25) << QStringLiteral("※") << pgothic << 12
+                             << false << QStringLiteral("※を挿入します");
+    QTest::newRow("Button6") << "Button6" << QRect(104, 416, 33, 25) << QStringLiteral("日付") << pgothic << 12
+                             << false << QStringLiteral("日付を挿入します");
+    QTest::newRow("Button7") << "Button7" << QRect(136, 416, 25, 25) << QStringLiteral("Ver") << pgothic << 12
+                             << false << QStringLiteral("Verを挿入します");
+    QTest::newRow("Button1") << "Button1" << QRect(8, 448, 73, 21) << QStringLiteral("仕切線挿入") << pgothic
+                             << 12 << false << QString();
+    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(280, 448, 69, 21) << QStringLiteral("作成") << pgothic << 12
+                             << true << QString();
+    QTest::newRow("BitBtn3") << "BitBtn3" << QRect(360, 448, 73, 21) << QStringLiteral("閉じる") << pgothic
+                             << 12 << true << QString();
+}
+
+void MainWindowTest::layout()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(QString, hint);
+
+    auto* w = Form1->findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(w->geometry(), geometry);
+    QCOMPARE(w->parentWidget(), Form1->client());
+    if (auto* l = qobject_cast<QLabel*>(w))
+        QCOMPARE(l->text(), caption);
+    else if (auto* b = qobject_cast<QPushButton*>(w))
+        QCOMPARE(b->text(), caption);
+    QCOMPARE(w->font().family(), family);
+    QCOMPARE(w->font().pixelSize(), pixels);
+    QCOMPARE(w->font().bold(), bold);
+    QCOMPARE(w->toolTip(), hint);
+}
+
+void MainWindowTest::windowsAndMenu()
+{
+    QCOMPARE(Form1->windowTitle(), QStringLiteral("Bunzora"));
+    QCOMPARE(Form1->client()->size(), QSize(443, 476));
+    QCOMPARE(Form1->client()->y(), Form1->menuBar()->height());
+    QCOMPARE(Form1->pos(), QPoint(0, 0));
+    QCOMPARE(Form1->font().family(), platform::msPGothic());
+    QCOMPARE(Form1->font().pixelSize(), 12);
+    QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
+
+    QVERIFY(Form2);
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Preview"));
+    QCOMPARE(Form2->client()->size(), QSize(443, 342));
+    QCOMPARE(Form2->Memo1->geometry(), QRect(8, 8, 425, 297));
+    QCOMPARE(Form2->Memo1->font().family(), platform::msGothic());
+    QCOMPARE(Form2->Memo1->font().pixelSize(), 11);
+    QCOMPARE(Form2->BitBtn1->geometry(), QRect(8, 316, 73, 21));
+    QCOMPARE(Form2->BitBtn1->text(), QStringLiteral("保存"));
+    QVERIFY(!(Form2->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
+
+    const QList<QAction*> top = Form1->menuBar()->actions();
+    QCOMPARE(top.size(), 2);
+    QCOMPARE(top[0]->text(), QStringLiteral("ファイル(&F)"));
+    QCOMPARE(top[1]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
+    QVERIFY(!top[1]->menu());
+    const QList<QAction*> file = Form1->File1->actions();
+    QCOMPARE(file.size(), 3);
+    QCOMPARE(file[0]->text(), QStringLiteral("開く(&O)"));
+    QVERIFY(file[1]->isSeparator());
+    QCOMPARE(file[2]->text(), QStringLiteral("終了(&X)"));
+
+    QVERIFY(Form1->Memo1->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
+    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(!Form1->BitBtn1->icon().isNull());
+    QVERIFY(!Form1->BitBtn3->icon().isNull());
+
+    // Input method: on for the fields marked so, Latin preferred for the others.
+    for (int n = 1; n <= 9; ++n) {
+        QLineEdit* e = Form1->Edit[n - 1];
+        QVERIFY(e->testAttribute(Qt::WA_InputMethodEnabled));
+        const bool off = readme::kFields[static_cast<std::size_t>(n - 1)].inputMethod == readme::InputMethod::Off;
+        QCOMPARE(bool(e->inputMethodHints() & Qt::ImhPreferLatin), off);
+    }
+    QCOMPARE(Form1->Edit[1]->inputMethodHints() & Qt::ImhPreferLatin, Qt::ImhPreferLatin);
+}
+
+void MainWindowTest::tabOrderAndFirstFocus()
+{
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Edit[0]));
+    QStringList visited;
+    for (int i = 0; i < 16; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const QStringList expected = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8",
+                                  "Edit9", "Memo1", "Button2", "Button3", "Button4", "Button5", "Button6",
+                                  "Button7"};
+    QCOMPARE(visited, expected);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit1"));
+}
+
+void MainWindowTest::enterAndEsc_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("creates");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<std::string>("explanationAfter");
+
+    QTest::newRow("Enter in Edit1") << "Edit1" << int(Qt::Key_Return) << true << false << "x\r\n\r\n"s + kSig;
+    QTest::newRow("keypad Enter in Edit9") << "Edit9" << int(Qt::Key_Enter) << true << false
+                                           << "x\r\n\r\n"s + kSig;
+    QTest::newRow("Esc in Edit4") << "Edit4" << int(Qt::Key_Escape) << false << true << "x"s;
+    QTest::newRow("Esc on Button3") << "Button3" << int(Qt::Key_Escape) << false << true << "x"s;
+    // Enter on a focused insertion button presses that button.
+    QTest::newRow("Enter on Button2") << "Button2" << int(Qt::Key_Return) << false << false << "x\x81\xa1"s;
+    QTest::newRow("Enter in the explanation") << "Memo1" << int(Qt::Key_Return) << false << false << "x\r\n"s;
+    QTest::newRow("Esc in the explanation") << "Memo1" << int(Qt::Key_Escape) << false << false << "x"s;
+}
+
+void MainWindowTest::enterAndEsc()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, creates);
+    QFETCH(bool, closes);
+    QFETCH(std::string, explanationAfter);
+
+    Form1->Memo1->setTextBytes("x");
+    Form1->Memo1->moveCursor(QTextCursor::End);
+    auto* w = Form1->findChild<QWidget*>(focus);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key(key));
+    QCoreApplication::processEvents();
+    QCOMPARE(sjis::decode(explanationBytes()), sjis::decode(explanationAfter));
+    QCOMPARE(Form2 && Form2->isVisible(), creates);
+    QCOMPARE(fx->ends, closes ? 1 : 0);
+    QCOMPARE(!Form1->isVisible(), closes);
+}
+
+void MainWindowTest::createExamples_data()
+{
+    QTest::addColumn<std::vector<std::string>>("fields");
+    QTest::addColumn<std::string>("explanation");
+    QTest::addColumn<std::string>("expected");
+
+    std::vector<std::string> all;
+    std::string header;
+    for (int n = 1; n <= 9; ++n) {
+        all.push_back("\x83\x5c\x83\x74\x83\x67value" + std::to_string(n));  // ソフト + ASCII
+        header += label(n) + all.back() + "\r\n";
+    }
+    QTest::newRow("(i) all fields, abc") << all << "abc"s << header + kSep + "\r\nabc\r\n\r\n" + kSig;
+    std::vector<std::string> only1(9);
+    only1[0] = "Tool";
+    QTest::newRow("(ii) only field 1, empty box")
+        << only1 << ""s << label(1) + "Tool\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n";
+    QTest::newRow("(iii) no field, abc and a break")
+        << std::vector<std::string>(9) << "abc\r\n"s << kSep + "\r\nabc\r\n\r\n" + kSig + "\r\n";
+    QTest::newRow("(iv) already signed") << all << "abc\r\n\r\n"s + kSig
+                                         << header + kSep + "\r\nabc\r\n\r\n" + kSig;
+    std::vector<std::string> spaces(9);
+    spaces[4] = "   ";
+    QTest::newRow("a field of spaces gives a header line")
+        << spaces << "z"s << label(5) + "   \r\n" + kSep + "\r\nz\r\n\r\n" + kSig;
+}
+
+void MainWindowTest::createExamples()
+{
+    QFETCH(std::vector<std::string>, fields);
+    QFETCH(std::string, explanation);
+    QFETCH(std::string, expected);
+
+    for (int n = 1; n <= 9; ++n)
+        WindowsFixture::setField(n, fields[static_cast<std::size_t>(n - 1)]);
+    Form1->Memo1->setTextBytes(explanation);
+    QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+
+    QCOMPARE(previewBytes(), expected);
+    // The fields are not touched.
+    for (int n = 1; n <= 9; ++n)
+        QCOMPARE(sjis::encode(Form1->Edit[n - 1]->text()), fields[static_cast<std::size_t>(n - 1)]);
+    if (expected.size() == 9 * 16 + 9 * 11 + 66 + 5 + 2 + kSig.size()) {
+        // Example (i): the length formula.
+        std::size_t sum = 66 + 5 + 2 + kSig.size();
+        for (const std::string& v : fields)
+            sum += 16 + v.size();
+        QCOMPARE(previewBytes().size(), sum);
+    }
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(Form2->windowTitle(), QStringLiteral("Preview"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
+}
+
+void MainWindowTest::createAgainIsIdentical()
+{
+    WindowsFixture::setField(3, "\x92\x98\x8d\xec");  // 著作
+    Form1->Memo1->setTextBytes("line1\r\nline2");
+    Form1->BitBtn1Click(nullptr);
+    const std::string first = previewBytes();
+    const std::string box = explanationBytes();
+    Form2->Memo1->setTextBytes("edited in the preview");
+    Form1->BitBtn1Click(nullptr);
+    QCOMPARE(previewBytes(), first);
+    QCOMPARE(explanationBytes(), box);
+}
+
+void MainWindowTest::signatureStep_data()
+{
+    QTest::addColumn<std::string>("before");
+    QTest::addColumn<std::string>("after");
+
+    QTest::newRow("signature then one break: unchanged") << kSig + "\r\n" << kSig + "\r\n";
+    QTest::newRow("signature then two breaks: added")
+        << kSig + "\r\n\r\n" << kSig + "\r\n\r\n\r\n" + kSig + "\r\n";
+    QTest::newRow("signature with a word before") << "x" + kSig << "x" + kSig + "\r\n\r\n" + kSig;
+    QTest::newRow("signature with a space after") << kSig + " " << kSig + " \r\n\r\n" + kSig;
+    // A long last line whose wrapped tail is the signature text is not signed:
+    // only the whole logical line counts.
+    const std::string longLine = std::string(200, 'a') + kSig;
+    QTest::newRow("long line ending with the signature text") << longLine << longLine + "\r\n\r\n" + kSig;
+}
+
+void MainWindowTest::signatureStep()
+{
+    QFETCH(std::string, before);
+    QFETCH(std::string, after);
+    Form1->Memo1->setTextBytes(before);
+    Form1->BitBtn1Click(nullptr);
+    QCOMPARE(explanationBytes(), after);
+    QCOMPARE(previewBytes(), kSep + "\r\n" + after);
+}
+
+void MainWindowTest::signatureAddedCannotBeUndone()
+{
+    Form1->Memo1->setFocus();
+    commitText(Form1->Memo1, QStringLiteral("typed"));
+    QCOMPARE(explanationBytes(), "typed"s);
+    Form1->BitBtn1Click(nullptr);
+    QCOMPARE(explanationBytes(), "typed\r\n\r\n" + kSig);
+    Form1->Memo1->undo();
+    // The author's typing may be undone; the signature stays.
+    QVERIFY(explanationBytes().ends_with("\r\n\r\n" + kSig));
+}
+
+void MainWindowTest::caretAfterCreate()
+{
+    Form1->Memo1->setTextBytes("abc\r\n\r\n" + kSig);
+    QTextCursor c = Form1->Memo1->textCursor();
+    c.setPosition(1);
+    Form1->Memo1->setTextCursor(c);
+    Form1->BitBtn1Click(nullptr);
+    QCOMPARE(Form1->Memo1->textCursor().position(), 1);
+
+    Form1->Memo1->setTextBytes("abc");
+    c = Form1->Memo1->textCursor();
+    c.setPosition(1);
+    Form1->Memo1->setTextCursor(c);
+    Form1->BitBtn1Click(nullptr);
+    QVERIFY(Form1->Memo1->textCursor().atEnd());
+    QVERIFY(!Form1->Memo1->textCursor().hasSelection());
+}
+
+void MainWindowTest::placementFollowsMainWindow()
+{
+    Form1->BitBtn1Click(nullptr);
+    const QRect outer = Form1->frameGeometry();
+    QCOMPARE(Form2->pos(), QPoint(outer.right() + 1, outer.top()));
+
+    Form1->move(300, 120);
+    QCoreApplication::processEvents();
+    Form1->BitBtn1Click(nullptr);
+    const QRect moved = Form1->frameGeometry();
+    QCOMPARE(Form2->pos(), QPoint(300 + moved.width(), 120));
+    // Not adjusted to the screen, even far off it.
+    Form1->move(5000, 3000);
+    Form1->BitBtn1Click(nullptr);
+    QCOMPARE(Form2->pos(), QPoint(5000 + Form1->frameGeometry().width(), 3000));
+}
+
+void MainWindowTest::hiddenPreviewShownAgain()
+{
+    Form1->Memo1->setTextBytes("first");
+    Form1->BitBtn1Click(nullptr);
+    QVERIFY(Form2->isVisible());
+    Form2->close();  // its close box only hides it
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(Form2);
+    QVERIFY(previewBytes().find("first") != std::string::npos);
+    QCOMPARE(fx->ends, 0);
+
+    Form1->move(40, 50);
+    Form1->Memo1->setTextBytes("second");
+    Form1->BitBtn1Click(nullptr);
+    QVERIFY(Form2->isVisible());
+    QVERIFY(previewBytes().find("second") != std::string::npos);
+    QCOMPARE(Form2->pos(), QPoint(40 + Form1->frameGeometry().width(), 50));
+}
+
+void MainWindowTest::closingPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("close button") << "BitBtn3";
+    QTest::newRow("File > Exit") << "Exit1";
+    QTest::newRow("close box") << "closebox";
+    QTest::newRow("Esc in a field") << "esc";
+}
+
+void MainWindowTest::closingPaths()
+{
+    QFETCH(QString, path);
+    WindowsFixture::setField(3, "holder");
+    WindowsFixture::setField(7, "unzip");
+    WindowsFixture::setField(9, "g++");
+    Form1->BitBtn1Click(nullptr);
+    QPointer<TForm2> preview = Form2;
+    QPointer<TForm1> main = Form1;
+
+    if (path == "BitBtn3")
+        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+    else if (path == "Exit1")
+        Form1->Exit1->trigger();
+    else if (path == "closebox")
+        Form1->close();
+    else {
+        Form1->Edit[1]->setFocus();
+        QTest::keyClick(Form1->Edit[1], Qt::Key_Escape);
+    }
+    // FormClose stored the remembered values; the application was told to end
+    // once; the preview window goes once the close has gone through.
+    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
+             "[syoki]\r\ncyosaku=holder\r\nkaitou=unzip\r\nkaihatu=g++\r\n"s);
+    QCOMPARE(fx->ends, 1);
+    QVERIFY(fx->boxes.empty());
+    QVERIFY(!main->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview.isNull());
+}
+
+void MainWindowTest::closeBeforeAnyCreate()
+{
+    QPointer<TForm2> preview = Form2;
+    Form1->close();
+    QCOMPARE(fx->ends, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview.isNull());
+    QVERIFY(QFile::exists(fx->settingsFile()));
+}
+
+void MainWindowTest::sessionEndAsksOnly()
+{
+    QSessionManager* manager = qApp->findChild<QSessionManager*>();
+    if (!manager)
+        QSKIP("no session manager object on this platform");
+    emit qApp->commitDataRequest(*manager);
+    // The close question agrees; nothing is stored, nothing released, and the
+    // program does not end on its own.
+    QVERIFY(!QFile::exists(fx->settingsFile()));
+    QCOMPARE(fx->ends, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(Form2);
+    // The session was cancelled: the program goes on and can still create.
+    Form1->BitBtn1Click(nullptr);
+    QVERIFY(Form2->isVisible());
+}
+
+void MainWindowTest::fieldLimit_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("keptBytes");
+    QTest::newRow("ASCII") << QString(60, u'a') << 46;
+    QTest::newRow("double-byte") << QString(30, u'漢') << 46;
+    QTest::newRow("half-width katakana") << QString(50, QChar(0xFF71)) << 46;
+    // 45 bytes of ASCII then a double-byte character: it does not fit.
+    QTest::newRow("double-byte at the edge") << QString(45, u'a') + QStringLiteral("漢漢") << 45;
+}
+
+void MainWindowTest::fieldLimit()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, keptBytes);
+    QLineEdit* e = Form1->Edit[0];
+    e->setFocus();
+    for (QChar ch : typed)
+        QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    QCOMPARE(byteLength(e->text()), keptBytes);
+    QVERIFY(typed.startsWith(e->text()));
+}
+
+void MainWindowTest::fieldLimitOnPaste()
+{
+    QLineEdit* e = Form1->Edit[2];
+    e->setText(QStringLiteral("abc"));
+    QApplication::clipboard()->setText(QString(30, u'漢') + QStringLiteral("\r\nsecond line"));
+    e->setFocus();
+    e->end(false);
+    e->paste();
+    // As much of the first line as fits: 3 + 21 * 2 = 45 bytes.
+    QCOMPARE(e->text(), QStringLiteral("abc") + QString(21, u'漢'));
+
+    e->setText(QStringLiteral("x"));
+    e->end(false);
+    QApplication::clipboard()->setText(QStringLiteral("first\nsecond"));
+    e->paste();
+    QCOMPARE(e->text(), QStringLiteral("xfirst"));
+}
+
+void MainWindowTest::programSetValueShownWhole()
+{
+    const QString long100(100, u'b');
+    platform::setFieldText(Form1->Edit[0], long100);
+    QLineEdit* e = Form1->Edit[0];
+    QCOMPARE(e->text(), long100);
+    e->setFocus();
+    e->end(false);
+    // It cannot grow, but it can be shortened and edited within its length.
+    QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QStringLiteral("c"), Qt::NoModifier);
+    QCOMPARE(e->text(), long100);
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(e->text().size(), 99);
+    // Shortened, it cannot grow back either; a replacement of the same length
+    // is allowed.
+    QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QStringLiteral("c"), Qt::NoModifier);
+    QCOMPARE(e->text().size(), 99);
+    QTest::keyClick(e, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QStringLiteral("c"), Qt::NoModifier);
+    QCOMPARE(e->text(), QString(98, u'b') + QStringLiteral("c"));
+}
+
+void MainWindowTest::unwritableCharactersFitOnEntry()
+{
+    // U+301C becomes its best fit (81 60, shown as U+FF5E); an emoji becomes "?".
+    QLineEdit* e = Form1->Edit[0];
+    e->setFocus();
+    commitText(e, QStringLiteral("a\u301Cb😀"));
+    QCOMPARE(sjis::encode(e->text()), "a\x81\x60" "b?"s);
+
+    Form1->Memo1->setFocus();
+    commitText(Form1->Memo1, QStringLiteral("x\u2212y"));
+    QCOMPARE(explanationBytes(), "x\x81\x7cy"s);
+    auto mime = std::make_unique<QMimeData>();
+    mime->setText(QStringLiteral("\u00e9"));
+    QApplication::clipboard()->setMimeData(mime.release());
+    Form1->Memo1->paste();
+    QCOMPARE(explanationBytes(), sjis::encode(sjis::fit(QStringLiteral("x\u2212y\u00e9"))));
+    QVERIFY(sjis::fitsUnchanged(Form1->Memo1->toPlainText()));
+}
+
+void MainWindowTest::renderWindows()
+{
+    const char* values[] = {"ぶんぞら", "1.10", "山田太郎", "説明書の作成", "Windows 11",
+                            "2026/12/14", "解凍ソフトで展開", "フリーソフト", "C++20 / Qt 6"};
+    for (int n = 1; n <= 9; ++n)
+        Form1->Edit[n - 1]->setText(QString::fromUtf8(values[n - 1]));
+    Form1->Memo1->setPlainText(QStringLiteral("■ 概要\n説明文をここに書きます。とても長い行は右端で折り返されて表示されます。"));
+    Form1->BitBtn1Click(nullptr);
+    QCoreApplication::processEvents();
+    renderWindow(Form1, QStringLiteral("main"));
+    renderWindow(Form2, QStringLiteral("preview"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"

@@ -1,0 +1,483 @@
+// Saving the preview and opening a readme, through the windows, with real
+// files in a temporary folder.
+#include "fixture.h"
+#include "readme.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+const std::string kSig(readme::kSignatureLine);
+const std::string kSep(readme::kSeparatorLine);
+std::string label(int n) { return std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label); }
+
+std::vector<std::string> fieldTexts()
+{
+    std::vector<std::string> v;
+    for (QLineEdit* e : Form1->Edit)
+        v.push_back(sjis::encode(e->text()));
+    return v;
+}
+
+// Runs f in a child process (as an unprivileged user when we are root, and
+// with a file-size limit when given) and returns its exit status; f returns
+// 0 for success. Used for the failures that need another user or a full disk.
+int inChild(const std::function<int()>& f, bool unprivileged, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unprivileged && geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(90);
+        }
+        if (fileSizeLimit != RLIM_INFINITY) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit lim{fileSizeLimit, fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
+                _exit(91);
+        }
+        _exit(f());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+// Answers the next real file dialog once it is up (polling, since it comes up
+// inside the command's own modal loop).
+void whenDialogShown(std::function<void(QFileDialog*)> answer)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, answer] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(dialog);
+        } else if (++*tries > 250) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+// Types a full path into the dialog's file name box and presses its OK.
+void typeFileName(QFileDialog* dialog, const QString& path)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit)
+        return static_cast<QDialog*>(dialog)->reject();
+    edit->setText(path);
+    static_cast<QDialog*>(dialog)->accept();
+    if (dialog->isVisible())
+        static_cast<QDialog*>(dialog)->reject();
+}
+}  // namespace
+
+class OpenSaveTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowsFixture> fx;
+
+    // Opens a file through the open command with the dialog answered.
+    void open(const QString& path)
+    {
+        platform::dialogseam::setNextAnswer(path);
+        Form1->Open1->trigger();
+    }
+    void save(const QString& path)
+    {
+        platform::dialogseam::setNextAnswer(path);
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    }
+    void fillAll()
+    {
+        for (int n = 1; n <= 9; ++n)
+            WindowsFixture::setField(n, "\x92\x6c" "value " + std::to_string(n));  // 値
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<WindowsFixture>();
+        fx->start();
+        // Give the test folder to everyone, so an unprivileged child can use it.
+        QFile::setPermissions(fx->dir.path(), QFileDevice::Permissions(0x7777));
+    }
+    void cleanup() { fx.reset(); }
+
+    void roundTrip_data();
+    void roundTrip();
+    void savesPreviewByteForByte_data();
+    void savesPreviewByteForByte();
+    void saveDialogSetEveryTime();
+    void saveCancelled();
+    void openReads_data();
+    void openReads();
+    void openRefusals_data();
+    void openRefusals();
+    void openDialogRemembersLastFile();
+    void saveFailures_data();
+    void saveFailures();
+    void saveReadOnlyFolderWritableFile();
+    void openUnreadable();
+    void realSaveDialog();
+    void realOpenDialog();
+};
+
+void OpenSaveTest::roundTrip_data()
+{
+    QTest::addColumn<QList<int>>("emptyFields");
+    QTest::newRow("all nine fields filled") << QList<int>{};
+    QTest::newRow("fields 2, 5 and 9 empty") << QList<int>{2, 5, 9};
+    QTest::newRow("every field empty") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
+void OpenSaveTest::roundTrip()
+{
+    QFETCH(QList<int>, emptyFields);
+    fillAll();
+    for (int n : emptyFields)
+        WindowsFixture::setField(n, "");
+    Form1->Memo1->setTextBytes("first line\r\n\x83\x65\x83\x58\x83\x67");  // テスト
+    Form1->BitBtn1Click(nullptr);
+    const std::string composed = Form2->Memo1->textBytes();
+    const std::vector<std::string> fields = fieldTexts();
+    const std::string explanation = Form1->Memo1->textBytes();
+
+    const QString file = fx->path("Readme.txt");
+    save(file);
+    QCOMPARE(WindowsFixture::bytesOf(file), composed);
+
+    // Start afresh and open it: the fields and explanation come back.
+    fx->start();
+    open(file);
+    QVERIFY(fx->boxes.empty());
+    QCOMPARE(fieldTexts(), fields);
+    QCOMPARE(Form1->Memo1->textBytes(), explanation);
+    Form1->BitBtn1Click(nullptr);
+    QCOMPARE(Form2->Memo1->textBytes(), composed);
+}
+
+void OpenSaveTest::savesPreviewByteForByte_data()
+{
+    QTest::addColumn<std::string>("preview");
+    QTest::newRow("worked example (ii)") << label(1) + "Tool\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n";
+    QTest::newRow("no break at the end") << kSep + "\r\nabc\r\n\r\n" + kSig;
+    QTest::newRow("empty box gives 0 bytes") << ""s;
+    QTest::newRow("a long line is not wrapped") << std::string(2000, 'w') + "\r\n\x8a\xbf\x8e\x9a";  // 漢字
+}
+
+void OpenSaveTest::savesPreviewByteForByte()
+{
+    QFETCH(std::string, preview);
+    const QString file = fx->path("out.txt");
+    WindowsFixture::writeBytes(file, std::string(5000, 'o'));  // a longer old file
+    Form2->Memo1->setTextBytes(preview);
+    save(file);
+    QCOMPARE(WindowsFixture::bytesOf(file), preview);
+    save(file);
+    QCOMPARE(WindowsFixture::bytesOf(file), preview);
+    QCOMPARE(Form2->Memo1->textBytes(), preview);
+    QVERIFY(fx->boxes.empty());
+}
+
+void OpenSaveTest::saveDialogSetEveryTime()
+{
+    for (const QString& name : {QStringLiteral("Other.txt"), QStringLiteral("noextension")}) {
+        save(fx->path(name));
+        const platform::FileDialogSetup s = platform::dialogseam::lastSetup();
+        QCOMPARE(s.kind, platform::FileDialogSetup::Kind::Save);
+        QCOMPARE(s.title, QStringLiteral("名前を付けて保存"));
+        QCOMPARE(s.fileName, QStringLiteral("Readme.txt"));
+        QCOMPARE(s.filters, QStringList{QStringLiteral("*.txt")});
+        QVERIFY(s.confirmOverwrite);
+    }
+    // A name typed without an extension is used as it is.
+    QVERIFY(QFile::exists(fx->path("noextension")));
+    QVERIFY(!QFile::exists(fx->path("noextension.txt")));
+}
+
+void OpenSaveTest::saveCancelled()
+{
+    const QStringList before = QDir(fx->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+    platform::dialogseam::setNextAnswer(std::nullopt);
+    Form2->BitBtn1Click(nullptr);
+    QCOMPARE(QDir(fx->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
+    QVERIFY(fx->boxes.empty());
+}
+
+void OpenSaveTest::openReads_data()
+{
+    QTest::addColumn<std::string>("file");
+    QTest::addColumn<std::vector<std::string>>("fields");
+    QTest::addColumn<std::string>("explanation");
+
+    std::string nine;
+    std::vector<std::string> values;
+    for (int n = 1; n <= 9; ++n) {
+        values.push_back("v" + std::to_string(n));
+        nine += label(n) + values.back() + "\r\n";
+    }
+    auto withBreaks = [](std::string s, const std::string& br) {
+        std::string out;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s.compare(i, 2, "\r\n") == 0) {
+                out += br;
+                ++i;
+            } else {
+                out += s[i];
+            }
+        }
+        return out;
+    };
+    const std::string text = nine + kSep + "\r\nabc\r\n\r\n" + kSig;
+    const std::string explanation = "abc\r\n\r\n" + kSig;
+    QTest::newRow("CR LF") << text << values << explanation;
+    QTest::newRow("LF only") << withBreaks(text, "\n") << values << explanation;
+    QTest::newRow("CR only") << withBreaks(text, "\r") << values << explanation;
+    QTest::newRow("trailing empty lines") << text + "\r\n\r\n\n\r" << values << explanation;
+    QTest::newRow("NUL ends the text") << text + "\r\n" + std::string(1, '\0') + "junk" << values << explanation;
+    QTest::newRow("exactly 11 lines") << nine + kSep + "\r\n" + kSig << values << kSig;
+    // Line 10 need not be a separator; by position all the same.
+    std::vector<std::string> shortValues = values;
+    shortValues[3] = "";
+    QTest::newRow("a header line of 14 bytes or fewer")
+        << withBreaks(text, "\r\n").replace(text.find(label(4)), label(4).size() + 2, "short") << shortValues
+        << explanation;
+    std::vector<std::string> longValues = values;
+    longValues[0] = std::string(60, 'L');
+    QTest::newRow("a value over 46 bytes") << label(1) + longValues[0] + text.substr(text.find("\r\n"))
+                                           << longValues << explanation;
+}
+
+void OpenSaveTest::openReads()
+{
+    QFETCH(std::string, file);
+    QFETCH(std::vector<std::string>, fields);
+    QFETCH(std::string, explanation);
+    const QString path = fx->path("in.txt");
+    WindowsFixture::writeBytes(path, file);
+    open(path);
+    QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes.front().text));
+    QCOMPARE(fieldTexts(), fields);
+    QCOMPARE(Form1->Memo1->textBytes(), explanation);
+}
+
+void OpenSaveTest::openRefusals_data()
+{
+    QTest::addColumn<std::string>("file");
+    QTest::addColumn<int>("kind");  // platform::BoxKind
+    QTest::addColumn<QString>("text");
+
+    const int error = int(platform::BoxKind::Error);
+    const int message = int(platform::BoxKind::Message);
+    const QString notOurs = QStringLiteral("\nはBunzoraで作成されたものではありません。");
+    QTest::newRow("empty file") << ""s << error << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("line breaks only") << "\r\n\n\r\r\n"s << error << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("NUL first") << std::string("\0", 1) + kSig << error
+                               << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("signature after a NUL") << "x\r\n" + std::string("\0", 1) + kSig << message << notOurs;
+    QTest::newRow("blank line after the signature") << kSep + "\r\n" + kSig + "\r\n  \r\n" << message << notOurs;
+    QTest::newRow("blank after the signature") << kSep + "\r\n" + kSig + " " << message << notOurs;
+    QTest::newRow("UTF-8") << "\xe2\x80\xbb\xe3\x81\x93\xe3\x81\xae"s << message << notOurs;
+    QTest::newRow("UTF-8 with BOM") << "\xef\xbb\xbf\xe2\x80\xbb"s << message << notOurs;
+    QTest::newRow("UTF-16") << "\xff\xfe\x3b\x20\x53\x30"s << message << notOurs;
+    // Signed, but too short to read by position: nothing is changed.
+    QTest::newRow("signed, 4 lines, not by label") << "a\r\nb\r\nc\r\n" + kSig << error
+                                                   << QStringLiteral("List index out of bounds (4)");
+    QTest::newRow("signed, 9 lines") << std::string("l\r\n") + "l\r\nl\r\nl\r\nl\r\nl\r\nl\r\nl\r\n" + kSig
+                                     << error << QStringLiteral("List index out of bounds (10)");
+}
+
+void OpenSaveTest::openRefusals()
+{
+    QFETCH(std::string, file);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    fillAll();
+    Form1->Memo1->setTextBytes("keep me");
+    const std::vector<std::string> before = fieldTexts();
+
+    const QString path = fx->path("in.txt");
+    WindowsFixture::writeBytes(path, file);
+    open(path);
+    QCOMPARE(int(fx->boxes.size()), 1);
+    QCOMPARE(int(fx->boxes[0].kind), kind);
+    if (kind == int(platform::BoxKind::Message))
+        QCOMPARE(fx->boxes[0].text, QDir::toNativeSeparators(path) + text);
+    else
+        QCOMPARE(fx->boxes[0].text, text);
+    QCOMPARE(fieldTexts(), before);
+    QCOMPARE(Form1->Memo1->textBytes(), "keep me"s);
+}
+
+void OpenSaveTest::openDialogRemembersLastFile()
+{
+    platform::dialogseam::setNextAnswer(std::nullopt);
+    Form1->Open1Click(nullptr);
+    platform::FileDialogSetup s = platform::dialogseam::lastSetup();
+    QCOMPARE(s.kind, platform::FileDialogSetup::Kind::Open);
+    QCOMPARE(s.fileName, QString());
+    QCOMPARE(s.filters, QStringList{QStringLiteral("TXTﾌｧｲﾙ (*.txt)")});
+    QVERIFY(s.hideFilterPatterns);
+    QVERIFY(s.title.isEmpty());
+
+    const QString missing = fx->path("typed-name-that-does-not-exist");
+    open(missing);
+    QCOMPARE(int(fx->boxes.size()), 1);
+    QVERIFY(fx->boxes[0].text.contains(missing));
+    platform::dialogseam::setNextAnswer(std::nullopt);
+    Form1->Open1Click(nullptr);
+    QCOMPARE(platform::dialogseam::lastSetup().fileName, missing);
+}
+
+void OpenSaveTest::saveFailures_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("read-only file") << "readonly";
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("a folder chosen as the file") << "folder";
+    QTest::newRow("full disk") << "full";
+}
+
+void OpenSaveTest::saveFailures()
+{
+    QFETCH(QString, what);
+    const std::string old = "the old readme, which must survive\r\n";
+    const std::string preview(4000, 'n');
+    Form2->Memo1->setTextBytes(preview);
+    QString target = fx->path("Readme.txt");
+    WindowsFixture::writeBytes(target, old);
+
+    int status = 0;
+    if (what == "readonly") {
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        save(target);
+    } else if (what == "missing") {
+        target = fx->path("no/such/folder/Readme.txt");
+        save(target);
+    } else if (what == "folder") {
+        QDir(fx->dir.path()).mkdir(QStringLiteral("afolder"));
+        target = fx->path("afolder");
+        save(target);
+    } else {
+        // A file-size limit in a child process stands in for a full disk.
+        status = inChild(
+            [&] {
+                save(target);
+                return fx->boxes.size() == 1 && fx->boxes[0].text.contains(target) ? 0 : 1;
+            },
+            false, 100);
+        QCOMPARE(status, 0);
+        QCOMPARE(WindowsFixture::bytesOf(fx->path("Readme.txt")), old);
+        QCOMPARE(QDir(fx->dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Readme.txt")});
+        return;
+    }
+    QCOMPARE(int(fx->boxes.size()), 1);
+    QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
+    QVERIFY2(fx->boxes[0].text.contains(target), qPrintable(fx->boxes[0].text));
+    QCOMPARE(WindowsFixture::bytesOf(fx->path("Readme.txt")), old);
+    QCOMPARE(Form2->Memo1->textBytes(), preview);
+}
+
+void OpenSaveTest::saveReadOnlyFolderWritableFile()
+{
+    // A writable file in a folder where no temporary file can be made still
+    // saves, written in place.
+    QDir(fx->dir.path()).mkdir(QStringLiteral("ro"));
+    const QString target = fx->path("ro/Readme.txt");
+    WindowsFixture::writeBytes(target, "old");
+    QFile::setPermissions(target, QFileDevice::Permissions(0x6666));
+    QFile::setPermissions(fx->path("ro"), QFileDevice::Permissions(0x5555));
+    Form2->Memo1->setTextBytes("new text");
+    const int status = inChild(
+        [&] {
+            save(target);
+            return fx->boxes.empty() ? 0 : 1;
+        },
+        true);
+    QFile::setPermissions(fx->path("ro"), QFileDevice::Permissions(0x7777));
+    QCOMPARE(status, 0);
+    QCOMPARE(WindowsFixture::bytesOf(target), "new text"s);
+}
+
+void OpenSaveTest::openUnreadable()
+{
+    fillAll();
+    const std::vector<std::string> before = fieldTexts();
+    // A folder chosen as the file.
+    open(fx->dir.path());
+    QCOMPARE(int(fx->boxes.size()), 1);
+    QVERIFY(fx->boxes[0].text.contains(QDir::toNativeSeparators(fx->dir.path())));
+    QCOMPARE(fieldTexts(), before);
+
+    // A file without read right, for an unprivileged user.
+    const QString path = fx->path("secret.txt");
+    WindowsFixture::writeBytes(path, kSep + "\r\n" + kSig);
+    QFile::setPermissions(path, QFileDevice::Permissions());
+    const int status = inChild(
+        [&] {
+            fx->boxes.clear();
+            open(path);
+            return fx->boxes.size() == 1 && fx->boxes[0].kind == platform::BoxKind::Error &&
+                           fx->boxes[0].text.contains(path) && fieldTexts() == before
+                       ? 0
+                       : 1;
+        },
+        true);
+    QCOMPARE(status, 0);
+}
+
+void OpenSaveTest::realSaveDialog()
+{
+    Form2->Memo1->setTextBytes("saved through the dialog");
+    Form2->show();
+    const QString target = fx->path("chosen.txt");
+    QString title, fileName;
+    QStringList filters;
+    whenDialogShown([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            fileName = edit->text();
+        typeFileName(dialog, target);
+    });
+    Form2->BitBtn1Click(nullptr);
+    QCOMPARE(title, QStringLiteral("名前を付けて保存"));
+    QCOMPARE(filters, QStringList{QStringLiteral("*.txt")});
+    QCOMPARE(fileName, QStringLiteral("Readme.txt"));
+    QCOMPARE(WindowsFixture::bytesOf(target), "saved through the dialog"s);
+}
+
+void OpenSaveTest::realOpenDialog()
+{
+    const QString file = fx->path("readme-to-open.txt");
+    WindowsFixture::writeBytes(file, label(1) + "opened\r\n" + kSep + "\r\n" + kSig);
+    QStringList filters, shown;
+    whenDialogShown([&](QFileDialog* dialog) {
+        filters = dialog->nameFilters();
+        if (auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < combo->count(); ++i)
+                shown << combo->itemText(i);
+        typeFileName(dialog, file);
+    });
+    Form1->Open1Click(nullptr);
+    QCOMPARE(filters, QStringList{QStringLiteral("TXTﾌｧｲﾙ (*.txt)")});
+    QCOMPARE(shown, QStringList{QStringLiteral("TXTﾌｧｲﾙ")});
+    QCOMPARE(Form1->Edit[0]->text(), QStringLiteral("opened"));
+    QCOMPARE(Form1->OpenDialog1FileName, QDir::toNativeSeparators(file));
+}
+
+QTEST_MAIN(OpenSaveTest)
+#include "opensave_test.moc"
