@@ -94,10 +94,12 @@ std::string utf32(char32_t ch)
 struct Tables {
     // Decoding.
     std::array<char16_t, 256> single{};   // byte -> character; 0 = not a character alone (bytes >= 0x80)
+    std::array<char16_t, 256> byte{};     // byte not starting a 2-byte code -> character, or U+F700 | byte
     std::array<uint8_t, 256> leadRow{};   // byte -> row of `pairs`; 0 = not a lead byte
     std::vector<char16_t> pairs;          // row * 256 + trail -> character; 0 = no such code
     // Encoding: character -> 0x100 | byte, lead << 8 | trail, or 0 when unmapped.
     std::vector<uint16_t> encode = std::vector<uint16_t>(65536, 0);
+    std::array<uint64_t, 1024> fits{};    // bit per character: written as itself
     int duplicates = 0;
 };
 
@@ -174,6 +176,25 @@ public:
                 fail("best-fit code " + hex(fit.code) + " is not a valid code");
             t.encode[fit.ch] = fit.code < 0x100 ? static_cast<uint16_t>(0x100 | fit.code) : fit.code;
         }
+
+        // ASCII is in the encoding table too, so the encoder needs no test for
+        // it (0x100 | byte keeps U+0000 apart from "no code").
+        for (int b = 0; b < 0x80; ++b)
+            if (t.encode[b] != (0x100 | b))
+                fail("U+00" + hex(b) + " does not encode to its byte");
+        // The decoder tells lead bytes by their range; every code must lead
+        // with a byte in 81..9F or E0..FC.
+        for (int b = 0; b < 256; ++b)
+            if (t.leadRow[b] != 0 && !((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)))
+                fail("lead byte " + hex(b) + " is outside 81..9F and E0..FC");
+
+        for (int b = 0; b < 256; ++b)
+            t.byte[b] = b < 0x80 ? char16_t(b) : t.single[b] ? t.single[b] : char16_t(0xF700 | b);
+        for (char32_t ch = 0; ch < 0x10000; ++ch) {
+            uint16_t code = t.encode[ch];
+            if (ch < 0x80 || (code != 0 && decodeCode(t, code < 0x200 ? code & 0xFF : code) == ch))
+                t.fits[ch / 64] |= uint64_t(1) << (ch % 64);
+        }
         return t;
     }
 
@@ -237,9 +258,12 @@ void writeArray(std::ostream &out, const char *type, const char *name, const T &
 {
     out << "alignas(64) constexpr " << type << ' ' << name << '[' << values.size() << "] = {\n";
     for (size_t i = 0; i < values.size(); ++i) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "0x%04X,", static_cast<unsigned>(values[i]));
-        out << (i % 16 == 0 ? "  " : " ") << buf << (i % 16 == 15 || i + 1 == values.size() ? "\n" : "");
+        const int perLine = sizeof values[0] > 2 ? 4 : 16;
+        char buf[32];
+        std::snprintf(buf, sizeof buf, sizeof values[0] > 2 ? "0x%016llX," : "0x%04llX,",
+                      static_cast<unsigned long long>(values[i]));
+        out << (i % perLine == 0 ? "  " : " ") << buf
+            << (i % perLine == perLine - 1 || i + 1 == values.size() ? "\n" : "");
     }
     out << "};\n\n";
 }
@@ -260,8 +284,9 @@ int main(int argc, char **argv)
     std::ostringstream out;
     out << "// Code page 932 tables, generated at build time by sjis_tablegen from the C\n"
            "// library's iconv CP932 converter. Do not edit.\n\n";
-    out << "// Bytes 0x80..0xFF that are a character alone; 0 where the byte is not.\n";
-    writeArray(out, "char16_t", "kSingle", t.single);
+    out << "// What each byte decodes to when it starts no 2-byte code: ASCII and\n"
+           "// half-width katakana are characters, any other byte U+F700 | byte.\n";
+    writeArray(out, "char16_t", "kByte", t.byte);
     out << "// Lead byte -> row of kPairs; 0 (a row of zeros) where the byte leads no code.\n";
     writeArray(out, "uint8_t", "kLeadRow", t.leadRow);
     out << "// Row * 256 + trail byte -> character; 0 where the pair is no code.\n";
@@ -269,7 +294,10 @@ int main(int argc, char **argv)
     out << "// Character -> 0x100 | byte, or lead << 8 | trail; 0 where CP932 has no code.\n"
            "// Duplicate codes give the preferred one; the best-fit list is included.\n";
     writeArray(out, "uint16_t", "kEncode", t.encode);
-    out << "constexpr int kDuplicateCodes = " << t.duplicates << ";\n";
+    out << "// Characters that are written as themselves (bit ch % 64 of word ch / 64):\n"
+           "// ASCII and every character some code decodes to; not the best fits.\n";
+    writeArray(out, "uint64_t", "kFits", t.fits);
+    out << "// Duplicate codes, written as their preferred code: " << t.duplicates << "\n";
 
     std::string text = out.str();
     std::string tmp = std::string(argv[1]) + ".tmp";

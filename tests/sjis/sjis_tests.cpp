@@ -286,6 +286,47 @@ TEST(SjisRandom, ByteStringsRoundTrip)
     }
 }
 
+// Large inputs are decoded in blocks, by several chains side by side where the
+// kind of character keeps changing: they must give what short pieces give.
+TEST(SjisRandom, LargeInputsDecodeAsTheirLines)
+{
+    const unsigned seed = std::random_device{}();
+    std::printf("random seed: %u\n", seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const std::vector<std::string> tokens = {
+        "a", "Z", " ", "0", "@", "~", "\x5C", bytes({0xB1}), bytes({0xDF}), bytes({0xA1}),
+        bytes({0x82, 0xA0}), bytes({0x8A, 0xBF}), bytes({0x81, 0x40}), bytes({0xE0, 0x40}), bytes({0xFC, 0x4B}),
+        bytes({0x87, 0x90}), bytes({0xF0, 0x40}), "\r\n", "\n", "\r", bytes({0x80}), bytes({0xFF}),
+        bytes({0x81, 0x20}), bytes({0x81}), bytes({0x00})};
+    std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
+    std::string big;
+    while (big.size() < 600000) {
+        if (rng() % 8 == 0) {
+            // A long stretch of 2-byte codes: no place to cut it.
+            for (int i = 0; i < 12000; ++i)
+                big += bytes({0x88 + int(rng() % 8), 0x9F + int(rng() % 90)});
+        }
+        for (int i = 0; i < 30000; ++i)
+            big += tokens[pick(rng)];
+    }
+    QString plain, text;
+    for (size_t start = 0; start < big.size();) {
+        // After an LF a character starts, and no CR LF is cut.
+        size_t lf = big.find('\n', start);
+        size_t stop = lf == std::string::npos ? big.size() : lf + 1;
+        std::string_view line(big.data() + start, stop - start);
+        plain += sjis::decode(line);
+        text += sjis::decodeText(line);
+        start = stop;
+    }
+    ASSERT_EQ(sjis::decode(big), plain);
+    ASSERT_EQ(sjis::decodeText(big), text);
+    QString decoded = sjis::decode(big);
+    ASSERT_EQ(sjis::decode(sjis::encode(decoded)), decoded);
+    ASSERT_EQ(sjis::decodeText(sjis::encodeText(text)), text);
+}
+
 // ---------------------------------------------------------------------------
 // Characters
 
