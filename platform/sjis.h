@@ -20,7 +20,9 @@ std::string encode(QStringView text);
 // The same for the text of a multi-line box, whose line breaks are '\n' while
 // the bytes break lines with CR LF: decodeText turns each CR LF into '\n';
 // encodeText turns each '\n' (and U+2029, the paragraph separator of a text
-// document) into CR LF.
+// document) into CR LF. A lone CR or LF decodes to U+F70D / U+F70A (no line
+// break in the box) and encodes back to its byte; U+2028 and a lone '\r' are
+// written as CR LF too.
 QString decodeText(std::string_view bytes);
 std::string encodeText(QStringView text);
 

@@ -1,6 +1,7 @@
 // The main window and the preview window: layout, keyboard, the create
 // command and the closing paths.
 #include "fixture.h"
+#include "AboutFrm.h"
 #include "readme.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include "textfit.h"
 #include <QSessionManager>
+#include <QTimer>
 
 using namespace std::string_literals;
 
@@ -74,6 +76,7 @@ private slots:
     void fieldLimitOnPaste();
     void programSetValueShownWhole();
     void unwritableCharactersFitOnEntry();
+    void aboutFromTheMenu();
     void renderWindows();
 };
 
@@ -554,6 +557,40 @@ void MainWindowTest::unwritableCharactersFitOnEntry()
     Form1->Memo1->paste();
     QCOMPARE(explanationBytes(), sjis::encode(sjis::fit(QStringLiteral("x\u2212y\u00e9"))));
     QVERIFY(sjis::fitsUnchanged(Form1->Memo1->toPlainText()));
+}
+
+void MainWindowTest::aboutFromTheMenu()
+{
+    int beeps = 0;
+    platform::setBeepHook([&] { ++beeps; });
+    Form1->BitBtn1Click(nullptr);  // the preview window is up too
+    for (int use = 1; use <= 2; ++use) {
+        QPointer<TAboutBox> shown;
+        bool modal = false;
+        QString field, preview;
+        QTimer::singleShot(0, [&] {
+            shown = AboutBox;
+            modal = AboutBox && QApplication::activeModalWidget() == AboutBox;
+            // Neither the main window nor the preview window takes input.
+            QTest::keyClick(Form1->windowHandle(), Qt::Key_Z);
+            QTest::keyClick(Form2->windowHandle(), Qt::Key_Z);
+            field = Form1->Edit[0]->text();
+            preview = Form2->Memo1->toPlainText();
+            if (AboutBox)
+                AboutBox->OKButton->click();
+        });
+        const QString before = Form2->Memo1->toPlainText();
+        Form1->Edit[0]->setFocus();
+        Form1->About1->trigger();
+        QCOMPARE(beeps, use);
+        QVERIFY(modal);
+        QCOMPARE(field, QString());
+        QCOMPARE(preview, before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown.isNull());
+    }
+    platform::setBeepHook({});
+    QVERIFY(fx->boxes.empty());
 }
 
 void MainWindowTest::renderWindows()
