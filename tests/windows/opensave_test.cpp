@@ -422,6 +422,13 @@ void OpenSaveTest::openUnreadable()
     QVERIFY(fx->boxes[0].text.contains(QDir::toNativeSeparators(fx->dir.path())));
     QCOMPARE(fieldTexts(), before);
 
+    // A device: never read (it could be endless).
+    fx->boxes.clear();
+    open(QStringLiteral("/dev/zero"));
+    QCOMPARE(int(fx->boxes.size()), 1);
+    QVERIFY(fx->boxes[0].text.contains(QStringLiteral("/dev/zero")));
+    QCOMPARE(fieldTexts(), before);
+
     // A file without read right, for an unprivileged user.
     const QString path = fx->path("secret.txt");
     WindowsFixture::writeBytes(path, kSep + "\r\n" + kSig);
