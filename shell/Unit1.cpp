@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QSessionManager>
 
+#include <vector>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -160,18 +162,11 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     // mouse only.
     for (QPushButton* b : {Button[0], BitBtn1, BitBtn3})
         b->setFocusPolicy(Qt::ClickFocus);
-    QWidget* previous = Edit[0];
-    for (QWidget* w : {static_cast<QWidget*>(Edit[1]), static_cast<QWidget*>(Edit[2]),
-                       static_cast<QWidget*>(Edit[3]), static_cast<QWidget*>(Edit[4]),
-                       static_cast<QWidget*>(Edit[5]), static_cast<QWidget*>(Edit[6]),
-                       static_cast<QWidget*>(Edit[7]), static_cast<QWidget*>(Edit[8]),
-                       static_cast<QWidget*>(Memo1), static_cast<QWidget*>(Button[1]),
-                       static_cast<QWidget*>(Button[2]), static_cast<QWidget*>(Button[3]),
-                       static_cast<QWidget*>(Button[4]), static_cast<QWidget*>(Button[5]),
-                       static_cast<QWidget*>(Button[6])}) {
-        setTabOrder(previous, w);
-        previous = w;
-    }
+    std::vector<QWidget*> chain(Edit.begin(), Edit.end());
+    chain.push_back(Memo1);
+    chain.insert(chain.end(), Button.begin() + 1, Button.end());
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     Edit[0]->setFocus();
 
     connect(BitBtn1, &QPushButton::clicked, this, platform::handler(this, &TForm1::BitBtn1Click));
