@@ -1,0 +1,174 @@
+// The profile file: a write changes only the line of its key (or adds the key,
+// or the section and the key), keeps every other line byte for byte, and the
+// key then reads back as the value written; a write that is refused leaves the
+// file as it was; a read never gives more than 2047 bytes; nothing is left
+// behind in the folder.
+//
+// The input is split at the byte 0x1E into the file's content, the section,
+// the key and the value (the last three parts; missing ones default to
+// "syoki" / "cyosaku" / ""). An empty content means no file at all. The files
+// live in a folder of their own under /dev/shm where there is one, so the
+// flushes to disk cost nothing.
+#include "check.h"
+#include "profile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Line {
+    std::string_view text;
+    std::string_view eol;
+    bool operator==(const Line&) const = default;
+};
+
+std::vector<Line> linesOf(std::string_view data)
+{
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    while (start < data.size()) {
+        std::size_t i = start;
+        while (i < data.size() && data[i] != '\r' && data[i] != '\n')
+            ++i;
+        std::size_t end = i;
+        if (i < data.size())
+            end = (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ? i + 2 : i + 1;
+        lines.push_back({data.substr(start, i - start), data.substr(i, end - i)});
+        start = end;
+    }
+    return lines;
+}
+
+const fs::path& folder()
+{
+    static const fs::path dir = [] {
+        fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        std::string templ = (base / "bunzora-profile-fuzz-XXXXXX").string();
+        if (!::mkdtemp(templ.data()))
+            std::abort();
+        const fs::path made = templ;
+        // Removed again when the run ends.
+        std::atexit([] { std::error_code ec; fs::remove_all(folder(), ec); });
+        return made;
+    }();
+    return dir;
+}
+
+std::string contentOf(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void put(const fs::path& p, std::string_view bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::size_t entries()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder()))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view in(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string_view> parts = fuzzcheck::split(in, '\x1e');
+    std::string_view section = "syoki", key = "cyosaku", value;
+    if (parts.size() >= 4) {
+        value = parts.back();
+        parts.pop_back();
+    }
+    if (parts.size() >= 3) {
+        key = parts.back();
+        parts.pop_back();
+    }
+    if (parts.size() >= 2) {
+        section = parts.back();
+        parts.pop_back();
+    }
+    std::string old;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        old += std::string(i ? "\x1e" : "") + std::string(parts[i]);
+
+    const fs::path file = folder() / "bunzora.ini";
+    const std::string path = file.string();
+    std::error_code ec;
+    fs::remove(file, ec);
+    if (!old.empty())
+        put(file, old);
+    const std::string what = "file " + fuzzcheck::hex(old) + "\nsection " + fuzzcheck::hex(section) + "\nkey " +
+                             fuzzcheck::hex(key) + "\nvalue " + fuzzcheck::hex(value);
+
+    // Reads: never more than the buffer less one byte, and the default is cut
+    // the same way.
+    const std::string before = profile::readString(path, section, key, value);
+    FUZZ_CHECK(before.size() <= 2047, what);
+    FUZZ_CHECK(profile::readString(path, section, key, value, 5).size() <= 4, what);
+    FUZZ_CHECK(profile::readString(path, section, key, "", 1).empty(), what);
+
+    bool written = true;
+    try {
+        profile::writeString(path, section, key, value);
+    } catch (const profile::WriteError& e) {
+        written = false;
+        FUZZ_CHECK(std::string_view(e.what()).find(path) != std::string_view::npos, what + "\n" + e.what());
+    }
+    FUZZ_CHECK(entries() == (old.empty() && !written ? 0u : 1u), what + "\nleft behind in the folder");
+    if (!written) {
+        FUZZ_CHECK(contentOf(file) == old, what);
+        return 0;
+    }
+    const std::string now = contentOf(file);
+    const std::string detail = what + "\nafter " + fuzzcheck::hex(now);
+
+    // Read back: the value as written, up to 2047 bytes.
+    const std::string back = profile::readString(path, section, key, "\x01 not found");
+    FUZZ_CHECK(back == value.substr(0, 2047), detail + "\nread back " + fuzzcheck::hex(back));
+    // Writing the same value again changes nothing.
+    profile::writeString(path, section, key, value);
+    FUZZ_CHECK(contentOf(file) == now, detail);
+
+    // The lines outside the change are the old ones, byte for byte: the new
+    // file is the old one with at most one line changed - the key's line, its
+    // key and '=' kept, or the last line given the ending it lacked - and at
+    // most two lines added (the key's line, or the section's header and it).
+    const std::vector<Line> o = linesOf(old), n = linesOf(now);
+    std::size_t p = 0;
+    while (p < o.size() && p < n.size() && o[p] == n[p])
+        ++p;
+    std::size_t s = 0;
+    while (s < o.size() - p && s < n.size() - p && o[o.size() - 1 - s] == n[n.size() - 1 - s])
+        ++s;
+    const std::size_t oldMiddle = o.size() - p - s, newMiddle = n.size() - p - s;
+    FUZZ_CHECK(oldMiddle <= 1 && newMiddle >= oldMiddle && newMiddle <= oldMiddle + 2, detail);
+    if (oldMiddle == 1) {
+        const Line& was = o[p];
+        const Line& is = n[p];
+        const bool endingAdded = was.eol.empty() && p == o.size() - 1 && is.text == was.text && !is.eol.empty();
+        const std::size_t eq = was.text.find('=');
+        const bool valueChanged = newMiddle == 1 && eq != std::string_view::npos && is.eol == was.eol &&
+                                  is.text.substr(0, eq + 1) == was.text.substr(0, eq + 1);
+        FUZZ_CHECK(endingAdded || valueChanged, detail);
+    }
+    // Every line added ends with a line break.
+    for (std::size_t i = p + oldMiddle; i < p + newMiddle; ++i)
+        FUZZ_CHECK(!n[i].eol.empty(), detail);
+    return 0;
+}
