@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -133,6 +134,39 @@ void checkBytes(const std::uint8_t* data, std::size_t size)
     }
 }
 
+// A large input is decoded in blocks, in parallel chains where the kind of
+// character changes often: it must decode as its pieces do one after the
+// other when cut where a character surely starts (after a byte below 0x40
+// that is not CR), each piece small enough to be decoded one character at a
+// time; and it must encode as those pieces do.
+void checkLarge(std::string_view big)
+{
+    std::vector<std::string_view> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(big[i]);
+        if (i + 1 - start >= 3000 && b < 0x40 && b != '\r') {
+            pieces.push_back(big.substr(start, i + 1 - start));
+            start = i + 1;
+        }
+    }
+    pieces.push_back(big.substr(start));
+    QString d, t;
+    std::string e, et;
+    for (std::string_view p : pieces) {
+        const QString pd = sjis::decode(p), pt = sjis::decodeText(p);
+        d += pd;
+        t += pt;
+        e += sjis::encode(pd);
+        et += sjis::encodeText(pt);
+    }
+    const QString wholeD = sjis::decode(big), wholeT = sjis::decodeText(big);
+    FUZZ_CHECK(wholeD == d, "decode of large input " + fuzzcheck::hex(big, 400));
+    FUZZ_CHECK(wholeT == t, "decodeText of large input " + fuzzcheck::hex(big, 400));
+    FUZZ_CHECK(sjis::encode(wholeD) == e, "encode of large input " + fuzzcheck::hex(big, 400));
+    FUZZ_CHECK(sjis::encodeText(wholeT) == et, "encodeText of large input " + fuzzcheck::hex(big, 400));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -144,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string big;
         while (big.size() < 3 * 16384 + 1000)
             big.append(reinterpret_cast<const char*>(data + 1), size - 1);
-        checkBytes(reinterpret_cast<const std::uint8_t*>(big.data()), big.size());
+        checkLarge(big);
     }
 
     // Any text of UTF-16 code units (surrogates and escapes alone included).

@@ -20,7 +20,9 @@
 // blank nor a comment (the header itself when there is none), so blank lines
 // and comments closing a section stay in front of the next header. A missing
 // section is appended at the end of the file. New lines take the line ending
-// of the file's first line (CR LF for a new file or a file without one).
+// of the file's first line (CR LF for a new file or a file without one),
+// except that a lone CR before an empty line ended by a lone LF is written as
+// CR LF, so the two do not read back as one line break.
 //
 // A write builds the whole new file, writes it to a temporary file in the same
 // folder, flushes it to disk and renames it over the old one; on any failure
@@ -285,11 +287,14 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
 
     std::string out;
     out.reserve(old.size() + section.size() + key.size() + encoded.size() + 16);
-    auto newKeyLine = [&] {
+    // nextStartsWithLF: the line written after the new one is an empty line
+    // ended by a lone LF. A lone CR ending the new line would join that LF
+    // into one CR LF break, and the empty line would be gone.
+    auto newKeyLine = [&](bool nextStartsWithLF = false) {
         out += key;
         out += '=';
         out += encoded;
-        out += eol;
+        out += (eol == "\r" && nextStartsWithLF) ? std::string_view("\r\n") : eol;
     };
 
     if (loc.header == std::string_view::npos) {
@@ -317,7 +322,7 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
         out += l.eol;
         if (loc.keyLine == std::string_view::npos && i == loc.insertAfter) {
             if (l.eol.empty()) out += eol;  // the file's last line had no ending
-            newKeyLine();
+            newKeyLine(i + 1 < lines.size() && lines[i + 1].text.empty() && lines[i + 1].eol == "\n");
         }
     }
     return out;
