@@ -15,6 +15,3 @@ add_custom_command(
 add_library(sjis STATIC sjis.h sjis.cpp ${SJIS_TABLES})
 target_include_directories(sjis PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(sjis PUBLIC Qt6::Core)
-# C++23 for std::string::resize_and_overwrite (an encoded result is written
-# without first zero-filling its room); the header stays C++20.
-set_target_properties(sjis PROPERTIES CXX_STANDARD 23)

@@ -23,8 +23,16 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace sjis {
 namespace {
@@ -251,67 +259,130 @@ inline char *writeCrLf(char *out)
     return out + 2;
 }
 
-// Encodes [p, end) into out, which has room for 2 * (end - p) bytes; returns
-// the end of what was written. With Text, every line break becomes CR LF.
-// kEncode holds ASCII too, so the usual character takes no branch: its two
-// bytes are stored at once, and out moves on by one or two.
-template <bool Text>
-char *encodeInto(const char16_t *p, const char16_t *end, char *out)
+// What the encoder writes for each character: its bytes in the order they are
+// written, low byte first, and their count in bits 16 and up; 0 where there is
+// no such plain code. Made from kEncode when the program is compiled, so one
+// load gives a character's bytes and length without a test on either. The
+// table for the multi-line boxes (Text) writes their line breaks ('\n', U+2028
+// and U+2029, the last being how a box's raw text breaks its lines) as CR LF
+// and has no plain code for CR, which may join a following LF.
+struct EncodeTable {
+    uint32_t code[0x10000];
+};
+constexpr EncodeTable makeEncodeTable(bool text)
 {
-    constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80ull;
-    constexpr uint64_t kLanes = 0x0001000100010001ull;
-    while (p < end) {
-        // Four ASCII characters at once (without CR or LF for Text).
-        if (end - p >= 4) {
-            uint64_t w;
-            std::memcpy(&w, p, 8);
-            bool ascii = (w & kNotAscii) == 0;
-            if constexpr (Text) {
-                // and no lane equal to CR or LF
-                const uint64_t cr = w ^ (kLanes * '\r'), lf = w ^ (kLanes * '\n');
-                ascii &= ((((cr - kLanes) & ~cr) | ((lf - kLanes) & ~lf)) & (kLanes << 15)) == 0;
-            }
-            if (ascii) {
-                out[0] = char(p[0]);
-                out[1] = char(p[1]);
-                out[2] = char(p[2]);
-                out[3] = char(p[3]);
-                p += 4;
-                out += 4;
-                continue;
-            }
-        }
+    EncodeTable t{};
+    for (unsigned u = 0; u < 0x10000; ++u) {
+        const unsigned code = kEncode[u];
+        if (code == 0)
+            t.code[u] = 0;
+        else if (code < 0x200)  // 0x100 | byte
+            t.code[u] = (code & 0xFF) | 1u << 16;
+        else  // lead << 8 | trail
+            t.code[u] = (code >> 8) | (code & 0xFF) << 8 | 2u << 16;
+    }
+    if (text) {
+        constexpr uint32_t crLf = '\r' | '\n' << 8 | 2u << 16;
+        t.code['\n'] = t.code[kLineSeparator] = t.code[kParagraphSeparator] = crLf;
+        t.code['\r'] = 0;
+    }
+    return t;
+}
+alignas(64) constexpr EncodeTable kEncodePlain = makeEncodeTable(false);
+alignas(64) constexpr EncodeTable kEncodeText = makeEncodeTable(true);
+
+// A character the table has no plain code for: a CR (with Text), an escaped
+// byte, or a character CP932 cannot hold, written as one "?" per code point. u has been taken from the input, p is after it; a CR LF
+// or a surrogate pair takes the next character too, looking no further than
+// end.
+template <bool Text>
+char *encodeSpecial(char16_t u, const char16_t *&p, const char16_t *end, char *out)
+{
+    if (Text && isLineBreak(u)) {
+        if (u == '\r' && p < end && *p == '\n')
+            ++p;
+        return writeCrLf(out);
+    }
+    if ((u & 0xFF00) == kEscape) {
+        *out++ = char(u & 0xFF);
+        return out;
+    }
+    if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p))
+        ++p;
+    *out++ = '?';
+    return out;
+}
+
+// Encodes from p until p reaches stop (it may pass it by one character, for a
+// CR LF or a surrogate pair that starts before stop) into out, which has room
+// for 2 bytes a character taken; end is the end of the whole input. Returns
+// the end of what was written and leaves p after the last character taken.
+// With Text, every line break becomes CR LF.
+//
+// Eight characters at a time: all ASCII (and for Text no CR or LF) are packed
+// to eight bytes at once; any other eight go a character at a time through
+// the table, whose entry is stored as two bytes at once with out moving on by
+// its length, so the usual character takes no branch that depends on it.
+template <bool Text>
+char *encodeInto(const char16_t *&from, const char16_t *stop, const char16_t *end, char *out)
+{
+    const char16_t *p = from;  // a local, so the stores to out cannot alias it
+    auto step = [&] {
         const char16_t u = *p++;
-        const uint16_t code = kEncode[u];
-        bool lineBreak = false;
-        if constexpr (Text) {
-            const unsigned d = u - 10u;  // '\n' is 0, '\r' is 3
-            lineBreak = (d < 4) & ((9u >> (d & 3)) & 1);
+        const uint32_t code = (Text ? kEncodeText : kEncodePlain).code[u];
+        if (code == 0) [[unlikely]] {
+            out = encodeSpecial<Text>(u, p, end, out);
+            return;
         }
-        if ((code == 0) | lineBreak) [[unlikely]] {
-            // A line break, an escaped byte, or a character CP932 cannot
-            // hold, written as one "?" per code point.
-            if (Text && (u == '\n' || u == '\r' || u == kLineSeparator || u == kParagraphSeparator)) {
-                if (u == '\r' && p < end && *p == '\n')
-                    ++p;
-                out = writeCrLf(out);
-            } else if ((u & 0xFF00) == kEscape) {
-                *out++ = char(u & 0xFF);
-            } else {
-                if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p))
-                    ++p;
-                *out++ = '?';
-            }
+        std::memcpy(out, &code, 2);
+        out += code >> 16;
+    };
+    while (stop - p >= 8) {
+#if defined(__SSE2__)
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i other = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
+        if constexpr (Text)
+            other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\n')),
+                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16('\r'))));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(other, _mm_setzero_si128())) == 0xFFFF) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+            p += 8;
+            out += 8;
             continue;
         }
-        // A 2-byte code is stored lead byte first; a single byte is the low
-        // byte (the high one is overwritten next or cut off at the end).
-        const bool two = code >= 0x200;
-        const uint16_t bytes = two ? uint16_t(code << 8 | code >> 8) : code;
-        std::memcpy(out, &bytes, 2);
-        out += 1 + two;
+#endif
+        for (const char16_t *blockEnd = p + 8; p < blockEnd;)
+            step();
     }
+    while (p < stop)
+        step();
+    from = p;
     return out;
+}
+
+// Asks for transparent huge pages under a large buffer that is about to be
+// written (advice only). Faulting in a fresh buffer 4 KB at a time costs about
+// as much as encoding into it.
+inline void adviseHugePages(void *data, size_t n)
+{
+#if defined(__linux__)
+    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+    if (n < 4 * kHuge)
+        return;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + n) & ~(kHuge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)n;
+#endif
+}
+
+inline void reserveLarge(std::string &s, size_t n)
+{
+    s.reserve(n);
+    adviseHugePages(s.data(), n);
 }
 
 inline const unsigned char *bytesOf(std::string_view bytes)
@@ -329,6 +400,7 @@ QString decodeAll(std::string_view bytes)
 {
     QString result(qsizetype(bytes.size()), Qt::Uninitialized);
     char16_t *begin = charsOf(result);
+    adviseHugePages(begin, 2 * bytes.size());
     char16_t *end = decodeInto<Text>(bytesOf(bytes), bytesOf(bytes) + bytes.size(), begin);
     result.resize(end - begin);
     return result;
@@ -338,17 +410,23 @@ template <bool Text>
 std::string encodeAll(QStringView text)
 {
     const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    // The bytes go to a small buffer that stays in the cache, a piece at a
+    // time, and are appended from there: the result's room is never filled
+    // first, and a short text takes no allocation but its result's.
+    char scratch[16384];
+    constexpr ptrdiff_t kPiece = sizeof scratch / 2 - 1;  // one more may be taken
+    if (end - p <= kPiece) {
+        const char *written = encodeInto<Text>(p, end, end, scratch);
+        return std::string(scratch, size_t(written - scratch));
+    }
     std::string result;
-#if defined(__cpp_lib_string_resize_and_overwrite)
-    // Room for the longest result, left uninitialised: only what is written
-    // is touched.
-    result.resize_and_overwrite(2 * size_t(text.size()), [&](char *data, size_t) {
-        return size_t(encodeInto<Text>(p, p + text.size(), data) - data);
-    });
-#else
-    result.resize(2 * size_t(text.size()));
-    result.resize(size_t(encodeInto<Text>(p, p + text.size(), result.data()) - result.data()));
-#endif
+    reserveLarge(result, 2 * size_t(end - p));
+    while (p < end) {
+        const char16_t *stop = end - p > kPiece ? p + kPiece : end;
+        const char *written = encodeInto<Text>(p, stop, end, scratch);
+        result.append(scratch, size_t(written - scratch));
+    }
     return result;
 }
 
@@ -383,7 +461,8 @@ QString fitSlow(QStringView text)
         const char16_t *stretch = p;
         while (p < end && !isLineBreak(*p))
             ++p;
-        char *bytesEnd = encodeInto<false>(stretch, p, buffer.get());
+        const char16_t *from = stretch;
+        char *bytesEnd = encodeInto<false>(from, p, p, buffer.get());
         char16_t *fitted = out;
         out = decodeInto<true>(reinterpret_cast<const unsigned char *>(buffer.get()),
                                reinterpret_cast<const unsigned char *>(bytesEnd), out);

@@ -1,0 +1,417 @@
+// Times the windows' commands headless against the toolkit's own work on the
+// same text in the same windows, and the program's start-up and memory
+// against minimal Qt programs:
+//
+//   open    the open command on a 10 MB readme (dialog answered in advance)
+//           vs QPlainTextEdit::setPlainText of the resulting explanation
+//   create  the create command with a 10 MB explanation vs setPlainText of
+//           the resulting readme into the preview box
+//   save    the save command on a 10 MB preview vs toPlainText plus a QFile
+//           write of the same bytes
+//   startup process start to the main window shown and idle vs a minimal
+//           program showing one empty window (separate processes, in turn)
+//   memory  peak resident size after the open command vs a program that
+//           only does setPlainText of the same text (separate processes)
+//
+// Measure and baseline run in turn, in alternating order; the ratio is the
+// median of the pairs' ratios, so a slow spell of the shared machine counts
+// against both. Options: --runs N (window pairs, default 7), --startup-runs N
+// (default 25), --only open|create|save|startup|memory, --dir DIR (where the
+// files go; default a temporary folder in the current folder).
+#include "TMemo.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "boxes.h"
+#include "dialogs.h"
+#include "fonts.h"
+#include "readme.h"
+#include "sjis.h"
+#include "system.h"
+#include "table.h"
+#include "texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kMB = 1024 * 1024;
+
+[[noreturn]] void die(const std::string& why)
+{
+    std::fprintf(stderr, "bench_windows: %s\n", why.c_str());
+    std::exit(1);
+}
+
+void writeFile(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        die("cannot write " + path.toStdString());
+}
+
+std::string readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        die("cannot read " + path.toStdString());
+    return f.readAll().toStdString();
+}
+
+// Lets the windows finish what the last call queued (layout, painting).
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+double timed(const std::function<void()>& f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    settle();
+    return double(t.nsecsElapsed()) * 1e-9;
+}
+
+struct Pairs {
+    std::vector<double> measure, baseline, ratio;
+};
+
+// Runs measure and baseline in turn, each after its own preparation, the
+// order swapped every other pair.
+Pairs alternate(int runs, const std::function<void()>& prepare, const std::function<void()>& measure,
+                const std::function<void()>& baseline)
+{
+    Pairs p;
+    for (int i = 0; i < runs; ++i) {
+        double m = 0, b = 0;
+        for (int k = 0; k < 2; ++k) {
+            prepare();
+            settle();
+            if ((k == 0) == (i % 2 == 0))
+                m = timed(measure);
+            else
+                b = timed(baseline);
+        }
+        p.measure.push_back(m);
+        p.baseline.push_back(b);
+        p.ratio.push_back(m / b);
+        std::fprintf(stderr, "  pair %d: %.3f s vs %.3f s (%.2fx)\n", i + 1, m, b, m / b);
+    }
+    return p;
+}
+
+benchtable::Row costRow(const std::string& m, const std::string& b, const Pairs& p, double goal)
+{
+    benchtable::Row r{m, benchtable::median(p.measure), b, benchtable::median(p.baseline), false, goal};
+    r.ratio = benchtable::median(p.ratio);
+    return r;
+}
+
+// ---- the windows -------------------------------------------------------------
+
+class Windows {
+public:
+    explicit Windows(const QString& dir) : dir_(dir)
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
+        QApplication::setQuitOnLastWindowClosed(false);
+        platform::installFontSubstitutes();
+        // The settings file goes to the bench folder, not beside the binary.
+        platform::setExecutablePathHook([this] { return dir_ + QStringLiteral("/bunzora"); });
+        platform::setBoxHook([](platform::BoxKind, const QString& t) { die("a box came up: " + t.toStdString()); });
+        platform::setEndApplicationHook([] {});
+        new TForm1;
+        new TForm2;
+        Form1->show();
+        Form1->activateWindow();
+        settle();
+    }
+    ~Windows()
+    {
+        delete Form2;
+        delete Form1;
+    }
+
+private:
+    QString dir_;
+};
+
+benchtable::Row benchOpen(const QString& dir, int runs)
+{
+    std::fprintf(stderr, "open: 10 MB readme\n");
+    const QString file = dir + QStringLiteral("/open.txt");
+    const std::string bytes = benchtext::readmeText(10 * kMB);
+    writeFile(file, bytes);
+    const QString explanation = sjis::decodeText(readme::read(bytes).explanation);
+    TMemo* box = Form1->Memo1;
+    const Pairs p = alternate(
+        runs, [&] { box->setPlainText(QString()); },
+        [&] {
+            platform::dialogseam::setNextAnswer(file);
+            Form1->Open1->trigger();
+        },
+        [&] { box->setPlainText(explanation); });
+    box->setPlainText(QString());
+    platform::dialogseam::setNextAnswer(file);
+    Form1->Open1->trigger();
+    if (box->document()->toRawText() != explanation)
+        die("the open command did not fill the box with the explanation");
+    box->setPlainText(QString());
+    return costRow("3. open 10MB readme", "setPlainText same text", p, 1.3);
+}
+
+benchtable::Row benchCreate(int runs)
+{
+    std::fprintf(stderr, "create: 10 MB explanation\n");
+    const readme::FieldValues values = benchtext::fieldValues();
+    for (std::size_t i = 0; i < values.size(); ++i)
+        Form1->Edit[i]->setText(sjis::decode(values[i]));
+    const std::string explanationBytes = benchtext::japaneseText(10 * kMB);  // not signed yet
+    const QString explanation = sjis::decodeText(explanationBytes);
+    const std::string appendix(readme::signatureAppendix(explanationBytes));
+    const QString result = sjis::decodeText(readme::compose(values, explanationBytes + appendix));
+    Form2->Show();
+    Form1->activateWindow();
+    const Pairs p = alternate(
+        runs,
+        [&] {
+            Form1->Memo1->setPlainText(explanation);
+            Form2->Memo1->setPlainText(QString());
+        },
+        [&] { Form1->BitBtn1->click(); }, [&] { Form2->Memo1->setPlainText(result); });
+    Form1->Memo1->setPlainText(explanation);
+    Form1->BitBtn1->click();
+    if (Form2->Memo1->document()->toRawText() != result)
+        die("the create command did not fill the preview box with the readme");
+    Form1->Memo1->setPlainText(QString());
+    return costRow("4. create with 10MB explanation", "setPlainText into preview", p, 1.5);
+}
+
+benchtable::Row benchSave(const QString& dir, int runs)
+{
+    std::fprintf(stderr, "save: 10 MB preview\n");
+    Form2->Memo1->setTextBytes(benchtext::readmeText(10 * kMB));
+    settle();
+    const std::string bytes = Form2->Memo1->textBytes();
+    const QString target = dir + QStringLiteral("/save.txt");
+    const QString plain = dir + QStringLiteral("/qfile.txt");
+    const Pairs p = alternate(
+        runs, [] {},
+        [&] {
+            platform::dialogseam::setNextAnswer(target);
+            Form2->BitBtn1->click();
+        },
+        [&] {
+            const QString text = Form2->Memo1->toPlainText();
+            QFile f(plain);
+            if (text.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                die("cannot write " + plain.toStdString());
+            f.write(bytes.data(), qint64(bytes.size()));
+            f.close();
+        });
+    if (readFile(target) != bytes)
+        die("the save command did not write the preview's bytes");
+    Form2->Memo1->setPlainText(QString());
+    return costRow("5. save 10MB preview", "toPlainText + QFile write", p, 1.5);
+}
+
+// ---- separate processes ------------------------------------------------------
+
+long long monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+struct Child {
+    std::string out;
+    long long startNs = 0;
+    long maxRssKb = 0;
+};
+
+Child runChild(const std::vector<std::string>& argv)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        die("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    Child c;
+    pid_t pid = 0;
+    c.startNs = monotonicNs();
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0)
+        die("cannot start " + argv[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buf, sizeof buf)) > 0)
+        c.out.append(buf, std::size_t(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die(argv[0] + " failed");
+    c.maxRssKb = usage.ru_maxrss;
+    return c;
+}
+
+// Seconds from the start of the process to its first idle moment.
+double startupOf(const char* program)
+{
+    const Child c = runChild({program});
+    const long long idle = std::atoll(c.out.c_str());
+    if (idle <= c.startNs)
+        die(std::string(program) + " reported no idle moment");
+    return double(idle - c.startNs) * 1e-9;
+}
+
+benchtable::Row benchStartup(int runs)
+{
+    std::fprintf(stderr, "startup: %d runs each, in turn\n", runs);
+    for (int i = 0; i < 2; ++i) {  // warm the file cache and the font cache
+        startupOf(STARTUP_BUNZORA);
+        startupOf(STARTUP_MINIMAL);
+    }
+    Pairs p;
+    for (int i = 0; i < runs; ++i) {
+        const bool first = i % 2 == 0;
+        const double a = first ? startupOf(STARTUP_BUNZORA) : 0;
+        const double b = startupOf(STARTUP_MINIMAL);
+        const double m = first ? a : startupOf(STARTUP_BUNZORA);
+        p.measure.push_back(m);
+        p.baseline.push_back(b);
+        p.ratio.push_back(m / b);
+    }
+    return costRow("6. start-up to idle", "minimal Qt Widgets window", p, 1.2);
+}
+
+benchtable::Row benchMemory(const QString& self, const QString& dir)
+{
+    std::fprintf(stderr, "memory: peak resident size\n");
+    const std::string bytes = benchtext::readmeText(10 * kMB);
+    const QString file = dir + QStringLiteral("/memory.txt");
+    const QString explanationFile = dir + QStringLiteral("/memory-explanation.txt");
+    writeFile(file, bytes);
+    writeFile(explanationFile, readme::read(bytes).explanation);
+    Pairs p;
+    for (int i = 0; i < 3; ++i) {
+        const Child m = runChild({self.toStdString(), "--child-open", file.toStdString(), dir.toStdString()});
+        const Child b = runChild({self.toStdString(), "--child-setplaintext", explanationFile.toStdString()});
+        p.measure.push_back(double(m.maxRssKb) * 1024);
+        p.baseline.push_back(double(b.maxRssKb) * 1024);
+        p.ratio.push_back(double(m.maxRssKb) / double(b.maxRssKb));
+    }
+    benchtable::Row r = costRow("7. peak RSS, open 10MB readme", "setPlainText-only program", p, 1.5);
+    r.bytes = true;
+    return r;
+}
+
+// The program's windows, then the open command on the file.
+int childOpen(const QString& file, const QString& dir)
+{
+    Windows windows(dir);
+    platform::dialogseam::setNextAnswer(file);
+    Form1->Open1->trigger();
+    settle();
+    return Form1->Memo1->document()->isEmpty() ? 1 : 0;
+}
+
+// One box in one window, filled with setPlainText.
+int childSetPlainText(const QString& file)
+{
+    QPlainTextEdit box;
+    box.resize(425, 121);
+    box.show();
+    settle();
+    QString text = sjis::decodeText(readFile(file));
+    box.setPlainText(text);
+    settle();
+    return box.document()->isEmpty() ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() >= 4 && args[1] == QStringLiteral("--child-open"))
+        return childOpen(args[2], args[3]);
+    if (args.size() >= 3 && args[1] == QStringLiteral("--child-setplaintext"))
+        return childSetPlainText(args[2]);
+
+    int runs = 7, startupRuns = 25;
+    QString only, dirArg;
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QStringLiteral("--runs"))
+            runs = args[i + 1].toInt();
+        else if (args[i] == QStringLiteral("--startup-runs"))
+            startupRuns = args[i + 1].toInt();
+        else if (args[i] == QStringLiteral("--only"))
+            only = args[i + 1];
+        else if (args[i] == QStringLiteral("--dir"))
+            dirArg = args[i + 1];
+        else
+            die("unknown option " + args[i].toStdString());
+    }
+    if (runs < 1 || startupRuns < 1)
+        die("--runs and --startup-runs need a positive number");
+    QTemporaryDir temp(QDir(dirArg.isEmpty() ? QDir::currentPath() : dirArg).filePath(QStringLiteral("bench-XXXXXX")));
+    if (!temp.isValid())
+        die("cannot make a temporary folder");
+    const QString dir = temp.path();
+    auto wanted = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
+
+    std::vector<benchtable::Row> rows;
+    if (wanted("open") || wanted("create") || wanted("save")) {
+        Windows windows(dir);
+        if (wanted("open"))
+            rows.push_back(benchOpen(dir, runs));
+        if (wanted("create"))
+            rows.push_back(benchCreate(runs));
+        if (wanted("save"))
+            rows.push_back(benchSave(dir, runs));
+    }
+    if (wanted("startup"))
+        rows.push_back(benchStartup(startupRuns));
+    if (wanted("memory"))
+        rows.push_back(benchMemory(QCoreApplication::applicationFilePath(), dir));
+    benchtable::print(rows, false);
+    return 0;
+}
