@@ -49,7 +49,6 @@
 #include <optional>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -168,7 +167,8 @@ benchtable::Row benchOpen(const QString& dir, int runs)
     const QString file = dir + QStringLiteral("/open.txt");
     const std::string bytes = benchtext::readmeText(10 * kMB);
     writeFile(file, bytes);
-    const QString explanation = sjis::decodeText(readme::read(bytes).explanation);
+    const std::string explanationBytes = readme::read(bytes).explanation;
+    const QString explanation = sjis::decodeText(explanationBytes);
     TMemo* box = Form1->Memo1;
     const Pairs p = alternate(
         runs, [&] { box->setPlainText(QString()); },
@@ -180,7 +180,7 @@ benchtable::Row benchOpen(const QString& dir, int runs)
     box->setPlainText(QString());
     platform::dialogseam::setNextAnswer(file);
     Form1->Open1->trigger();
-    if (box->document()->toRawText() != explanation)
+    if (box->textBytes() != explanationBytes)
         die("the open command did not fill the box with the explanation");
     box->setPlainText(QString());
     return costRow("3. open 10MB readme", "setPlainText same text", p, 1.3);
@@ -195,7 +195,8 @@ benchtable::Row benchCreate(int runs)
     const std::string explanationBytes = benchtext::japaneseText(10 * kMB);  // not signed yet
     const QString explanation = sjis::decodeText(explanationBytes);
     const std::string appendix(readme::signatureAppendix(explanationBytes));
-    const QString result = sjis::decodeText(readme::compose(values, explanationBytes + appendix));
+    const std::string resultBytes = readme::compose(values, explanationBytes + appendix);
+    const QString result = sjis::decodeText(resultBytes);
     Form2->Show();
     Form1->activateWindow();
     const Pairs p = alternate(
@@ -207,7 +208,7 @@ benchtable::Row benchCreate(int runs)
         [&] { Form1->BitBtn1->click(); }, [&] { Form2->Memo1->setPlainText(result); });
     Form1->Memo1->setPlainText(explanation);
     Form1->BitBtn1->click();
-    if (Form2->Memo1->document()->toRawText() != result)
+    if (Form2->Memo1->textBytes() != resultBytes)
         die("the create command did not fill the preview box with the readme");
     Form1->Memo1->setPlainText(QString());
     return costRow("4. create with 10MB explanation", "setPlainText into preview", p, 1.5);
@@ -253,7 +254,6 @@ long long monotonicNs()
 struct Child {
     std::string out;
     long long startNs = 0;
-    long maxRssKb = 0;
 };
 
 Child runChild(const std::vector<std::string>& argv)
@@ -282,10 +282,8 @@ Child runChild(const std::vector<std::string>& argv)
         c.out.append(buf, std::size_t(n));
     ::close(pipeFds[0]);
     int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         die(argv[0] + " failed");
-    c.maxRssKb = usage.ru_maxrss;
     return c;
 }
 
@@ -299,24 +297,30 @@ double startupOf(const char* program)
     return double(idle - c.startNs) * 1e-9;
 }
 
-benchtable::Row benchStartup(int runs)
+std::vector<benchtable::Row> benchStartup(int runs)
 {
     std::fprintf(stderr, "startup: %d runs each, in turn\n", runs);
-    for (int i = 0; i < 2; ++i) {  // warm the file cache and the font cache
-        startupOf(STARTUP_BUNZORA);
-        startupOf(STARTUP_MINIMAL);
-    }
-    Pairs p;
+    const char* programs[] = {STARTUP_BUNZORA, STARTUP_MINIMAL, STARTUP_LABEL};
+    for (int i = 0; i < 2; ++i)  // warm the file cache and the font cache
+        for (const char* program : programs)
+            startupOf(program);
+    std::vector<double> times[3];
+    Pairs minimal, label;
     for (int i = 0; i < runs; ++i) {
-        const bool first = i % 2 == 0;
-        const double a = first ? startupOf(STARTUP_BUNZORA) : 0;
-        const double b = startupOf(STARTUP_MINIMAL);
-        const double m = first ? a : startupOf(STARTUP_BUNZORA);
-        p.measure.push_back(m);
-        p.baseline.push_back(b);
-        p.ratio.push_back(m / b);
+        double t[3];
+        for (int k = 0; k < 3; ++k) {  // a different order each round
+            const int which = (k + i) % 3;
+            t[which] = startupOf(programs[which]);
+        }
+        minimal.measure.push_back(t[0]);
+        minimal.baseline.push_back(t[1]);
+        minimal.ratio.push_back(t[0] / t[1]);
+        label.measure.push_back(t[0]);
+        label.baseline.push_back(t[2]);
+        label.ratio.push_back(t[0] / t[2]);
     }
-    return costRow("6. start-up to idle", "minimal Qt Widgets window", p, 1.2);
+    return {costRow("6. start-up to idle", "minimal Qt Widgets window", minimal, 1.2),
+            costRow("   (reference) start-up to idle", "minimal window, Japanese label", label, 1.2)};
 }
 
 benchtable::Row benchMemory(const QString& self, const QString& dir)
@@ -329,15 +333,36 @@ benchtable::Row benchMemory(const QString& self, const QString& dir)
     writeFile(explanationFile, readme::read(bytes).explanation);
     Pairs p;
     for (int i = 0; i < 3; ++i) {
-        const Child m = runChild({self.toStdString(), "--child-open", file.toStdString(), dir.toStdString()});
-        const Child b = runChild({self.toStdString(), "--child-setplaintext", explanationFile.toStdString()});
-        p.measure.push_back(double(m.maxRssKb) * 1024);
-        p.baseline.push_back(double(b.maxRssKb) * 1024);
-        p.ratio.push_back(double(m.maxRssKb) / double(b.maxRssKb));
+        // Each child reports its own peak: the kernel's figure for a child
+        // started by posix_spawn also counts the parent's memory.
+        const double m = std::atof(
+            runChild({self.toStdString(), "--child-open", file.toStdString(), dir.toStdString()}).out.c_str());
+        const double b =
+            std::atof(runChild({self.toStdString(), "--child-setplaintext", explanationFile.toStdString()}).out.c_str());
+        if (m <= 0 || b <= 0)
+            die("a memory child reported no peak");
+        p.measure.push_back(m);
+        p.baseline.push_back(b);
+        p.ratio.push_back(m / b);
     }
     benchtable::Row r = costRow("7. peak RSS, open 10MB readme", "setPlainText-only program", p, 1.5);
     r.bytes = true;
     return r;
+}
+
+// Prints the peak resident size of this process, in bytes.
+void printPeak()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        die("cannot read /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            std::printf("%lld\n", line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024);
+            return;
+        }
+    }
+    die("no VmHWM in /proc/self/status");
 }
 
 // The program's windows, then the open command on the file.
@@ -347,20 +372,32 @@ int childOpen(const QString& file, const QString& dir)
     platform::dialogseam::setNextAnswer(file);
     Form1->Open1->trigger();
     settle();
-    return Form1->Memo1->document()->isEmpty() ? 1 : 0;
+    if (Form1->Memo1->document()->isEmpty())
+        return 1;
+    printPeak();
+    return 0;
 }
 
-// One box in one window, filled with setPlainText.
+// One box in one window, filled with setPlainText: the explanation box's
+// size, font and scroll bars (a scroll bar shown only as needed makes Qt lay
+// out the whole text to decide, which costs 50 MB more on a 10 MB text).
 int childSetPlainText(const QString& file)
 {
+    platform::installFontSubstitutes();
     QPlainTextEdit box;
     box.resize(425, 121);
+    box.setFont(platform::pixelFont(platform::msGothic(), 11));
+    box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box.show();
     settle();
     QString text = sjis::decodeText(readFile(file));
     box.setPlainText(text);
     settle();
-    return box.document()->isEmpty() ? 1 : 0;
+    if (box.document()->isEmpty())
+        return 1;
+    printPeak();
+    return 0;
 }
 
 }  // namespace
@@ -409,7 +446,8 @@ int main(int argc, char** argv)
             rows.push_back(benchSave(dir, runs));
     }
     if (wanted("startup"))
-        rows.push_back(benchStartup(startupRuns));
+        for (const benchtable::Row& r : benchStartup(startupRuns))
+            rows.push_back(r);
     if (wanted("memory"))
         rows.push_back(benchMemory(QCoreApplication::applicationFilePath(), dir));
     benchtable::print(rows, false);
