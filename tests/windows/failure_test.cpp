@@ -1,0 +1,489 @@
+// Faults from outside, through the windows, with real files: files that vanish,
+// are huge, read-only or in the way, a disk that fills up mid-write, settings
+// files that are damaged or huge, and two copies storing at the same moment.
+// In every row the user is told what went wrong (or nothing went wrong) and no
+// data is lost: the old file stays whole, the windows keep what they held.
+#include "fixture.h"
+#include "profile.h"
+#include "readme.h"
+#include "textfit.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace std::string_literals;
+
+namespace {
+const std::string kSig(readme::kSignatureLine);
+const std::string kSep(readme::kSeparatorLine);
+std::string label(int n) { return std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label); }
+
+std::vector<std::string> fieldTexts()
+{
+    std::vector<std::string> v;
+    for (QLineEdit* e : Form1->Edit)
+        v.push_back(sjis::encode(e->text()));
+    return v;
+}
+
+// Runs f in a child process (as an unprivileged user when we are root, and
+// with a file-size limit when given) and returns its exit status; f returns
+// 0 for success.
+int inChild(const std::function<int()>& f, bool unprivileged, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unprivileged && geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(90);
+        }
+        if (fileSizeLimit != RLIM_INFINITY) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit lim{fileSizeLimit, fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
+                _exit(91);
+        }
+        _exit(f());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The names in a folder, hidden temporary files included.
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name);
+}
+
+bool freeSpaceAtLeast(const QString& dir, qint64 bytes)
+{
+    QStorageInfo info(dir);
+    return info.isValid() && info.bytesAvailable() >= bytes;
+}
+
+// Writes size bytes: the head, then chunk repeated (cut at the end).
+void writeLarge(const QString& path, const std::string& head, const std::string& chunk, std::size_t size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    std::size_t done = 0;
+    auto put = [&](const std::string& s) {
+        const std::size_t n = std::min(s.size(), size - done);
+        QCOMPARE(::write(fd, s.data(), n), static_cast<ssize_t>(n));
+        done += n;
+    };
+    put(head);
+    std::string block;
+    while (block.size() < (1u << 20))
+        block += chunk;
+    while (done < size)
+        put(block);
+    ::close(fd);
+}
+}  // namespace
+
+class FailureTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowsFixture> fx;
+
+    void open(const QString& path)
+    {
+        platform::dialogseam::setNextAnswer(path);
+        Form1->Open1->trigger();
+    }
+    void save(const QString& path)
+    {
+        platform::dialogseam::setNextAnswer(path);
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    }
+    void fillWindow()
+    {
+        for (int n = 1; n <= 9; ++n)
+            WindowsFixture::setField(n, "kept " + std::to_string(n));
+        Form1->Memo1->setTextBytes("the explanation\r\nbeing written");
+    }
+    void verifyWindowKept()
+    {
+        for (int n = 1; n <= 9; ++n)
+            QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "kept " + std::to_string(n));
+        QCOMPARE(Form1->Memo1->textBytes(), "the explanation\r\nbeing written"s);
+    }
+    QString onlyBox(platform::BoxKind kind)
+    {
+        if (fx->boxes.size() != 1 || fx->boxes[0].kind != kind)
+            return QStringLiteral("<%1 boxes>").arg(fx->boxes.size());
+        return fx->boxes[0].text;
+    }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<WindowsFixture>();
+        fx->start();
+        // Give the test folder to everyone, so an unprivileged child can use it.
+        QFile::setPermissions(fx->dir.path(), QFileDevice::Permissions(0x7777));
+    }
+    void cleanup() { fx.reset(); }
+
+    void openFileThatVanished();
+    void openHugeFile_data();
+    void openHugeFile();
+    void saveOverReadOnlyFile_data();
+    void saveOverReadOnlyFile();
+    void saveDiskFullMidWrite_data();
+    void saveDiskFullMidWrite();
+    void settingsFileFaults_data();
+    void settingsFileFaults();
+    void twoCopiesStoreAtOnce_data();
+    void twoCopiesStoreAtOnce();
+};
+
+// The dialog answers with a file that is gone by the time it is read: the
+// error names it and nothing in the window changes.
+void FailureTest::openFileThatVanished()
+{
+    fillWindow();
+    const QString path = fx->path("Readme.txt");
+    WindowsFixture::writeBytes(path, label(1) + "x\r\n" + kSep + "\r\n" + kSig);
+    platform::dialogseam::setNextAnswer(path);
+    QVERIFY(QFile::remove(path));
+    Form1->Open1->trigger();
+    const QString box = onlyBox(platform::BoxKind::Error);
+    QVERIFY2(box.contains(QDir::toNativeSeparators(path)), qPrintable(box));
+    verifyWindowKept();
+    QCOMPARE(Form1->OpenDialog1FileName, path);
+}
+
+// A 200 MB file: a readme whose text ends at a NUL followed by 200 MB of
+// zeros (written sparsely), and 200 MB of real text with the signature at its
+// end. Each opens; the program shows the busy cursor while it works and
+// takes it away afterwards.
+void FailureTest::openHugeFile_data()
+{
+    QTest::addColumn<bool>("allText");
+    QTest::newRow("readme, NUL, then zeros") << false;
+    QTest::newRow("200 MB of text") << true;
+}
+
+void FailureTest::openHugeFile()
+{
+    QFETCH(bool, allText);
+    constexpr std::size_t kSize = 200u << 20;
+    if (!freeSpaceAtLeast(fx->dir.path(), qint64(1) << 30))
+        QSKIP("less than 1 GB free for the 200 MB file");
+    fillWindow();
+    std::string head;
+    for (int n = 1; n <= 9; ++n)
+        head += label(n) + "big " + std::to_string(n) + "\r\n";
+    head += kSep + "\r\n";
+    const QString path = fx->path("huge.txt");
+    std::string line;
+    for (int i = 0; i < 16; ++i)
+        line += "a line of the explanation, \x93\xfa\x96\x7b\x8c\xea (Japanese) and more ";
+    line += "\r\n";
+    std::string explanationEnd;
+    if (allText) {
+        explanationEnd = "\r\n" + kSig + "\r\n";
+        writeLarge(path, head, line, kSize - explanationEnd.size());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(explanationEnd.data(), qint64(explanationEnd.size()));
+    } else {
+        WindowsFixture::writeBytes(path, head + "short explanation\r\n" + kSig + "\r\n" + std::string(1, '\0'));
+        QVERIFY(::truncate(QFile::encodeName(path).constData(), off_t(kSize)) == 0);
+    }
+    QCOMPARE(QFileInfo(path).size(), qint64(kSize));
+
+    // The busy cursor as the explanation box is filled, late in the command.
+    bool busyWhileFilling = false;
+    bool filled = false;
+    QObject::connect(Form1->Memo1->document(), &QTextDocument::contentsChange, Form1, [&] {
+        filled = true;
+        const QCursor* c = QGuiApplication::overrideCursor();
+        busyWhileFilling = c && c->shape() == Qt::WaitCursor;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    open(path);
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    qInfo("opening the 200 MB file took %.1f s", seconds);
+    QFile::remove(path);
+
+    QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
+    for (int n = 1; n <= 9; ++n)
+        QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "big " + std::to_string(n));
+    if (allText) {
+        const QTextDocument* doc = Form1->Memo1->document();
+        QCOMPARE(doc->lastBlock().text(), sjis::decode(kSig));
+        QCOMPARE(doc->firstBlock().text(), sjis::decodeText(line.substr(0, line.size() - 2)));
+    } else {
+        QCOMPARE(Form1->Memo1->textBytes(), "short explanation\r\n" + kSig);
+    }
+    QVERIFY(filled);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    QEXPECT_FAIL("", "The open command shows no busy cursor while it reads and fills the window (reported)",
+                 Continue);
+    QVERIFY(busyWhileFilling);
+}
+
+// A file made read-only cannot be saved over: the error names it, the file
+// keeps its bytes, no temporary file is left, the preview keeps its text. As
+// root (who may write anything, so the program checks the write bits itself)
+// and as an unprivileged user (refused by the system).
+void FailureTest::saveOverReadOnlyFile_data()
+{
+    QTest::addColumn<bool>("unprivileged");
+    QTest::newRow("as this user") << false;
+    QTest::newRow("as an unprivileged user") << true;
+}
+
+void FailureTest::saveOverReadOnlyFile()
+{
+    QFETCH(bool, unprivileged);
+    const QString target = fx->path("Readme.txt");
+    const std::string old = "the old readme, kept whole\r\n";
+    WindowsFixture::writeBytes(target, old);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const std::string preview = kSep + "\r\nnew text\r\n\r\n" + kSig;
+    Form2->Memo1->setTextBytes(preview);
+    const QStringList before = entries(fx->dir.path());
+
+    const int status = inChild(
+        [&] {
+            save(target);
+            const QString box = onlyBox(platform::BoxKind::Error);
+            return box.contains(target) && Form2->Memo1->textBytes() == preview ? 0 : 1;
+        },
+        unprivileged);
+    QCOMPARE(status, 0);
+    QCOMPARE(WindowsFixture::bytesOf(target), old);
+    QCOMPARE(entries(fx->dir.path()), before);
+}
+
+// The disk fills up part of the way through the write (a file-size limit
+// in a child process): the write error names the file, the old file is whole
+// (or, when there was none, there is still none), no temporary file is left.
+void FailureTest::saveDiskFullMidWrite_data()
+{
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("over an old file") << true << 4096;
+    QTest::newRow("a new file") << false << 4096;
+    QTest::newRow("no room at all") << true << 0;
+}
+
+void FailureTest::saveDiskFullMidWrite()
+{
+    QFETCH(bool, oldFile);
+    QFETCH(int, limit);
+    const QString target = fx->path("Readme.txt");
+    const std::string old = "the old readme\r\n" + kSig + "\r\n";
+    if (oldFile)
+        WindowsFixture::writeBytes(target, old);
+    std::string preview;
+    for (int i = 0; preview.size() < 100000; ++i)
+        preview += "line " + std::to_string(i) + " \x8a\xbf\x8e\x9a\r\n";
+    Form2->Memo1->setTextBytes(preview);
+    const QStringList before = entries(fx->dir.path());
+
+    const int status = inChild(
+        [&] {
+            save(target);
+            const QString box = onlyBox(platform::BoxKind::Error);
+            return box.contains(target) && Form2->Memo1->textBytes() == preview ? 0 : 1;
+        },
+        false, rlim_t(limit));
+    QCOMPARE(status, 0);
+    QCOMPARE(entries(fx->dir.path()), before);
+    QCOMPARE(QFile::exists(target), oldFile);
+    if (oldFile)
+        QCOMPARE(WindowsFixture::bytesOf(target), old);
+
+    // Once there is room again, the same save goes through.
+    save(target);
+    QVERIFY(fx->boxes.empty());
+    QCOMPARE(WindowsFixture::bytesOf(target), preview);
+}
+
+// The settings file in a bad way. The load never reports anything; the store
+// either works, keeping every byte that was there, or reports an error naming
+// the file and changes nothing, with the window left open once.
+void FailureTest::settingsFileFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("read-only") << "readonly";
+    QTest::newRow("a folder in its place") << "folder";
+    QTest::newRow("random binary bytes") << "binary";
+    QTest::newRow("10 MB") << "huge";
+}
+
+void FailureTest::settingsFileFaults()
+{
+    QFETCH(QString, fault);
+    const QString ini = fx->settingsFile();
+    std::string content;
+    QStringList loaded{QString(), QString(), QString()};
+    if (fault == "readonly") {
+        content = "[syoki]\r\ncyosaku=c\r\nkaitou=k\r\nkaihatu=h\r\n";
+        WindowsFixture::writeBytes(ini, content);
+        QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+        loaded = {"c", "k", "h"};
+    } else if (fault == "folder") {
+        QVERIFY(QDir(fx->dir.path()).mkdir(QStringLiteral("bunzora.ini")));
+        WindowsFixture::writeBytes(ini + "/inside.txt", "kept");
+    } else if (fault == "binary") {
+        std::mt19937 rng(1234);
+        for (int i = 0; i < 65536; ++i)
+            content += static_cast<char>(rng());
+        WindowsFixture::writeBytes(ini, content);
+    } else {
+        // 10 MB of other sections and keys, ours at the end, one value longer
+        // than the 2047 bytes a read gives back.
+        for (int i = 0; content.size() < (10u << 20); ++i)
+            content += "[section" + std::to_string(i) + "]\r\nkey=" + std::string(200, 'v') + "\r\n; note\r\n";
+        content += "[syoki]\r\ncyosaku=" + std::string(3000, 'L') + "\r\nkaitou=k\r\nkaihatu=h\r\n";
+        WindowsFixture::writeBytes(ini, content);
+        loaded = {QString(2047, u'L'), "k", "h"};
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    fx->start();
+    QVERIFY(fx->boxes.empty());
+    QCOMPARE(Form1->Edit[2]->text(), loaded[0]);
+    QCOMPARE(Form1->Edit[6]->text(), loaded[1]);
+    QCOMPARE(Form1->Edit[8]->text(), loaded[2]);
+
+    Form1->Edit[2]->setText(QStringLiteral("著作者"));
+    Form1->Edit[6]->setText(QStringLiteral("LHA"));
+    Form1->Edit[8]->setText(QString());
+    Form1->close();
+    qInfo("load and store took %.2f s",
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+
+    const bool mustFail = fault == "readonly" || fault == "folder";
+    if (mustFail) {
+        const QString box = onlyBox(platform::BoxKind::Error);
+        QVERIFY2(box.contains(ini), qPrintable(box));
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(fx->ends, 0);
+        if (fault == "readonly")
+            QCOMPARE(WindowsFixture::bytesOf(ini), content);
+        else
+            QCOMPARE(WindowsFixture::bytesOf(ini + "/inside.txt"), "kept"s);
+        QCOMPARE(entries(fx->dir.path()), QStringList{QStringLiteral("bunzora.ini")});
+        return;
+    }
+    QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
+    QCOMPARE(fx->ends, 1);
+    QCOMPARE(entries(fx->dir.path()), QStringList{QStringLiteral("bunzora.ini")});
+    const std::string after = WindowsFixture::bytesOf(ini);
+    if (fault == "binary") {
+        // Nothing of the old bytes is lost: the section goes after them.
+        QVERIFY(after.size() > content.size());
+        QVERIFY(after.compare(0, content.size(), content) == 0);
+    } else {
+        const std::size_t ours = content.find("[syoki]");
+        QVERIFY(after.compare(0, ours, content, 0, ours) == 0);
+        QCOMPARE(after.substr(ours), "[syoki]\r\ncyosaku=\x92\x98\x8d\xec\x8e\xd2\r\nkaitou=LHA\r\nkaihatu=\r\n"s);
+    }
+    platform::TIniFile file(ini);
+    QCOMPARE(file.ReadString("syoki", "cyosaku", "-"), QStringLiteral("著作者"));
+    QCOMPARE(file.ReadString("syoki", "kaitou", "-"), QStringLiteral("LHA"));
+    QCOMPARE(file.ReadString("syoki", "kaihatu", "-"), QString());
+}
+
+// Two copies of the program close at the same moment, each storing its own
+// three values (two child processes released together). Afterwards the
+// settings file is whole: every other line as it was, each key once with the
+// complete value of one copy or the other, no temporary file left.
+void FailureTest::twoCopiesStoreAtOnce_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::newRow("over a settings file with other content") << true;
+    QTest::newRow("no settings file yet") << false;
+}
+
+void FailureTest::twoCopiesStoreAtOnce()
+{
+    QFETCH(bool, fileExists);
+    const QString ini = fx->settingsFile();
+    const std::string other = "; other settings\r\n[other]\r\nkey=value\r\n\r\n";
+    const std::string others = other + std::string(20000, ';') + "\r\n";  // a file that takes a while to write
+    int mixed = 0;
+    constexpr int kRounds = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        QFile::remove(ini);
+        if (fileExists)
+            WindowsFixture::writeBytes(ini, others + "[syoki]\r\ncyosaku=old\r\nkaitou=old\r\nkaihatu=old\r\n");
+        const std::string a = "copy A " + std::to_string(round) + std::string(300, 'a');
+        const std::string b = "copy B " + std::to_string(round) + std::string(300, 'b');
+
+        int gate[2];
+        QVERIFY(::pipe(gate) == 0);
+        pid_t pids[2];
+        for (int copy = 0; copy < 2; ++copy) {
+            const std::string& mine = copy == 0 ? a : b;
+            pids[copy] = fork();
+            if (pids[copy] == 0) {
+                ::close(gate[1]);
+                for (int n : {3, 7, 9})
+                    platform::setFieldText(Form1->Edit[static_cast<std::size_t>(n - 1)],
+                                           sjis::decode(mine + " field " + std::to_string(n)));
+                char c;
+                (void)!::read(gate[0], &c, 1);  // both go when the gate closes
+                Form1->close();
+                _exit(fx->boxes.empty() && fx->ends == 1 ? 0 : 1);
+            }
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t pid : pids) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
+
+        QCOMPARE(entries(fx->dir.path()), QStringList{QStringLiteral("bunzora.ini")});
+        const std::string after = WindowsFixture::bytesOf(ini);
+        const std::string head = fileExists ? others : "";
+        QVERIFY2(after.starts_with(head + "[syoki]\r\n"), after.substr(0, 80).c_str());
+        std::string rest = after.substr(head.size() + 9);
+        char from[3] = {};
+        int i = 0;
+        for (const char* key : {"cyosaku", "kaitou", "kaihatu"}) {
+            const int n = i == 0 ? 3 : i == 1 ? 7 : 9;
+            const std::string suffix = " field " + std::to_string(n) + "\r\n";
+            const std::string lineA = key + "="s + a + suffix, lineB = key + "="s + b + suffix;
+            QVERIFY2(rest.starts_with(lineA) || rest.starts_with(lineB), rest.substr(0, 60).c_str());
+            from[i] = rest.starts_with(lineA) ? 'A' : 'B';
+            rest = rest.substr(lineA.size());
+            ++i;
+        }
+        QCOMPARE(rest, std::string());
+        if (from[0] != from[1] || from[1] != from[2])
+            ++mixed;
+    }
+    // Each key is written by a call of its own, as the profile functions do,
+    // so the three values can come from different copies; reported, and
+    // counted here.
+    qInfo("%d of %d rounds ended with values from both copies", mixed, kRounds);
+}
+
+QTEST_MAIN(FailureTest)
+#include "failure_test.moc"
