@@ -19,7 +19,7 @@ inline void reportFirstIdleAndQuit()
         clock_gettime(CLOCK_MONOTONIC, &ts);
         std::printf("%lld\n", static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec);
         std::fflush(stdout);
-        QCoreApplication::quit();
+        QCoreApplication::exit(0);
         once->deleteLater();
         QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, once, nullptr);
     });
