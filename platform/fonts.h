@@ -8,11 +8,13 @@
 
 namespace platform {
 
-// Family names of the window fonts.
-QString msGothic();   // "ＭＳ ゴシック"
-QString msPGothic();  // "ＭＳ Ｐゴシック"
+// Family names of the window fonts: "ＭＳ ゴシック" and "ＭＳ Ｐゴシック" where
+// installed, else the first installed substitute (IPAGothic, IPAPGothic).
+QString msGothic();
+QString msPGothic();
 
-// Registers the substitutes (once per process; safe to call again).
+// Registers the substitutes, so a font asked for by the original names finds
+// them too (once per process; safe to call again).
 void installFontSubstitutes();
 
 // A font of the given family with the character height in pixels.

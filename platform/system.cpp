@@ -59,8 +59,9 @@ void endApplication()
         return;
     }
     // Queued behind the events already waiting (the preview window's release
-    // among them), so they are handled before the loop stops.
-    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    // among them), so they are handled before the loop stops. exit() rather
+    // than quit(): a quit would ask every window to close once more.
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void setBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
