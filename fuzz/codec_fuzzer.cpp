@@ -190,8 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(sjis::fitsUnchanged(u) == (f == u), what);
     FUZZ_CHECK(sjis::fit(f) == f, what);
     FUZZ_CHECK(sjis::fitsUnchanged(f), what);
-    // Fitting changes nothing of what is written.
-    FUZZ_CHECK(sjis::encodeText(f) == sjis::encodeText(u), what);
+    // Fitting changes nothing of what is read back once written (the bytes
+    // may differ where a duplicate code is written as its preferred code).
+    FUZZ_CHECK(sjis::decodeText(sjis::encodeText(f)) == sjis::decodeText(sjis::encodeText(u)), what);
     // Without line breaks, fit is the text written and read back.
     bool breaks = false;
     for (QChar c : u)
