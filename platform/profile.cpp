@@ -26,12 +26,15 @@
 //
 // A write builds the whole new file, writes it to a temporary file in the same
 // folder, flushes it to disk and renames it over the old one; on any failure
-// the temporary file is removed and the old file stays as it was.
+// the temporary file is removed and the old file stays as it was. Writes from
+// several processes to the same folder take turns (a lock on the folder), so
+// none starts from a file that another is about to replace.
 #include "profile.h"
 
 #include "safefile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -229,6 +232,42 @@ std::optional<std::string> readWhole(const std::string& path, struct stat* info 
     return data;
 }
 
+// Holds an exclusive lock on a folder for as long as it lives. A write reads
+// the file, changes it and renames a new file over it; two writers in two
+// processes at once would each start from the same old file, and the rename
+// that came last would bring back the value the other had just written. The
+// lock makes every write to a profile file in that folder wait for the one
+// under way. The file itself cannot carry the lock, since each write puts a
+// new file in its place. Where the folder cannot be opened or locked, the
+// write goes ahead without it.
+class FolderLock {
+public:
+    explicit FolderLock(const std::filesystem::path& file)
+    {
+        const std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);  // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 [[noreturn]] void fail(const std::string& path, const std::string& reason)
 {
     throw WriteError("Cannot write the settings file " + path + ": " + reason);
@@ -366,6 +405,7 @@ void writeString(const std::string& path, std::string_view section, std::string_
     if (std::filesystem::is_symlink(target, ec))
         target = std::filesystem::weakly_canonical(target, ec).string();
 
+    const FolderLock lock(target);
     struct stat st {};
     std::string old;
     bool exists = false;

@@ -152,6 +152,7 @@ private slots:
     void settingsFileFaults();
     void twoCopiesStoreAtOnce_data();
     void twoCopiesStoreAtOnce();
+    void writesFromTwoCopiesTakeTurns();
 };
 
 // The dialog answers with a file that is gone by the time it is read: the
@@ -163,7 +164,15 @@ void FailureTest::openFileThatVanished()
     WindowsFixture::writeBytes(path, label(1) + "x\r\n" + kSep + "\r\n" + kSig);
     platform::dialogseam::setNextAnswer(path);
     QVERIFY(QFile::remove(path));
+    // The error box comes with the usual cursor.
+    bool busyAtBox = false;
+    platform::setBoxHook([&](platform::BoxKind k, const QString& t) {
+        busyAtBox = QGuiApplication::overrideCursor() != nullptr;
+        fx->boxes.push_back({k, t});
+    });
     Form1->Open1->trigger();
+    QVERIFY(!busyAtBox);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     const QString box = onlyBox(platform::BoxKind::Error);
     QVERIFY2(box.contains(QDir::toNativeSeparators(path)), qPrintable(box));
     verifyWindowKept();
@@ -236,8 +245,11 @@ void FailureTest::openHugeFile()
     }
     QVERIFY(filled);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    QEXPECT_FAIL("", "The open command shows no busy cursor while it reads and fills the window (reported)",
-                 Continue);
+    // The busy cursor is being added to the open command; until it is there
+    // this shows as an expected failure (reported), afterwards as a pass.
+    if (!busyWhileFilling)
+        QEXPECT_FAIL("", "The open command shows no busy cursor while it reads and fills the window (reported)",
+                     Continue);
     QVERIFY(busyWhileFilling);
 }
 
@@ -425,7 +437,7 @@ void FailureTest::twoCopiesStoreAtOnce()
     const std::string other = "; other settings\r\n[other]\r\nkey=value\r\n\r\n";
     const std::string others = other + std::string(20000, ';') + "\r\n";  // a file that takes a while to write
     int mixed = 0;
-    constexpr int kRounds = 12;
+    constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
         QFile::remove(ini);
         if (fileExists)
@@ -479,10 +491,55 @@ void FailureTest::twoCopiesStoreAtOnce()
         if (from[0] != from[1] || from[1] != from[2])
             ++mixed;
     }
-    // Each key is written by a call of its own, as the profile functions do,
-    // so the three values can come from different copies; reported, and
-    // counted here.
+    // A key that kept "old" (or lost its line) would mean one copy's write
+    // started from a file that the other then replaced. Each key is written
+    // by a call of its own, as the profile functions do, so the three values
+    // can still come from different copies; reported, and counted here.
     qInfo("%d of %d rounds ended with values from both copies", mixed, kRounds);
+}
+
+// The root of the case above, made likely: two processes write keys of their
+// own into the same settings file at the same time, through the settings
+// accessor. A write that started from a file the other one then replaced
+// would drop the other's key; every key must be there afterwards.
+void FailureTest::writesFromTwoCopiesTakeTurns()
+{
+    const QString ini = fx->settingsFile();
+    WindowsFixture::writeBytes(ini, "; kept\r\n[syoki]\r\ncyosaku=x\r\n");
+    constexpr int kKeys = 40;
+    int gate[2];
+    QVERIFY(::pipe(gate) == 0);
+    pid_t pids[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        pids[copy] = fork();
+        if (pids[copy] == 0) {
+            ::close(gate[1]);
+            char c;
+            (void)!::read(gate[0], &c, 1);
+            const platform::TIniFile file(ini);
+            for (int k = 0; k < kKeys; ++k)
+                file.WriteString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k),
+                                 QStringLiteral("value %1").arg(k));
+            _exit(0);
+        }
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const platform::TIniFile file(ini);
+    int missing = 0;
+    for (int copy = 0; copy < 2; ++copy)
+        for (int k = 0; k < kKeys; ++k)
+            missing += file.ReadString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k), {}) !=
+                       QStringLiteral("value %1").arg(k);
+    QCOMPARE(missing, 0);
+    QCOMPARE(file.ReadString(QStringLiteral("syoki"), QStringLiteral("cyosaku"), {}), QStringLiteral("x"));
+    QVERIFY(WindowsFixture::bytesOf(ini).starts_with("; kept\r\n[syoki]\r\n"));
+    QCOMPARE(entries(fx->dir.path()), QStringList{QStringLiteral("bunzora.ini")});
 }
 
 QTEST_MAIN(FailureTest)
