@@ -237,7 +237,13 @@ void TForm1::Open1Click(QObject*)
         return;
     OpenDialog1FileName = *path;
 
-    const readme::ReadResult result = readme::read(platform::readWholeFile(*path));
+    // A large file takes a while: the busy cursor shows while it is read and
+    // while the window is filled, and is gone before any box appears.
+    readme::ReadResult result;
+    {
+        const platform::BusyCursor busy;
+        result = readme::read(platform::readWholeFile(*path));
+    }
     switch (result.status) {
     case readme::ReadResult::Status::NoLine:
     case readme::ReadResult::Status::TooShort:
@@ -249,6 +255,7 @@ void TForm1::Open1Click(QObject*)
         break;
     }
     // The window changes only now that the whole read has succeeded.
+    const platform::BusyCursor busy;
     for (std::size_t i = 0; i < Edit.size(); ++i)
         platform::setFieldText(Edit[i], sjis::decode(result.values[i]));
     Memo1->setTextBytes(result.explanation);

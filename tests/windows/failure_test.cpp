@@ -245,11 +245,6 @@ void FailureTest::openHugeFile()
     }
     QVERIFY(filled);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    // The busy cursor is being added to the open command; until it is there
-    // this shows as an expected failure (reported), afterwards as a pass.
-    if (!busyWhileFilling)
-        QEXPECT_FAIL("", "The open command shows no busy cursor while it reads and fills the window (reported)",
-                     Continue);
     QVERIFY(busyWhileFilling);
 }
 
