@@ -75,36 +75,15 @@ void checkRoundTrip(std::string_view bytes, const QString& decoded, Encode encod
                        input() + "\nat byte " + std::to_string(pos) + ": " + fuzzcheck::hex(from) + "-> " +
                            fuzzcheck::hex(one));
         }
-        FUZZ_CHECK(std::string_view(whole).substr(pos, one.size()) == one,
+        // Right after an escaped lead byte a duplicate keeps the code it was
+        // read from, so the two do not read back as another character.
+        const std::string_view got = std::string_view(whole).substr(pos, one.size());
+        const bool afterEscape = i > 0 && (decoded[i - 1].unicode() & 0xFF00) == 0xF700;
+        FUZZ_CHECK(got == one || (afterEscape && got == from),
                    input() + "\nencoded " + fuzzcheck::hex(whole) + "\nat byte " + std::to_string(pos));
         pos += one.size();
     }
     FUZZ_CHECK(pos == bytes.size(), input());
-}
-
-// Known fault, reported: an escaped lead byte (a lead byte that no valid
-// trail byte follows) right before a duplicate code. The duplicate is
-// written as its preferred code, whose first byte can trail the escaped
-// byte, so the two read back as another character (87 FA 4E is written
-// 87 87 58, read back as the character of 87 87 and "X"). True when the
-// text holds such a pair; BUNZORA_FUZZ_STRICT=1 in the environment checks
-// these texts all the same.
-bool escapedLeadJoinsNext(const QString& text, bool lineText)
-{
-    static const bool strict = std::getenv("BUNZORA_FUZZ_STRICT") != nullptr;
-    if (strict)
-        return false;
-    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if ((u & 0xFF00) != 0xF700)
-            continue;
-        const std::string next = lineText ? sjis::encodeText(QStringView(text).mid(i + 1, 1))
-                                          : sjis::encode(QStringView(text).mid(i + 1, 1));
-        const std::string pair{char(u & 0xFF), next.empty() ? '\0' : next[0]};
-        if (next.size() == 2 && sjis::decode(pair).size() == 1)
-            return true;
-    }
-    return false;
 }
 
 void checkBytes(const std::uint8_t* data, std::size_t size)
@@ -121,17 +100,14 @@ void checkBytes(const std::uint8_t* data, std::size_t size)
     // What is read from a file reads back the same after it is written.
     const QString d = sjis::decode(bytes);
     checkRoundTrip(bytes, d, [](QStringView s) { return sjis::encode(s); }, "decode");
-    if (!escapedLeadJoinsNext(d, false))
-        FUZZ_CHECK(sjis::decode(sjis::encode(d)) == d, "decode input " + fuzzcheck::hex(bytes));
+    FUZZ_CHECK(sjis::decode(sjis::encode(d)) == d, "decode input " + fuzzcheck::hex(bytes));
 
     const QString t = sjis::decodeText(bytes);
     checkRoundTrip(bytes, t, [](QStringView s) { return sjis::encodeText(s); }, "decodeText");
-    if (!escapedLeadJoinsNext(t, true)) {
-        FUZZ_CHECK(sjis::decodeText(sjis::encodeText(t)) == t, "decodeText input " + fuzzcheck::hex(bytes));
-        // ... and is what the box shows and writes back.
-        FUZZ_CHECK(sjis::fitsUnchanged(t), "decodeText input " + fuzzcheck::hex(bytes));
-        FUZZ_CHECK(sjis::fit(t) == t, "decodeText input " + fuzzcheck::hex(bytes));
-    }
+    FUZZ_CHECK(sjis::decodeText(sjis::encodeText(t)) == t, "decodeText input " + fuzzcheck::hex(bytes));
+    // ... and is what the box shows and writes back.
+    FUZZ_CHECK(sjis::fitsUnchanged(t), "decodeText input " + fuzzcheck::hex(bytes));
+    FUZZ_CHECK(sjis::fit(t) == t, "decodeText input " + fuzzcheck::hex(bytes));
 }
 
 // A large input is decoded in blocks, in parallel chains where the kind of
@@ -196,12 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(f == sjis::decodeText(sjis::encode(u)), what);
     // The fitted text stays as it is; and fitting changes nothing of what is
     // read back once written (the bytes may differ where a duplicate code is
-    // written as its preferred code). Both rest on the re-read of the fitted
-    // text, which the known fault above can change.
-    if (!escapedLeadJoinsNext(f, true)) {
-        FUZZ_CHECK(sjis::fit(f) == f, what);
-        FUZZ_CHECK(sjis::fitsUnchanged(f), what);
-        FUZZ_CHECK(sjis::decodeText(sjis::encodeText(f)) == sjis::decodeText(sjis::encodeText(u)), what);
-    }
+    // written as its preferred code).
+    FUZZ_CHECK(sjis::fit(f) == f, what);
+    FUZZ_CHECK(sjis::fitsUnchanged(f), what);
+    FUZZ_CHECK(sjis::decodeText(sjis::encodeText(f)) == sjis::decodeText(sjis::encodeText(u)), what);
     return 0;
 }

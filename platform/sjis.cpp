@@ -20,6 +20,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -291,6 +292,33 @@ constexpr EncodeTable makeEncodeTable(bool text)
 alignas(64) constexpr EncodeTable kEncodePlain = makeEncodeTable(false);
 alignas(64) constexpr EncodeTable kEncodeText = makeEncodeTable(true);
 
+// An escaped byte that can lead a 2-byte code is written alone; when the next
+// character is a duplicate whose written code would start with a byte that
+// the escaped byte pairs with, the two would read back as another character.
+// That character is then written with another of its codes, one that does not
+// pair (the one it was read from, for text read from a file). Writes that
+// character and returns the new end, or returns out unchanged.
+inline bool pairs(unsigned char lead, unsigned char trail) { return kPairs[kLeadRow[lead] << 8 | trail] != 0; }
+
+char *afterEscapedLead(unsigned char lead, const char16_t *&p, char *out)
+{
+    const uint16_t written = kEncode[*p];
+    if (kLeadRow[lead] == 0 || written < 0x200 || !pairs(lead, static_cast<unsigned char>(written >> 8)))
+        return out;
+    const uint32_t key = uint32_t(*p) << 16;
+    const uint32_t* first = std::lower_bound(std::begin(kAlternates), std::end(kAlternates), key);
+    for (const uint32_t* a = first; a != std::end(kAlternates) && (*a & 0xFFFF0000u) == key; ++a) {
+        const uint16_t code = uint16_t(*a);
+        if (!pairs(lead, static_cast<unsigned char>(code >> 8))) {
+            *out++ = char(code >> 8);
+            *out++ = char(code & 0xFF);
+            ++p;
+            return out;
+        }
+    }
+    return out;
+}
+
 // A character the table has no plain code for: a CR (with Text), an escaped
 // byte, or a character CP932 cannot hold, written as one "?" per code point. u has been taken from the input, p is after it; a CR LF
 // or a surrogate pair takes the next character too, looking no further than
@@ -305,6 +333,8 @@ char *encodeSpecial(char16_t u, const char16_t *&p, const char16_t *end, char *o
     }
     if ((u & 0xFF00) == kEscape) {
         *out++ = char(u & 0xFF);
+        if (p < end)
+            out = afterEscapedLead(u & 0xFF, p, out);
         return out;
     }
     if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p))

@@ -11,6 +11,7 @@
 //   sjis_tablegen --report           list what the converter does beyond them
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -101,6 +102,9 @@ struct Tables {
     std::vector<uint16_t> encode = std::vector<uint16_t>(65536, 0);
     std::array<uint64_t, 1024> fits{};    // bit per character: written as itself
     int duplicates = 0;
+    // Character << 16 | code, for every code of a character that is not the
+    // one written for it, sorted.
+    std::vector<uint32_t> alternates;
 };
 
 class Generator {
@@ -158,8 +162,10 @@ public:
                                                              static_cast<uint8_t>((*bytes)[1]));
             if (decodeCode(t, preferred) != ch)
                 fail("U+" + hex(ch) + " encodes to " + hex(preferred) + ", which does not decode to it");
-            if (preferred != code)
+            if (preferred != code) {
                 ++t.duplicates;
+                t.alternates.push_back(uint32_t(ch) << 16 | code);
+            }
             t.encode[ch] = preferred < 0x100 ? static_cast<uint16_t>(0x100 | preferred) : preferred;
         }
 
@@ -187,6 +193,11 @@ public:
         for (int b = 0; b < 256; ++b)
             if (t.leadRow[b] != 0 && !((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)))
                 fail("lead byte " + hex(b) + " is outside 81..9F and E0..FC");
+
+        std::sort(t.alternates.begin(), t.alternates.end());
+        for (uint32_t a : t.alternates)
+            if ((a & 0xFFFF) < 0x100 || (a >> 16) > 0xFFFF)
+                fail("alternate code " + hex(a & 0xFFFF) + " is not a 2-byte code of a BMP character");
 
         for (int b = 0; b < 256; ++b)
             t.byte[b] = b < 0x80 ? char16_t(b) : t.single[b] ? t.single[b] : char16_t(0xF700 | b);
@@ -298,6 +309,8 @@ int main(int argc, char **argv)
            "// ASCII and every character some code decodes to; not the best fits.\n";
     writeArray(out, "uint64_t", "kFits", t.fits);
     out << "// Duplicate codes, written as their preferred code: " << t.duplicates << "\n";
+    out << "// Character << 16 | code, for each of those codes that is not written, sorted.\n";
+    writeArray(out, "uint32_t", "kAlternates", t.alternates);
 
     std::string text = out.str();
     std::string tmp = std::string(argv[1]) + ".tmp";

@@ -175,6 +175,35 @@ TEST(SjisTwoBytes, AllTwoByteStringsRoundTripExceptThe398Duplicates)
     EXPECT_EQ(duplicateLeads, (std::set<int>{0x87, 0xED, 0xEE, 0xFA}));
 }
 
+// A lead byte that nothing valid follows is kept as an escaped byte. A
+// duplicate code right after it must not be written as a preferred code whose
+// first byte the escaped byte would take as its trail: the write would read
+// back as another character. Every lead byte before every duplicate code.
+TEST(SjisTwoBytes, DuplicateAfterAnEscapedLeadReadsBackTheSame)
+{
+    int checked = 0;
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+        for (int first = 0x81; first <= 0xFC; ++first)
+            for (int second = 0x40; second <= 0xFC; ++second) {
+                const std::string dup = bytes({first, second});
+                const QString d = sjis::decode(dup);
+                if (d.size() != 1 || isEscape(d[0]) || sjis::encode(d) == dup)
+                    continue;  // not a duplicate code
+                const std::string in = bytes({lead}) + dup;
+                const QString s = sjis::decode(in);
+                if (s.size() != 2 || !isEscape(s[0]))
+                    continue;  // the lead byte pairs with the code's first byte
+                const std::string out = sjis::encode(s);
+                ASSERT_EQ(sjis::decode(out), s) << hex(in) << "-> " << hex(out);
+                ASSERT_EQ(sjis::decodeText(sjis::encodeText(s)), s) << hex(in);
+                ++checked;
+            }
+    EXPECT_GT(checked, 0);
+    // The case the fuzzer found: 87 FA 4E is written as it was read, not as
+    // 87 87 58 (another character and "X").
+    EXPECT_EQ(sjis::encode(sjis::decode(bytes({0x87, 0xFA, 0x4E}))), bytes({0x87, 0xFA, 0x4E}));
+}
+
 struct Duplicate {
     const char *name;
     std::string code;
