@@ -11,6 +11,7 @@
 #include "dialogs.h"
 #include "fonts.h"
 #include "inifile.h"
+#include "readme.h"
 #include "sjis.h"
 #include "system.h"
 
@@ -20,9 +21,15 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 struct Box {
     platform::BoxKind kind;
@@ -94,6 +101,44 @@ public:
     std::vector<Box> boxes;
     int ends = 0;
 };
+
+// The fixed lines and labels as bytes.
+inline const std::string kSig(readme::kSignatureLine);
+inline const std::string kSep(readme::kSeparatorLine);
+inline std::string label(int n) { return std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label); }
+
+// The nine fields of the main window as bytes.
+inline std::vector<std::string> fieldTexts()
+{
+    std::vector<std::string> v;
+    for (QLineEdit* e : Form1->Edit)
+        v.push_back(sjis::encode(e->text()));
+    return v;
+}
+
+// Runs f in a child process (as an unprivileged user when we are root, and
+// with a file-size limit when given) and returns its exit status; f returns
+// 0 for success. For the failures that need another user or a full disk.
+inline int inChild(const std::function<int()>& f, bool unprivileged, rlim_t fileSizeLimit = RLIM_INFINITY)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unprivileged && geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(90);
+        }
+        if (fileSizeLimit != RLIM_INFINITY) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit lim{fileSizeLimit, fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
+                _exit(91);
+        }
+        _exit(f());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 // Renders a window to a PNG under the build folder, for a person to look at.
 inline void renderWindow(QWidget* w, const QString& name)

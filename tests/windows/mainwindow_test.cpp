@@ -20,11 +20,6 @@
 using namespace std::string_literals;
 
 namespace {
-const std::string kSig(readme::kSignatureLine);
-const std::string kSep(readme::kSeparatorLine);
-
-std::string label(int n) { return std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label); }
-
 std::string previewBytes() { return Form2->Memo1->textBytes(); }
 std::string explanationBytes() { return Form1->Memo1->textBytes(); }
 

@@ -18,41 +18,6 @@
 using namespace std::string_literals;
 
 namespace {
-const std::string kSig(readme::kSignatureLine);
-const std::string kSep(readme::kSeparatorLine);
-std::string label(int n) { return std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label); }
-
-std::vector<std::string> fieldTexts()
-{
-    std::vector<std::string> v;
-    for (QLineEdit* e : Form1->Edit)
-        v.push_back(sjis::encode(e->text()));
-    return v;
-}
-
-// Runs f in a child process (as an unprivileged user when we are root, and
-// with a file-size limit when given) and returns its exit status; f returns
-// 0 for success. Used for the failures that need another user or a full disk.
-int inChild(const std::function<int()>& f, bool unprivileged, rlim_t fileSizeLimit = RLIM_INFINITY)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (unprivileged && geteuid() == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(90);
-        }
-        if (fileSizeLimit != RLIM_INFINITY) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit lim{fileSizeLimit, fileSizeLimit};
-            if (setrlimit(RLIMIT_FSIZE, &lim) != 0)
-                _exit(91);
-        }
-        _exit(f());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 // Answers the next real file dialog once it is up (polling, since it comes up
 // inside the command's own modal loop).
 void whenDialogShown(std::function<void(QFileDialog*)> answer)
