@@ -46,6 +46,21 @@ inline std::vector<std::string_view> split(std::string_view s, char sep)
     }
 }
 
+// True when every line break of s is a CR LF pair.
+inline bool onlyCrLfBreaks(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            if (i + 1 == s.size() || s[i + 1] != '\n')
+                return false;
+            ++i;
+        } else if (s[i] == '\n') {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace fuzzcheck
 
 #define FUZZ_CHECK(cond, detail)                                             \

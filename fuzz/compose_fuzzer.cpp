@@ -53,19 +53,6 @@ std::string asRead(std::string_view s)
     return out;
 }
 
-bool onlyCrLfBreaks(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r') {
-            if (i + 1 == s.size() || s[i + 1] != '\n')
-                return false;
-            ++i;
-        } else if (s[i] == '\n') {
-            return false;
-        }
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -94,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(r.values[n] == values[n], what + "\nfield " + std::to_string(n + 1) + ": " + fuzzcheck::hex(r.values[n]));
     const std::string expected = asRead(signedExplanation);
     FUZZ_CHECK(r.explanation == expected, what + "\nexplanation " + fuzzcheck::hex(r.explanation));
-    if (onlyCrLfBreaks(signedExplanation)) {
+    if (fuzzcheck::onlyCrLfBreaks(signedExplanation)) {
         // Less one final CR LF, and otherwise exactly as given.
         std::string_view e = signedExplanation;
         if (e.ends_with("\r\n"))

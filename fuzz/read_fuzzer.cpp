@@ -95,20 +95,6 @@ ReadResult slowRead(std::string_view bytes)
 
 bool holdsBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
 
-// Every break of s is a CR LF pair.
-bool onlyCrLfBreaks(std::string_view s)
-{
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r') {
-            if (i + 1 == s.size() || s[i + 1] != '\n')
-                return false;
-            ++i;
-        } else if (s[i] == '\n') {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool same(const ReadResult& a, const ReadResult& b)
 {
@@ -144,7 +130,7 @@ void checkRead(const std::uint8_t* data, std::size_t size)
             FUZZ_CHECK(!holdsBreakOrNul(v), input);
         const std::string_view e = r.explanation;
         FUZZ_CHECK(e.find('\0') == e.npos, input);
-        FUZZ_CHECK(onlyCrLfBreaks(e), input);
+        FUZZ_CHECK(fuzzcheck::onlyCrLfBreaks(e), input);
         FUZZ_CHECK(e.ends_with(kSig), input);
         FUZZ_CHECK(e.size() == kSig.size() || e.substr(0, e.size() - kSig.size()).ends_with("\r\n"), input);
         break;
