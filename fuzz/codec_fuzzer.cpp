@@ -58,6 +58,9 @@ const std::map<std::string, std::string>& duplicates()
 // from: each character's own encoding is either the bytes it was decoded
 // from, or the preferred code of the duplicate code it was decoded from; and
 // the whole text encoded at once is those encodings one after the other.
+// The character a code reads back as, for telling two codes of one character.
+QString dupOf(std::string_view code) { return sjis::decode(code); }
+
 template <class Encode>
 void checkRoundTrip(std::string_view bytes, const QString& decoded, Encode encode, const char* name)
 {
@@ -75,11 +78,13 @@ void checkRoundTrip(std::string_view bytes, const QString& decoded, Encode encod
                        input() + "\nat byte " + std::to_string(pos) + ": " + fuzzcheck::hex(from) + "-> " +
                            fuzzcheck::hex(one));
         }
-        // Right after an escaped lead byte a duplicate keeps the code it was
-        // read from, so the two do not read back as another character.
+        // Right after an escaped lead byte a duplicate may be written with
+        // another of its codes, one the escaped byte does not pair with, so
+        // the two do not read back as another character.
         const std::string_view got = std::string_view(whole).substr(pos, one.size());
         const bool afterEscape = i > 0 && (decoded[i - 1].unicode() & 0xFF00) == 0xF700;
-        FUZZ_CHECK(got == one || (afterEscape && got == from),
+        const bool otherCode = afterEscape && dupOf(got) == dupOf(one);
+        FUZZ_CHECK(got == one || otherCode,
                    input() + "\nencoded " + fuzzcheck::hex(whole) + "\nat byte " + std::to_string(pos));
         pos += one.size();
     }
