@@ -36,6 +36,9 @@ targets=("$@")
 build=${BUILD_DIR:-$repo/build-fuzz}
 jobs=${JOBS:-2}
 
+# clang with its libFuzzer and sanitizer runtimes, besides the usual packages.
+"$repo/scripts/install-deps.sh" clang libclang-rt-14-dev
+
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 cc=$(command -v clang || command -v clang-14 || true)
 if [[ -z $cxx || -z $cc ]]; then
