@@ -66,16 +66,8 @@ class FailureTest : public QObject {
 
     std::unique_ptr<WindowsFixture> fx;
 
-    void open(const QString& path)
-    {
-        platform::dialogseam::setNextAnswer(path);
-        Form1->Open1->trigger();
-    }
-    void save(const QString& path)
-    {
-        platform::dialogseam::setNextAnswer(path);
-        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
-    }
+    static void open(const QString& path) { WindowsFixture::open(path); }
+    static void save(const QString& path) { WindowsFixture::save(path); }
     void fillWindow()
     {
         for (int n = 1; n <= 9; ++n)

@@ -15,10 +15,12 @@
 #include "sjis.h"
 #include "system.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -92,6 +94,19 @@ public:
         QFile f(p);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+    }
+
+    // Runs the open command, or the preview's save command, with its dialog
+    // answered by path.
+    static void open(const QString& path)
+    {
+        platform::dialogseam::setNextAnswer(path);
+        Form1->Open1->trigger();
+    }
+    static void save(const QString& path)
+    {
+        platform::dialogseam::setNextAnswer(path);
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
     }
 
     // Fills a field or box from Shift-JIS bytes.

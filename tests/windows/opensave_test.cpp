@@ -54,17 +54,8 @@ class OpenSaveTest : public QObject {
 
     std::unique_ptr<WindowsFixture> fx;
 
-    // Opens a file through the open command with the dialog answered.
-    void open(const QString& path)
-    {
-        platform::dialogseam::setNextAnswer(path);
-        Form1->Open1->trigger();
-    }
-    void save(const QString& path)
-    {
-        platform::dialogseam::setNextAnswer(path);
-        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
-    }
+    static void open(const QString& path) { WindowsFixture::open(path); }
+    static void save(const QString& path) { WindowsFixture::save(path); }
     void fillAll()
     {
         for (int n = 1; n <= 9; ++n)
