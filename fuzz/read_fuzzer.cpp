@@ -2,6 +2,7 @@
 // the reader's rules, and it agrees with the same rules written out the slow
 // way over a list of lines.
 #include "check.h"
+#include "plain_read.h"
 #include "readme.h"
 
 #include <cstddef>
@@ -17,81 +18,6 @@ namespace {
 
 const std::string kSig(readme::kSignatureLine);
 const std::string kSep(readme::kSeparatorLine);
-
-// The file rule: CR LF, a lone CR and a lone LF each end a line, a break at
-// the very end opens no further line, the first NUL ends the text.
-std::vector<std::string> linesOf(std::string_view bytes)
-{
-    if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
-        bytes = bytes.substr(0, nul);
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
-}
-
-// The reader, one step at a time: trailing empty lines dropped, the signature
-// check, the header lines taken by label up to the separator line when they
-// are there, by position otherwise.
-ReadResult slowRead(std::string_view bytes)
-{
-    std::vector<std::string> lines = linesOf(bytes);
-    while (!lines.empty() && lines.back().empty())
-        lines.pop_back();
-    ReadResult r;
-    if (lines.empty())
-        return r;
-    if (lines.back() != kSig) {
-        r.status = Status::NotSigned;
-        return r;
-    }
-    auto joinFrom = [&](std::size_t first) {
-        std::string out;
-        for (std::size_t i = first; i < lines.size(); ++i)
-            out += (i == first ? "" : "\r\n") + lines[i];
-        return out;
-    };
-    readme::FieldValues byLabel{};
-    std::size_t nextField = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] == kSep) {
-            r.status = Status::Ok;
-            r.values = byLabel;
-            r.explanation = joinFrom(i + 1);
-            return r;
-        }
-        std::size_t n = nextField;
-        while (n < readme::kFields.size() && lines[i].compare(0, readme::kLabelBytes, readme::kFields[n].label) != 0)
-            ++n;
-        if (n == readme::kFields.size())
-            break;
-        byLabel[n] = lines[i].substr(readme::kLabelBytes);
-        nextField = n + 1;
-    }
-    const int count = static_cast<int>(lines.size());
-    if (count < 11) {
-        r.status = Status::TooShort;
-        r.index = count <= 8 ? count : 10;
-        return r;
-    }
-    r.status = Status::Ok;
-    for (std::size_t n = 0; n < readme::kFields.size(); ++n)
-        r.values[n] = lines[n].size() > readme::kLabelBytes ? lines[n].substr(readme::kLabelBytes) : "";
-    r.explanation = joinFrom(10);
-    return r;
-}
 
 bool holdsBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
 
@@ -146,7 +72,7 @@ void checkRead(const std::uint8_t* data, std::size_t size)
         FUZZ_CHECK(false, input);
     }
 
-    const ReadResult slow = slowRead(bytes);
+    const ReadResult slow = readme_test::plainRead(bytes);
     FUZZ_CHECK(same(r, slow), input + "\nexpected " + describe(slow));
 
     // Line breaks added at the end, and anything after a NUL, change nothing.
