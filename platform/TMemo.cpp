@@ -30,17 +30,13 @@ void TMemo::setTextBytes(std::string_view bytes)
 
 void TMemo::appendPermanent(std::string_view bytes)
 {
-    QTextDocument* doc = document();
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    doc->setUndoRedoEnabled(false);
-    cursor.insertText(sjis::decodeText(bytes));
-    doc->setUndoRedoEnabled(true);
-    setTextCursor(cursor);
+    moveCursor(QTextCursor::End);
+    replaceSelectionPermanent(sjis::decodeText(bytes));
 }
 
 void TMemo::replaceSelectionPermanent(const QString& text)
 {
+    // With undo off while it is made, the insertion is not on the undo stack.
     QTextDocument* doc = document();
     QTextCursor cursor = textCursor();
     doc->setUndoRedoEnabled(false);
