@@ -1,0 +1,544 @@
+// bunzora-cli as a release script runs it: the real executable as a child
+// process, real files in a temporary folder. The format's worked examples
+// byte for byte, every bad input with its exit code and nothing written, the
+// open command's refusals with their exit codes and messages, and check.
+#include "cli_run.h"
+#include "readme.h"
+#include "sjis.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string kSig(readme::kSignatureLine);
+const std::string kSep(readme::kSeparatorLine);
+const QString kSigText = sjis::decode(kSig);
+std::string label(int n) { return std::string(readme::kFields[std::size_t(n - 1)].label); }
+
+const std::array<QString, 9> kKeys = {QStringLiteral("name"),       QStringLiteral("version"),
+                                      QStringLiteral("copyright"),  QStringLiteral("purpose"),
+                                      QStringLiteral("environment"), QStringLiteral("updated"),
+                                      QStringLiteral("extraction"), QStringLiteral("kind"),
+                                      QStringLiteral("development")};
+// Nine values as text and as the bytes they are written as.
+const std::array<QString, 9> kValues = {QStringLiteral("Tool"),          QStringLiteral("1.10"),
+                                        QStringLiteral("山田 太郎"),     QStringLiteral("テキスト整形"),
+                                        QStringLiteral("Windows 95/98"), QStringLiteral("2001/04/01"),
+                                        QStringLiteral("LHA"),           QStringLiteral("フリーソフト"),
+                                        QStringLiteral("C++Builder 5")};
+
+QStringList allFieldOptions()
+{
+    QStringList args;
+    for (std::size_t i = 0; i < 9; ++i)
+        args << QStringLiteral("--") + kKeys[i] << kValues[i];
+    return args;
+}
+std::string allHeaderLines()
+{
+    std::string s;
+    for (int n = 1; n <= 9; ++n)
+        s += label(n) + sjis::encode(kValues[std::size_t(n - 1)]) + "\r\n";
+    return s;
+}
+
+QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+std::string contentOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "(missing)";
+    return f.readAll().toStdString();
+}
+
+void writeFile(const QString& path, const std::string& content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content.data(), qsizetype(content.size())), qsizetype(content.size()));
+}
+
+// Arguments may name files of the test folder as {name}.
+QStringList inFolder(const QStringList& args, const QTemporaryDir& dir)
+{
+    QStringList out;
+    for (QString a : args) {
+        const qsizetype open = a.indexOf(QLatin1Char('{'));
+        const qsizetype close = a.indexOf(QLatin1Char('}'));
+        if (open >= 0 && close > open)
+            a = a.left(open) + dir.filePath(a.mid(open + 1, close - open - 1)) + a.mid(close + 1);
+        out << a;
+    }
+    return out;
+}
+
+using Files = QList<QPair<QString, QByteArray>>;
+
+}  // namespace
+
+class CliTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void composeWritesTheFormat_data();
+    void composeWritesTheFormat();
+    void composeToday();
+    void composeOutputReplacesTheFile();
+    void composeWarnsAboutLongValues();
+    void badInputWritesNothing_data();
+    void badInputWritesNothing();
+    void argumentThatIsNotUtf8();
+    void readRefusals_data();
+    void readRefusals();
+    void readShowsValues();
+    void readJsonThenCompose_data();
+    void readJsonThenCompose();
+    void check_data();
+    void check();
+    void usage_data();
+    void usage();
+};
+
+// ---- compose ----------------------------------------------------------------
+
+void CliTest::composeWritesTheFormat_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QByteArray>("input");  // standard input
+    QTest::addColumn<QByteArray>("expected");
+
+    const std::string lf = "\r\n";
+    QTest::newRow("(i) all nine fields, abc without a line break")
+        << (allFieldOptions() << QStringLiteral("--explanation") << QStringLiteral("{e.txt}"))
+        << Files{{QStringLiteral("e.txt"), "abc"}} << QByteArray()
+        << bytes(allHeaderLines() + kSep + lf + "abc" + lf + lf + kSig);
+    QTest::newRow("(ii) only the name, no explanation")
+        << QStringList{QStringLiteral("--name"), QStringLiteral("Tool")} << Files{} << QByteArray()
+        << bytes(label(1) + "Tool" + lf + kSep + lf + lf + kSig + lf);
+    QTest::newRow("(iii) no field, abc with an LF")
+        << QStringList{QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("e.txt"), "abc\n"}} << QByteArray() << bytes(kSep + lf + "abc" + lf + lf + kSig + lf);
+    QTest::newRow("(iii) the same with CR LF, from standard input")
+        << QStringList{QStringLiteral("--explanation"), QStringLiteral("-")} << Files{} << QByteArray("abc\r\n")
+        << bytes(kSep + lf + "abc" + lf + lf + kSig + lf);
+    QTest::newRow("(iv) already signed: unchanged")
+        << QStringList{QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("e.txt"), ("text\n\n" + kSigText).toUtf8()}} << QByteArray()
+        << bytes(kSep + lf + "text" + lf + lf + kSig);
+    QTest::newRow("signed, then one line break: unchanged")
+        << QStringList{QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("e.txt"), (kSigText + QStringLiteral("\n")).toUtf8()}} << QByteArray()
+        << bytes(kSep + lf + kSig + lf);
+    QTest::newRow("signed, then an empty line: signed again")
+        << QStringList{QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("e.txt"), (kSigText + QStringLiteral("\n\n")).toUtf8()}} << QByteArray()
+        << bytes(kSep + lf + kSig + lf + lf + lf + kSig + lf);
+    QTest::newRow("lone CR and a byte-order mark in the explanation")
+        << QStringList{QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("e.txt"), "\xEF\xBB\xBF" "a\rb\r\n"}} << QByteArray()
+        << bytes(kSep + lf + "a" + lf + "b" + lf + lf + kSig + lf);
+    QTest::newRow("a field of spaces is a header line")
+        << QStringList{QStringLiteral("--purpose"), QStringLiteral("  ")} << Files{} << QByteArray()
+        << bytes(label(4) + "  " + lf + kSep + lf + lf + kSig + lf);
+    QTest::newRow("wave dash and yen sign as Windows writes them")
+        << QStringList{QStringLiteral("--name"), QStringLiteral("〜¥")} << Files{} << QByteArray()
+        << bytes(label(1) + "\x81\x60\x5c" + lf + kSep + lf + lf + kSig + lf);
+    QTest::newRow("--fit writes ? for each character without a code")
+        << QStringList{QStringLiteral("--fit"), QStringLiteral("--name"), QStringLiteral("a😀b\u00e9")}
+        << Files{} << QByteArray() << bytes(label(1) + "a?b?" + lf + kSep + lf + lf + kSig + lf);
+    QTest::newRow("JSON values; an option wins over the file")
+        << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}"), QStringLiteral("--version=2.0")}
+        << Files{{QStringLiteral("f.json"),
+                  R"({"name": "Tool", "version": "1.0", "kind": "\u30d5\u30ea\u30fc", "explanation": "x\ny"})"}}
+        << QByteArray()
+        << bytes(label(1) + "Tool" + lf + label(2) + "2.0" + lf + label(8) + "\x83\x74\x83\x8a\x81\x5b" + lf + kSep +
+                 lf + "x" + lf + "y" + lf + lf + kSig);
+    QTest::newRow("--explanation wins over the JSON explanation")
+        << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}"), QStringLiteral("--explanation"),
+                       QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("f.json"), R"({"explanation": "from json"})"}, {QStringLiteral("e.txt"), "abc"}}
+        << QByteArray() << bytes(kSep + lf + "abc" + lf + lf + kSig);
+    QTest::newRow("\\uF7xx in JSON is the byte itself; \"today\" in JSON is text")
+        << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}")}
+        << Files{{QStringLiteral("f.json"), R"({"name": "a\uf781\uf7ff", "updated": "today"})"}} << QByteArray()
+        << bytes(label(1) + "a\x81\xff" + lf + label(6) + "today" + lf + kSep + lf + lf + kSig + lf);
+}
+
+void CliTest::composeWritesTheFormat()
+{
+    QFETCH(QStringList, args);
+    QFETCH(Files, files);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    for (const auto& [name, content] : files)
+        writeFile(dir.filePath(name), content.toStdString());
+    const CliRun r = runCli(QStringList{QStringLiteral("compose")} + inFolder(args, dir), input);
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(QByteArray::fromStdString(r.out), expected);
+}
+
+void CliTest::composeToday()
+{
+    const QDate before = QDate::currentDate();
+    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--updated"), QStringLiteral("today")});
+    const QDate after = QDate::currentDate();
+    QCOMPARE(r.exit, 0);
+    auto expect = [](QDate d) {
+        return label(6) + d.toString(QStringLiteral("yyyy/MM/dd")).toStdString() + "\r\n" + kSep + "\r\n\r\n" + kSig +
+               "\r\n";
+    };
+    QVERIFY2(r.out == expect(before) || r.out == expect(after), r.out.c_str());
+}
+
+void CliTest::composeOutputReplacesTheFile()
+{
+    // -o gives the bytes standard output would, in place of a longer file,
+    // through a symbolic link that stays a link, with the file's mode kept.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Readme.txt"));
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    writeFile(target, std::string(5000, 'x'));
+    QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFile::link(target, link));
+    const QStringList args = allFieldOptions();
+    const CliRun toStdout = runCli(QStringList{QStringLiteral("compose")} + args);
+    const CliRun toFile = runCli(QStringList{QStringLiteral("compose"), QStringLiteral("-o"), link} + args);
+    QCOMPARE(toFile.exit, 0);
+    QCOMPARE(toFile.out, std::string());
+    QCOMPARE(contentOf(target), toStdout.out);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFile::permissions(target) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void CliTest::composeWarnsAboutLongValues()
+{
+    // 24 full-width characters are 48 bytes: written whole, with a warning.
+    const QString value(24, QChar(0x3042));
+    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--kind"), value});
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(r.out, label(8) + sjis::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
+    QVERIFY2(r.err.contains(QStringLiteral("warning: kind (--kind) is 48 bytes")), qPrintable(r.err));
+    // 46 bytes exactly: no warning.
+    const CliRun fits = runCli({QStringLiteral("compose"), QStringLiteral("--kind"), QString(23, QChar(0x3042))});
+    QCOMPARE(fits.err, QString());
+}
+
+// ---- bad input: a clear error, nothing written -------------------------------
+
+void CliTest::badInputWritesNothing_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QStringList>("messages");  // each must be in standard error
+
+    const QString json = QStringLiteral("--fields-json");
+    const QString expl = QStringLiteral("--explanation");
+    QTest::newRow("line break in an option")
+        << QStringList{QStringLiteral("--name"), QStringLiteral("a\nb")} << Files{} << 6
+        << QStringList{QStringLiteral("name (--name): line 1, column 2: a line break")};
+    QTest::newRow("line break in a JSON value")
+        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), R"({"kind": "ab\r"})"}}
+        << 6 << QStringList{QStringLiteral("f.json): line 1, column 3: a line break")};
+    QTest::newRow("escaped LF byte in a field")
+        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), R"({"kind": "\uf70a"})"}}
+        << 6 << QStringList{QStringLiteral("a line break")};
+    QTest::newRow("characters without a code, each listed")
+        << QStringList{QStringLiteral("--name"), QStringLiteral("a😀"), expl, QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("e.txt"), "ok\r\nab\xC3\xA9 \xE2\x82\xAC\n"}} << 6
+        << QStringList{QStringLiteral("name (--name): line 1, column 2: U+1F600 \"😀\" has no Shift-JIS code"),
+                       QStringLiteral("e.txt): line 2, column 3: U+00E9 \"é\" has no Shift-JIS code"),
+                       QStringLiteral("e.txt): line 2, column 5: U+20AC \"€\" has no Shift-JIS code")};
+    QTest::newRow("NUL in a JSON value")
+        << QStringList{json, QStringLiteral("{f.json}")}
+        << Files{{QStringLiteral("f.json"), R"({"explanation": "a\u0000"})"}} << 6
+        << QStringList{QStringLiteral("line 1, column 2: U+0000 (NUL)")};
+    QTest::newRow("explanation file missing")
+        << QStringList{expl, QStringLiteral("{none.txt}")} << Files{} << 3
+        << QStringList{QStringLiteral("none.txt\". The file does not exist.")};
+    QTest::newRow("JSON file missing")
+        << QStringList{json, QStringLiteral("{none.json}")} << Files{} << 3
+        << QStringList{QStringLiteral("Cannot open file")};
+    QTest::newRow("explanation is a folder")
+        << QStringList{expl, QStringLiteral("{}")} << Files{} << 3 << QStringList{QStringLiteral("It is a folder.")};
+    QTest::newRow("explanation not UTF-8")
+        << QStringList{expl, QStringLiteral("{e.txt}")} << Files{{QStringLiteral("e.txt"), "abc\n\x82\xa0x"}} << 4
+        << QStringList{QStringLiteral("e.txt: not UTF-8 text: line 2, column 1 (byte 0x82)")};
+    QTest::newRow("explanation ends inside a character")
+        << QStringList{expl, QStringLiteral("{e.txt}")} << Files{{QStringLiteral("e.txt"), "abc\xE3\x81"}} << 4
+        << QStringList{QStringLiteral("not UTF-8 text")};
+    QTest::newRow("JSON not UTF-8")
+        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), "{\"name\": \"\xff\"}"}}
+        << 4 << QStringList{QStringLiteral("not UTF-8 text: line 1, column 11")};
+    QTest::newRow("JSON malformed")
+        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), "{\"name\": }"}} << 5
+        << QStringList{QStringLiteral("not JSON")};
+    QTest::newRow("JSON not an object")
+        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), "[\"Tool\"]"}} << 5
+        << QStringList{QStringLiteral("the JSON is not an object")};
+    QTest::newRow("JSON value not a string")
+        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), R"({"version": 1.0})"}}
+        << 5 << QStringList{QStringLiteral("the value of \"version\" is not a string")};
+    QTest::newRow("JSON unknown key")
+        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), R"({"title": "x"})"}}
+        << 5 << QStringList{QStringLiteral("unknown key \"title\"")};
+    QTest::newRow("output is a folder")
+        << QStringList{QStringLiteral("--name"), QStringLiteral("x"), QStringLiteral("-o"), QStringLiteral("{}")}
+        << Files{} << 7 << QStringList{QStringLiteral("Cannot create file"), QStringLiteral("It is a folder.")};
+    QTest::newRow("output in a missing folder")
+        << QStringList{QStringLiteral("-o"), QStringLiteral("{no/Readme.txt}")} << Files{} << 7
+        << QStringList{QStringLiteral("Cannot create file")};
+}
+
+void CliTest::badInputWritesNothing()
+{
+    QFETCH(QStringList, args);
+    QFETCH(Files, files);
+    QFETCH(int, exit);
+    QFETCH(QStringList, messages);
+    QTemporaryDir dir;
+    for (const auto& [name, content] : files)
+        writeFile(dir.filePath(name), content.toStdString());
+    // Where -o is not the point, it names a file that must stay as it was.
+    const QString old = dir.filePath(QStringLiteral("old.txt"));
+    writeFile(old, "old content");
+    QStringList all = QStringList{QStringLiteral("compose")} + inFolder(args, dir);
+    if (!args.contains(QStringLiteral("-o")))
+        all << QStringLiteral("-o") << old;
+    const CliRun r = runCli(all);
+    QCOMPARE(r.exit, exit);
+    QCOMPARE(r.out, std::string());
+    QCOMPARE(contentOf(old), "old content"s);
+    for (const QString& m : messages)
+        QVERIFY2(r.err.contains(m), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(m, r.err)));
+    // Nothing but the old file and the inputs is left in the folder.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), files.size() + 1);
+}
+
+void CliTest::argumentThatIsNotUtf8()
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("exec \"$0\" compose --name \"$(printf 'a\\377')\""),
+             QStringLiteral(BUNZORA_CLI)});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 4);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("--name: not UTF-8 text: line 1, column 2")));
+}
+
+// ---- read --------------------------------------------------------------------
+
+void CliTest::readRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content");  // empty with missing: no file
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("message");  // %1 stands for the path
+
+    const QString notSigned = QStringLiteral("%1\nはBunzoraで作成されたものではありません。");
+    QTest::newRow("missing") << QByteArray() << true << 3
+                             << QStringLiteral("Cannot open file \"%1\". The file does not exist.");
+    QTest::newRow("empty") << QByteArray() << false << 10 << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("line breaks only") << QByteArray("\r\n\n\r") << false << 10
+                                      << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("NUL first") << bytes("\0"s + kSig) << false << 10 << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("not signed") << QByteArray("abc\r\n") << false << 11 << notSigned;
+    QTest::newRow("blank after the signature") << bytes(kSep + "\r\n" + kSig + " \r\n") << false << 11 << notSigned;
+    QTest::newRow("UTF-8 signature") << (kSigText + QStringLiteral("\n")).toUtf8() << false << 11 << notSigned;
+    QTest::newRow("nine lines, no separator") << bytes("a\r\na\r\na\r\na\r\na\r\na\r\na\r\na\r\n"s + kSig) << false << 12
+                                              << QStringLiteral("List index out of bounds (10)");
+    QTest::newRow("three lines") << bytes("x\r\n" + kSep + "\r\n" + kSig) << false << 12
+                                 << QStringLiteral("List index out of bounds (3)");
+}
+
+void CliTest::readRefusals()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, missing);
+    QFETCH(int, exit);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Readme.txt"));
+    if (!missing)
+        writeFile(path, content.toStdString());
+    for (const QStringList& extra : {QStringList{}, QStringList{QStringLiteral("--json")}}) {
+        const CliRun r = runCli(QStringList{QStringLiteral("read"), path} + extra);
+        QCOMPARE(r.exit, exit);
+        QCOMPARE(r.out, std::string());
+        QCOMPARE(r.err, QString(message).replace(QStringLiteral("%1"), path) + QStringLiteral("\n"));
+    }
+}
+
+void CliTest::readShowsValues()
+{
+    // Example (i) read back, and a byte that is no Shift-JIS character.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Readme.txt"));
+    std::string text = allHeaderLines() + kSep + "\r\nabc\x81\r\n\r\n" + kSig + "\r\n\r\n";
+    text.replace(0, label(1).size() + 4, label(1) + "To\"\\");
+    writeFile(path, text);
+
+    const CliRun plain = runCli({QStringLiteral("read"), path});
+    QCOMPARE(plain.exit, 0);
+    QString expected = QStringLiteral("name: To\"\\\n");
+    for (std::size_t i = 1; i < 9; ++i)
+        expected += kKeys[i] + QStringLiteral(": ") + kValues[i] + QStringLiteral("\n");
+    expected += QStringLiteral("explanation:\nabc\\x81\n\n") + kSigText + QStringLiteral("\n");
+    QCOMPARE(QString::fromUtf8(bytes(plain.out)), expected);
+
+    const CliRun json = runCli({QStringLiteral("read"), path, QStringLiteral("--json")});
+    QCOMPARE(json.exit, 0);
+    QVERIFY2(json.out.find(R"("explanation": "abc\uf781\n\n)") != std::string::npos, json.out.c_str());
+    const QJsonObject o = QJsonDocument::fromJson(bytes(json.out)).object();
+    QCOMPARE(o.keys().size(), 10);
+    QCOMPARE(o.value(QStringLiteral("name")).toString(), QStringLiteral("To\"\\"));
+    QCOMPARE(o.value(QStringLiteral("copyright")).toString(), kValues[2]);
+    QCOMPARE(o.value(QStringLiteral("explanation")).toString(),
+             QStringLiteral("abc") + QChar(0xF781) + QStringLiteral("\n\n") + kSigText);
+    // The keys in field order, one a line.
+    QVERIFY(json.out.starts_with("{\n  \"name\": "));
+}
+
+void CliTest::readJsonThenCompose_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("expected");
+    const std::string all = allHeaderLines() + kSep + "\r\n";
+    QTest::newRow("example (i)") << bytes(all + "abc\r\n\r\n" + kSig) << bytes(all + "abc\r\n\r\n" + kSig);
+    // Empty header lines read as empty values, which Compose leaves out.
+    QTest::newRow("LF breaks and empty lines after the signature")
+        << bytes(label(1) + "a\n" + std::string(10, '\n') + kSig + "\n\n\n")
+        << bytes(label(1) + "a\r\n" + kSep + "\r\n\r\n" + kSig);
+    // Bytes that are no character, a lead byte before a line break, an
+    // NEC-selected IBM code (ED 40) that comes back as its preferred code.
+    QTest::newRow("odd bytes") << bytes(all + "\x80\xa0\xfd\xfe\xff\x81\r\n\x81 \x1a\x7f\t\xed\x40\r\n" + kSig)
+                               << bytes(all + "\x80\xa0\xfd\xfe\xff\x81\r\n\x81 \x1a\x7f\t\xfa\x5c\r\n" + kSig);
+}
+
+void CliTest::readJsonThenCompose()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("in.txt"));
+    const QString json = dir.filePath(QStringLiteral("f.json"));
+    writeFile(in, file.toStdString());
+    const CliRun r = runCli({QStringLiteral("read"), in, QStringLiteral("--json")});
+    QCOMPARE(r.exit, 0);
+    writeFile(json, r.out);
+    const CliRun c = runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"), json});
+    QCOMPARE(c.exit, 0);
+    QCOMPARE(QByteArray::fromStdString(c.out), expected);
+}
+
+// ---- check -------------------------------------------------------------------
+
+void CliTest::check_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QStringList>("findings");  // lines of standard output, after "PATH"
+
+    const std::string all = allHeaderLines() + kSep + "\r\n";
+    QTest::newRow("as compose writes it") << bytes(all + "abc\r\n\r\n" + kSig) << 0 << QStringList{};
+    QTest::newRow("with one line break at the end") << bytes(all + kSig + "\r\n") << 0 << QStringList{};
+    QTest::newRow("example (ii)") << bytes(label(1) + "Tool\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n") << 0
+                                  << QStringList{};
+    QTest::newRow("the open command refuses it") << bytes("x\r\n" + kSep + "\r\n" + kSig) << 1
+                                                 << QStringList{QStringLiteral(": List index out of bounds (3)"),
+                                                                QStringLiteral(":1: not a header line: it does not "
+                                                                               "start with a field's label")};
+    QTest::newRow("not signed") << bytes(all + "abc\r\n") << 1
+                                << QStringList{QStringLiteral(": はBunzoraで作成されたものではありません。")};
+    QTest::newRow("empty") << QByteArray() << 1 << QStringList{QStringLiteral(": List index out of bounds (-1)")};
+    std::string swapped = all;
+    swapped.replace(0, label(1).size(), label(2));
+    swapped.replace(label(1).size() + 4 + 2, label(2).size(), label(1));
+    QTest::newRow("header lines out of order")
+        << bytes(swapped + kSig) << 1
+        << QStringList{QStringLiteral(":2: the header line of name comes after that of version: not in field order")};
+    QTest::newRow("LF line breaks") << bytes(all.substr(0, all.size() - 2) + "\nabc\n" + kSig) << 1
+                                    << QStringList{QStringLiteral(":10: 2 line(s) end with a lone CR or LF, not CR LF")};
+    QTest::newRow("empty lines after the signature")
+        << bytes(all + kSig + "\r\n\r\n\r\n") << 1
+        << QStringList{QStringLiteral(":12: 2 empty line(s) after the signature line, which Compose writes last")};
+    QTest::newRow("no separator") << bytes(allHeaderLines() + "abc\r\n" + kSig) << 1
+                                  << QStringList{QStringLiteral(": no separator line (64 \"-\") after at most nine "
+                                                                "header lines")};
+    QTest::newRow("a label without a value; a line that is no header")
+        << bytes(label(1) + "\r\n" + "x\r\n" + allHeaderLines().substr(2 * (label(1).size() + 6)) + kSep + "\r\n" + kSig)
+        << 1
+        << QStringList{QStringLiteral(":1: the header line of name has no value: Compose writes no line for an empty "
+                                      "value"),
+                       QStringLiteral(":2: not a header line: it does not start with a field's label")};
+    QTest::newRow("NUL") << bytes(all + kSig + "\r\n\0x"s) << 1
+                         << QStringList{QStringLiteral(": byte %1 is NUL: the open command ignores it and everything "
+                                                       "after it")
+                                            .arg(all.size() + kSig.size() + 3)};
+}
+
+void CliTest::check()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exit);
+    QFETCH(QStringList, findings);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Readme.txt"));
+    writeFile(path, file.toStdString());
+    const CliRun r = runCli({QStringLiteral("check"), path});
+    QCOMPARE(r.exit, exit);
+    QStringList expected;
+    for (const QString& f : findings)
+        expected << path + f;
+    QCOMPARE(QString::fromUtf8(bytes(r.out)), expected.isEmpty() ? QString() : expected.join(u'\n') + u'\n');
+}
+
+// ---- usage -------------------------------------------------------------------
+
+void CliTest::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exit");
+    QTest::newRow("no command") << QStringList{} << 2;
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("make")} << 2;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("compose"), QStringLiteral("--title"),
+                                                   QStringLiteral("x")}
+                                    << 2;
+    QTest::newRow("option without its value") << QStringList{QStringLiteral("compose"), QStringLiteral("--name")} << 2;
+    QTest::newRow("read without a file") << QStringList{QStringLiteral("read"), QStringLiteral("--json")} << 2;
+    QTest::newRow("check with two files") << QStringList{QStringLiteral("check"), QStringLiteral("a"),
+                                                         QStringLiteral("b")}
+                                          << 2;
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
+}
+
+void CliTest::usage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exit);
+    const CliRun r = runCli(args);
+    QCOMPARE(r.exit, exit);
+    if (exit == 0)
+        QVERIFY(QByteArray::fromStdString(r.out).contains("bunzora-cli compose"));
+    else
+        QVERIFY(r.err.contains(QStringLiteral("Usage:")));
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "cli_test.moc"
