@@ -113,11 +113,6 @@ int checkText(const QString& text, const QString& where, bool oneLine, bool fit,
     return noCode;
 }
 
-QString fromArgument(const std::string& bytes, const QString& option)
-{
-    return decodeUtf8(bytes, option);
-}
-
 // What the text form of read shows for a value: bytes that are not
 // Shift-JIS characters as \xNN.
 QString shown(const QString& text)
@@ -126,8 +121,7 @@ QString shown(const QString& text)
     out.reserve(text.size());
     for (QChar c : text) {
         if (c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF)
-            out += QStringLiteral("\\x%1").arg(c.unicode() & 0xFF, 2, 16, QLatin1Char('0')).toUpper().replace(
-                QStringLiteral("\\X"), QStringLiteral("\\x"));
+            out += QStringLiteral("\\x") + QString::number(c.unicode() & 0xFF, 16).toUpper();
         else
             out += c;
     }
@@ -168,7 +162,7 @@ Exit compose(const ComposeOptions& options)
         sources[i] = QStringLiteral("%1 (%2)").arg(keyName(i), jsonName);
         if (options.fields[i]) {
             const QString option = QStringLiteral("--") + keyName(i);
-            QString value = fromArgument(*options.fields[i], option);
+            QString value = decodeUtf8(*options.fields[i], option);
             // Only the option takes "today" as the date: a value in a JSON
             // file is always taken as it is, so read --json gives it back.
             if (i == 5 && value == QLatin1String("today"))
@@ -181,8 +175,8 @@ Exit compose(const ComposeOptions& options)
     if (options.explanation) {
         const bool standardInput = *options.explanation == "-";
         const QString name = standardInput ? QStringLiteral("standard input") : displayPath(*options.explanation);
-        const std::string bytes = standardInput ? readStandardInput() : readWholeFile(*options.explanation);
-        values.explanation = decodeUtf8(bytes, name);
+        values.explanation =
+            standardInput ? decodeUtf8(readStandardInput(), name) : readUtf8File(*options.explanation, name);
         explanationSource = QStringLiteral("explanation (%1)").arg(name);
     }
 
@@ -213,6 +207,7 @@ Exit compose(const ComposeOptions& options)
                             .arg(kFieldTypedBytes);
     }
     std::string explanation = values.explanation ? sjis::encodeText(*values.explanation) : std::string();
+    values.explanation.reset();  // its memory takes the readme text
     explanation.append(readme::signatureAppendix(explanation));
     const std::string text = readme::compose(bytes, explanation);
     if (noCode > 0)

@@ -103,10 +103,12 @@ QString errorBoxText(const QString& message)
     return message;
 }
 
-std::string readWholeFile(const std::string& nativePath)
+namespace {
+
+// Opens a file for reading with the checks, in the same order, of the
+// windows' whole-file read.
+void openForReading(const QString& path, QFile& file)
 {
-    // The same checks, in the same order, as the windows' whole-file read.
-    const QString path = displayPath(nativePath);
     const QFileInfo info(path);
     if (!info.exists())
         throw openFailure(path, QStringLiteral("The file does not exist"));
@@ -114,18 +116,44 @@ std::string readWholeFile(const std::string& nativePath)
         throw openFailure(path, QStringLiteral("It is a folder"));
     if (!info.isFile())
         throw openFailure(path, QStringLiteral("It is not a regular file"));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw openFailure(path, file.errorString());
+}
+
+Failure tooBig(const QString& path)
+{
+    return openFailure(path, QStringLiteral("The file is too big to be read into memory"));
+}
+
+// How much of buf[0, size) ends with a whole UTF-8 sequence: a sequence cut
+// by the end of a piece waits for the next piece.
+std::size_t wholeSequences(const char* buf, std::size_t size)
+{
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto b = static_cast<unsigned char>(buf[size - back]);
+        if ((b & 0xC0) == 0x80)
+            continue;  // a trail byte: look further back for its lead
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+}  // namespace
+
+std::string readWholeFile(const std::string& nativePath)
+{
+    const QString path = displayPath(nativePath);
+    QFile file(path);
+    openForReading(path, file);
     const qint64 size = file.size();
     std::string bytes;
     try {
         bytes.resize(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
-        throw openFailure(path, QStringLiteral("The file is too big to be read into memory"));
+        throw tooBig(path);
     } catch (const std::length_error&) {
-        throw openFailure(path, QStringLiteral("The file is too big to be read into memory"));
+        throw tooBig(path);
     }
     qint64 done = 0;
     while (done < size) {
@@ -142,6 +170,60 @@ std::string readWholeFile(const std::string& nativePath)
         bytes.append(rest.constData(), static_cast<std::size_t>(rest.size()));
     }
     return bytes;
+}
+
+QString readUtf8File(const std::string& nativePath, const QString& what)
+{
+    // Read a piece at a time and decoded straight into the text, so the
+    // file's bytes never take memory of their own.
+    const QString path = displayPath(nativePath);
+    QFile file(path);
+    openForReading(path, file);
+    QString text;
+    try {
+        // A UTF-8 byte gives at most one UTF-16 unit.
+        text.resize(file.size() + 4);
+    } catch (const std::bad_alloc&) {
+        throw tooBig(path);
+    }
+    qsizetype written = 0;
+    static char piece[1 << 16];
+    std::size_t carried = 0;
+    bool atStart = true;
+    for (;;) {
+        const qint64 n = file.read(piece + carried, qint64(sizeof piece - carried));
+        if (n < 0)
+            throw openFailure(path, file.errorString());
+        const std::size_t have = carried + std::size_t(n);
+        const std::size_t whole = n == 0 ? have : wholeSequences(piece, have);
+        if (written + qsizetype(whole) > text.size()) {  // the file grew while it was read
+            try {
+                text.resize(2 * (written + qsizetype(whole)));
+            } catch (const std::bad_alloc&) {
+                throw tooBig(path);
+            }
+        }
+        // Each piece on its own: a byte-order mark is dropped only at the
+        // start of the file, and a text that ends inside a character is
+        // an error.
+        QStringDecoder decoder(QStringConverter::Utf8, atStart ? QStringConverter::Flag::Stateless
+                                                               : QStringConverter::Flag::Stateless |
+                                                                     QStringConverter::Flag::ConvertInitialBom);
+        QChar* const begin = text.data() + written;
+        written += decoder.appendToBuffer(begin, QByteArrayView(piece, qsizetype(whole))) - begin;
+        if (decoder.hasError()) {
+            // Read it again whole, to say where the bad byte is.
+            (void)decodeUtf8(readWholeFile(nativePath), what);
+            throw Failure{NotUtf8, QStringLiteral("%1: not UTF-8 text").arg(what)};
+        }
+        atStart = atStart && whole == 0;
+        std::memmove(piece, piece + whole, have - whole);
+        carried = have - whole;
+        if (n == 0)
+            break;
+    }
+    text.resize(written);
+    return text;
 }
 
 std::string readStandardInput()

@@ -27,6 +27,9 @@ QString errorBoxText(const QString& message);
 // Every byte of a regular file, with the open command's checks and messages.
 // Throws Failure{CannotOpen, the message the window's error box shows}.
 std::string readWholeFile(const std::string& nativePath);
+// The text of a UTF-8 file, with the same checks and messages as
+// readWholeFile, and decodeUtf8's.
+QString readUtf8File(const std::string& nativePath, const QString& what);
 // Every byte of standard input.
 std::string readStandardInput();
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstring>
+#include <malloc.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -154,10 +155,23 @@ cli::Exit runRead(Arguments& args, bool isCheck)
     return isCheck ? cli::check(*path) : cli::read(*path, json);
 }
 
+// The command works on a few buffers the size of the text (the input, its
+// characters, the bytes, the readme text), one after the other. Fresh memory
+// is faulted in a page at a time, which for a text of a megabyte costs more
+// than the work on it; so large blocks come from the heap, where a block
+// freed is used again by the next one, instead of mappings of their own.
+void keepLargeBlocksOnTheHeap()
+{
+    constexpr int kLarge = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLarge);
+    mallopt(M_TRIM_THRESHOLD, kLarge);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    keepLargeBlocksOnTheHeap();
     const std::string command = argc > 1 ? argv[1] : "";
     try {
         Arguments args(argc, argv, 2);

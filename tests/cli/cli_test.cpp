@@ -95,6 +95,7 @@ private slots:
     void composeWritesTheFormat_data();
     void composeWritesTheFormat();
     void composeToday();
+    void explanationReadInPieces();
     void composeOutputReplacesTheFile();
     void composeWarnsAboutLongValues();
     void badInputWritesNothing_data();
@@ -202,6 +203,25 @@ void CliTest::composeToday()
                "\r\n";
     };
     QVERIFY2(r.out == expect(before) || r.out == expect(after), r.out.c_str());
+}
+
+void CliTest::explanationReadInPieces()
+{
+    // The explanation file is read 64 KB at a time: a character cut by the
+    // end of a piece, and U+FEFF at the start of a later piece (no
+    // byte-order mark there, so it is listed as a character without a code).
+    QTemporaryDir dir;
+    const QString cut = dir.filePath(QStringLiteral("cut.txt"));
+    writeFile(cut, std::string(65535, 'a') + "\xE3\x81\x82\n");
+    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), cut});
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(r.out, kSep + "\r\n" + std::string(65535, 'a') + "\x82\xa0\r\n\r\n" + kSig + "\r\n");
+
+    const QString mark = dir.filePath(QStringLiteral("mark.txt"));
+    writeFile(mark, std::string(65536, 'a') + "\xEF\xBB\xBF\n");
+    const CliRun m = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), mark});
+    QCOMPARE(m.exit, 6);
+    QVERIFY2(m.err.contains(QStringLiteral("line 1, column 65537: U+FEFF")), qPrintable(m.err));
 }
 
 void CliTest::composeOutputReplacesTheFile()
