@@ -162,9 +162,15 @@ int TAboutBox::closeQueryCount() { return closeQueries; }
 void TAboutBox::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
+    centreOnScreen();
+}
+
+void TAboutBox::centreOnScreen()
+{
     // Centred on the screen each time it is shown, by its outer frame.
     if (QScreen* s = screen()) {
         QRect frame = frameGeometry();
+        centredFrameSize_ = frame.size();
         frame.moveCenter(s->geometry().center());
         move(frame.topLeft());
     }
@@ -176,6 +182,11 @@ bool TAboutBox::event(QEvent* event)
     // own event processing before ShowModal() has returned, and ShowModal() still
     // uses the window after its loop ends. Hold it until runAboutBox() resumes,
     // which asks again, so the window goes only after the command has returned.
+    // A window manager frames the window only after it is shown: once it is
+    // active, its frame is known, and it is centred again by its real outer
+    // size (once per frame size).
+    if (event->type() == QEvent::WindowActivate && frameGeometry().size() != centredFrameSize_)
+        centreOnScreen();
     if (event->type() == QEvent::DeferredDelete && showingModally == this) {
         releaseHeld = true;
         return true;

@@ -57,6 +57,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void centreOnScreen();
+    QSize centredFrameSize_;
 };
 
 // The about window while it exists; set by runAboutBox().

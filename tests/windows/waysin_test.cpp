@@ -7,8 +7,6 @@
 #include <QProcessEnvironment>
 #include <QUrl>
 #include <QWindow>
-#include <qpa/qplatformdrag.h>
-#include <qpa/qwindowsysteminterface.h>
 
 using namespace std::string_literals;
 
@@ -37,19 +35,32 @@ QMimeData* fileDrag(const QStringList& paths)
     return data;
 }
 
-// Drags data over the centre of w and drops it there, as the window system
-// delivers a drag and drop: to the window, which finds the control under the
-// pointer. Returns whether the drop was accepted.
+// Drags data over the centre of w and drops it there. The events go where
+// Qt's own delivery sends a drag from the window system: to the control under
+// the pointer or, when it takes no drops, to its nearest parent that does.
+// Returns whether the drop was accepted.
 bool dragAndDrop(QWidget* w, QMimeData* data)
 {
-    QWindow* window = w->window()->windowHandle();
-    const QPoint at = w->mapTo(w->window(), w->rect().center());
-    QWindowSystemInterface::handleDrag(window, data, at, Qt::CopyAction | Qt::MoveAction, Qt::LeftButton, {});
-    const QPlatformDropQtResponse response =
-        QWindowSystemInterface::handleDrop(window, data, at, Qt::CopyAction | Qt::MoveAction, Qt::LeftButton, {});
-    delete data;
+    const std::unique_ptr<QMimeData> owned(data);
+    QWidget* target = w;
+    while (!target->acceptDrops() && !target->isWindow())
+        target = target->parentWidget();
+    if (!target->acceptDrops())
+        return false;
+    const QPoint at = w->mapTo(target, w->rect().center());
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(at, actions, data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), actions, data, Qt::LeftButton, {});
+    QApplication::sendEvent(target, &drop);
     QCoreApplication::processEvents();
-    return response.isAccepted();
+    return drop.isAccepted();
 }
 
 }  // namespace
