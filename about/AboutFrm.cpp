@@ -1,11 +1,14 @@
 #include "AboutFrm.h"
 
+#include "colours.h"
 #include "errors.h"
 #include "fonts.h"
 #include "jpegdecode.h"
 #include "pictures.h"
 #include "system.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -30,6 +33,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
     label->setObjectName(QLatin1String(name));
     label->move(left, top);
     label->adjustSize();  // labels size themselves to their text
+    platform::applyFixedColours(label);
     return label;
 }
 }  // namespace
@@ -69,10 +73,7 @@ TAboutBox::TAboutBox(QWidget* parent) : TForm(parent)
     Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Panel1->setLineWidth(1);
     Panel1->setMidLineWidth(0);
-    QPalette white = Panel1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel1->setPalette(white);
-    Panel1->setAutoFillBackground(true);
+    platform::applyFixedColours(Panel1);
 
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
@@ -102,6 +103,7 @@ TAboutBox::TAboutBox(QWidget* parent) : TForm(parent)
     Label1 = new QLabel(QStringLiteral("Bunzora"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(platform::pixelFont(QStringLiteral("Arial Black"), 21, true));
+    platform::applyFixedColours(Label1);
     QPalette blue = Label1->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     Label1->setPalette(blue);
@@ -129,7 +131,21 @@ void TAboutBox::Image1Click(QObject*)
 {
     // The browser is not waited for and a failure is not reported; the window
     // stays open.
-    platform::openUrl(QUrl(QString::fromLatin1(kMakerUrl)));
+    platform::openUrl(userGuideUrl());
+}
+
+QUrl userGuideUrl()
+{
+    // Beside the executable in a build; under share/bunzora in an installed
+    // tree (bin/bunzora, share/bunzora/guide.html).
+    const QDir dir = QFileInfo(platform::executablePath()).absoluteDir();
+    const QStringList candidates = {dir.filePath(QStringLiteral("guide.html")),
+                                    dir.filePath(QStringLiteral("../share/bunzora/guide.html"))};
+    for (const QString& path : candidates)
+        if (QFileInfo(path).isFile())
+            return QUrl::fromLocalFile(QDir::cleanPath(path));
+    // Not found: the browser names the file that is missing.
+    return QUrl::fromLocalFile(candidates.first());
 }
 
 void TAboutBox::FormCloseQuery(QObject*, bool&)
@@ -146,9 +162,15 @@ int TAboutBox::closeQueryCount() { return closeQueries; }
 void TAboutBox::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
+    centreOnScreen();
+}
+
+void TAboutBox::centreOnScreen()
+{
     // Centred on the screen each time it is shown, by its outer frame.
     if (QScreen* s = screen()) {
         QRect frame = frameGeometry();
+        centredFrameSize_ = frame.size();
         frame.moveCenter(s->geometry().center());
         move(frame.topLeft());
     }
@@ -160,6 +182,11 @@ bool TAboutBox::event(QEvent* event)
     // own event processing before ShowModal() has returned, and ShowModal() still
     // uses the window after its loop ends. Hold it until runAboutBox() resumes,
     // which asks again, so the window goes only after the command has returned.
+    // A window manager frames the window only after it is shown: once it is
+    // active, its frame is known, and it is centred again by its real outer
+    // size (once per frame size).
+    if (event->type() == QEvent::WindowActivate && frameGeometry().size() != centredFrameSize_)
+        centreOnScreen();
     if (event->type() == QEvent::DeferredDelete && showingModally == this) {
         releaseHeld = true;
         return true;

@@ -1,4 +1,4 @@
-// The about window: the logo (a click opens the maker's web page), the program
+// The about window: the logo (a click opens the user's guide), the program
 // icon, the product name, the version and the maker's notice, with one OK
 // button. Each use of the main window's version-information menu item runs
 // runAboutBox(), which makes a new window, shows it modally and returns once it
@@ -9,6 +9,7 @@
 #include "TForm.h"
 
 #include <QLabel>
+#include <QUrl>
 
 class QFrame;
 class QPushButton;
@@ -34,9 +35,6 @@ class TAboutBox : public TForm
     Q_OBJECT
 
 public:
-    // The maker's web page, opened by a click on the logo.
-    static constexpr const char* kMakerUrl = "https://bunzora.example.jp/";
-
     explicit TAboutBox(QWidget* parent = nullptr);
     ~TAboutBox() override;
 
@@ -59,10 +57,19 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void centreOnScreen();
+    QSize centredFrameSize_;
 };
 
 // The about window while it exists; set by runAboutBox().
 extern TAboutBox* AboutBox;
+
+// The user's guide that a click on the logo opens, as a file: address: the
+// guide.html beside the executable, else <executable's folder>/../share/bunzora/
+// guide.html.
+QUrl userGuideUrl();
 
 // Creates a new about window, beeps, shows it modally and returns when it has
 // closed. The window itself is destroyed afterwards, by the event loop.

@@ -30,6 +30,16 @@ void TForm::Show()
     activateWindow();
 }
 
+void TForm::showInactive()
+{
+    // Read when the window is mapped: the window manager is told not to
+    // focus it, and Qt asks for no activation of its own.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    raise();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+}
+
 int TForm::ShowModal()
 {
     ModalResult = 0;

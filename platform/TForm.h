@@ -21,6 +21,13 @@ public:
 
     // Makes the window visible, brings it to the front and activates it.
     void Show();
+    // Makes the window visible and brings it to the front, leaving the
+    // activation where it is. For a window shown beside the active one, which
+    // keeps the keyboard: on X11 a newly mapped window takes an activation
+    // asked for it only once it is mapped, after the caller has already given
+    // the activation back, so Show() followed by activating another window
+    // would leave this one active.
+    void showInactive();
     // Shows the window modally and returns its modal result once it closes.
     int ShowModal();
     // Asks for the window's destruction once the current handler and the

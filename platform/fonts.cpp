@@ -1,6 +1,10 @@
 #include "fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStringList>
 
 namespace platform {
@@ -69,6 +73,33 @@ QFont pixelFont(const QString& family, int pixelHeight, bool bold)
     font.setBold(bold);
     font.setStyleStrategy(QFont::PreferMatch);
     return font;
+}
+
+namespace {
+// The room the button's style leaves for the caption beside the glyph.
+int captionRoom(QPushButton* button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect face = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+    const int glyph = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+    return face.width() - glyph;
+}
+}  // namespace
+
+void fitCaption(QPushButton* button)
+{
+    if (QFontMetrics(button->font()).horizontalAdvance(button->text()) <= captionRoom(button))
+        return;
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
+    button->ensurePolished();
+    QFont font = button->font();
+    // One pixel of the bevel on each side stays clear.
+    const int room = std::min(captionRoom(button), button->width() - 2);
+    while (QFontMetrics(font).horizontalAdvance(button->text()) > room && font.pixelSize() > 6)
+        font.setPixelSize(font.pixelSize() - 1);
+    button->setFont(font);
 }
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+class QPushButton;
+
 namespace platform {
 
 // Family names of the window fonts: "ＭＳ ゴシック" and "ＭＳ Ｐゴシック" where
@@ -19,5 +21,12 @@ void installFontSubstitutes();
 
 // A font of the given family with the character height in pixels.
 QFont pixelFont(const QString& family, int pixelHeight, bool bold = false);
+
+// Makes a push button's caption fit the button, whose size the layout tables
+// fix: where the style's margins leave too little room, the button drops its
+// padding; where the caption is still wider than the face (a font drawn
+// wider than the one the tables assume), its font shrinks until it fits. A
+// caption that fits already is left as it is.
+void fitCaption(QPushButton* button);
 
 }  // namespace platform

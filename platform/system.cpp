@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace platform {
 namespace {
@@ -50,6 +53,21 @@ void openUrl(const QUrl& url)
     // Hands the address to the desktop and returns without waiting for the
     // browser; a failure is not reported.
     QDesktopServices::openUrl(url);
+}
+
+void installQtTranslations()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // "qt" loads the catalogues of every installed Qt module (qtbase among them).
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 void endApplication()

@@ -18,6 +18,11 @@ void beep();
 // (QDesktopServices; tests capture it with QDesktopServices::setUrlHandler).
 void openUrl(const QUrl& url);
 
+// Loads Qt's own translations for the system's language (the standard
+// dialogs' buttons and labels, the message boxes' buttons), once. The
+// program's own texts are Japanese already and are not translated.
+void installQtTranslations();
+
 // Ends the event loop once the events already queued have been handled.
 void endApplication();
 

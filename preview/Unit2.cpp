@@ -5,7 +5,9 @@
 #include "errors.h"
 #include "fileio.h"
 #include "fonts.h"
+#include "pictures.h"
 
+#include <QAction>
 #include <QPushButton>
 
 TForm2* Form2 = nullptr;
@@ -27,7 +29,18 @@ TForm2::TForm2(QWidget* parent) : TForm(parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(8, 316, 73, 21);
     BitBtn1->setAutoDefault(false);
+    BitBtn1->setIcon(pictures::saveGlyph());
+    BitBtn1->setIconSize({16, 16});
+    BitBtn1->setToolTip(QStringLiteral("名前を付けて保存 (Ctrl+S)"));
     connect(BitBtn1, &QPushButton::clicked, this, platform::handler(this, &TForm2::BitBtn1Click));
+
+    // Ctrl+S saves from anywhere in the window, as the button does.
+    saveShortcut = new QAction(this);
+    saveShortcut->setObjectName(QStringLiteral("saveShortcut"));
+    saveShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    saveShortcut->setShortcutContext(Qt::WindowShortcut);
+    addAction(saveShortcut);
+    connect(saveShortcut, &QAction::triggered, this, platform::handler(this, &TForm2::BitBtn1Click));
 
     setTabOrder(Memo1, BitBtn1);
     Memo1->setFocus();

@@ -5,6 +5,7 @@
 
 #include "TForm.h"
 
+class QAction;
 class QPushButton;
 class TMemo;
 
@@ -17,6 +18,7 @@ public:
 
     TMemo* Memo1;          // the preview box
     QPushButton* BitBtn1;  // "保存"
+    QAction* saveShortcut; // Ctrl+S, the same command as BitBtn1
 
     // Saves the preview text, byte for byte, to a file chosen in the save dialog.
     void BitBtn1Click(QObject* Sender);

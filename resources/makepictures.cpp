@@ -6,6 +6,7 @@
 //   window.bmp    16 x 16, 4 bits per pixel, 16 colours (the window icon)
 //   create.bmp    16 x 16, 4 bits per pixel, 16 colours (glyph of "作成")
 //   close.bmp     16 x 16, 4 bits per pixel, 16 colours (glyph of "閉じる")
+//   save.bmp      16 x 16, 4 bits per pixel, 16 colours (glyph of "保存")
 //   logo.jpg      150 x 50, JFIF 1.01, baseline, YCbCr with 2x2 chroma subsampling
 //   progressive.jpg  the same logo coded progressively (a decoder test input)
 //
@@ -214,6 +215,26 @@ const char* const kCloseGlyph[16] = {
     "................",
 };
 
+// A floppy disk: the shutter at the top, the label below.
+const char* const kSaveGlyph[16] = {
+    "................",
+    ".kkkkkkkkkkkkkk.",
+    ".knnsssssssgnnk.",
+    ".knnsssssssgnnk.",
+    ".knnssskkssgnnk.",
+    ".knnssskkssgnnk.",
+    ".knnsssssssgnnk.",
+    ".knnnnnnnnnnnnk.",
+    ".knnnnnnnnnnnnk.",
+    ".knnwwwwwwwwnnk.",
+    ".knnwkkkkkkwnnk.",
+    ".knnwwwwwwwwnnk.",
+    ".knnwkkkkkwwnnk.",
+    ".knnwwwwwwwwnnk.",
+    ".kkkkkkkkkkkkkk.",
+    "................",
+};
+
 void drawSheet(QPainter& p, const QRectF& r, qreal fold, const QColor& lines, qreal lineWidth)
 {
     QPainterPath sheet;
@@ -388,6 +409,7 @@ int main(int argc, char** argv)
     writeFile(pictures.filePath("window.bmp"), bmpIndexed(pixelArt(kWindowIcon), 4, 16));
     writeFile(pictures.filePath("create.bmp"), bmpIndexed(pixelArt(kCreateGlyph), 4, 16));
     writeFile(pictures.filePath("close.bmp"), bmpIndexed(pixelArt(kCloseGlyph), 4, 16));
+    writeFile(pictures.filePath("save.bmp"), bmpIndexed(pixelArt(kSaveGlyph), 4, 16));
 
     const QImage logo = drawLogo();
     writeFile(pictures.filePath("logo.jpg"), jpeg(logo, false));

@@ -50,6 +50,8 @@ QPixmap createGlyph() { return keyedPixmap("create.bmp"); }
 
 QPixmap closeGlyph() { return keyedPixmap("close.bmp"); }
 
+QPixmap saveGlyph() { return keyedPixmap("save.bmp"); }
+
 QPixmap programIcon() { return QPixmap(path("program.bmp")); }
 
 QByteArray logoJpeg()

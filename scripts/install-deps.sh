@@ -9,6 +9,8 @@ packages=(
   libjpeg62-turbo-dev
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
+  qt6-qpa-plugins qt6-translations-l10n
+  xvfb openbox
   "$@"
 )
 

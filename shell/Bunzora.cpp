@@ -1,13 +1,35 @@
-// The program entry: the application, the program's windows, and the event
-// loop. The program reads no command line.
+// The program entry: the command line, the application, the program's
+// windows, and the event loop.
 #include "Startup.h"
 
 #include <QApplication>
+#include <cstdio>
+
+namespace {
+int print(std::FILE* stream, const QString& text, int status)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    return status;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    // --help and --version print and end before any window, so they work
+    // without a display. Qt's own options are still in argv here and are
+    // read again below, once QApplication has taken them out.
+    QStringList raw;
+    for (int i = 0; i < argc; ++i)
+        raw << QString::fromLocal8Bit(argv[i]);
+    if (const CommandLine early = parseCommandLine(raw); early.action == CommandLine::Action::Help ||
+                                                         early.action == CommandLine::Action::Version)
+        return print(stdout, early.message, 0);
+
     QApplication app(argc, argv);
-    startBunzora();
+    const CommandLine command = parseCommandLine(QCoreApplication::arguments());
+    if (command.action != CommandLine::Action::Run)
+        return print(stderr, command.message, 2);
+    startBunzora(command.file);
     const int rc = QApplication::exec();
     destroyBunzoraWindows();
     return rc;

@@ -2,21 +2,103 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "errors.h"
+#include "filedrop.h"
 #include "fonts.h"
+#include "system.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 
-void startBunzora()
+namespace {
+
+QString helpText(const QString& program)
+{
+    return QStringLiteral(
+               "Usage: %1 [options] [FILE]\n"
+               "Bunzora writes the readme text of a software release in Shift-JIS.\n"
+               "\n"
+               "  FILE           a readme text to open once the window shows\n"
+               "  -h, --help     print this help and exit\n"
+               "  -v, --version  print the version and exit\n"
+               "\n"
+               "Qt's own options (-style, -platform, -display, ...) are accepted too.\n")
+        .arg(program);
+}
+
+void openAtStart(const QString& path)
+{
+    if (Form1)
+        platform::guard([&] { Form1->openFile(path); });
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    // "-style" is one unknown option, not -s -t -y -l -e.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
+    parser.addOption(help);
+    parser.addOption(version);
+    const bool parsed = parser.parse(arguments);
+    const QString program =
+        arguments.isEmpty() ? QStringLiteral("bunzora") : QFileInfo(arguments.first()).fileName();
+
+    CommandLine result;
+    if (parser.isSet(help)) {
+        result.action = CommandLine::Action::Help;
+        result.message = helpText(program);
+    } else if (parser.isSet(version)) {
+        result.action = CommandLine::Action::Version;
+        result.message = QStringLiteral("Bunzora %1\n").arg(QStringLiteral(BUNZORA_VERSION));
+    } else if (!parsed) {
+        result.action = CommandLine::Action::Error;
+        result.message = parser.errorText();
+    } else if (parser.positionalArguments().size() > 1) {
+        result.action = CommandLine::Action::Error;
+        result.message = QStringLiteral("only one file can be opened");
+    } else if (parser.positionalArguments().size() == 1) {
+        const QString file = parser.positionalArguments().first();
+        if (file.isEmpty()) {
+            result.action = CommandLine::Action::Error;
+            result.message = QStringLiteral("the file name is empty");
+        } else {
+            // As the open dialog gives it: a full path.
+            result.file = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+        }
+    }
+    if (result.action == CommandLine::Action::Error)
+        result.message = QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(program, result.message);
+    return result;
+}
+
+void createBunzoraWindows()
+{
+    new TForm1;
+    new TForm2;
+    const auto open = [](const QString& path) { openAtStart(path); };
+    platform::acceptFileDrops(Form1, open);
+    platform::acceptFileDrops(Form2, open);
+}
+
+void startBunzora(const QString& fileToOpen)
 {
     // The application title: the taskbar entry and the caption of the boxes.
     QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
     platform::installFontSubstitutes();
+    platform::installQtTranslations();
     // The main window ends the program itself, once its close has gone through.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    new TForm1;
-    new TForm2;
-    Form1->show();
+    createBunzoraWindows();
+    Form1->Show();
+    if (!fileToOpen.isEmpty())
+        QMetaObject::invokeMethod(Form1, [fileToOpen] { openAtStart(fileToOpen); }, Qt::QueuedConnection);
 }
 
 void destroyBunzoraWindows()

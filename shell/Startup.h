@@ -1,11 +1,34 @@
-// The program's start-up and its last clean-up, shared by the program entry
-// and the start-up benchmark so both start the program the same way.
+// The program's start-up and its last clean-up, shared by the program entry,
+// the window tests and the start-up benchmark so all start the program the
+// same way.
 #pragma once
 
-// Sets the application title and the fonts, creates the main window (placed
-// and filled with the remembered values as it is created) and the hidden
-// preview window, and shows the main window. Needs the QApplication.
-void startBunzora();
+#include <QString>
+#include <QStringList>
+
+// What the command line asks for. Qt's own options (-style, -platform, ...)
+// are taken out by QApplication before the rest is read here.
+struct CommandLine {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    QString file;     // Run: the file to open once the main window shows, if any
+    QString message;  // Help, Version: the text to print; Error: what is wrong
+};
+
+// Reads the arguments (the program's name first): --help / -h, --version / -v,
+// and at most one file name ("--" ends the options).
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// Creates the main window (placed and filled with the remembered values as it
+// is created) and the hidden preview window; files dropped on either run the
+// main window's open command.
+void createBunzoraWindows();
+
+// Sets the application title, the fonts and Qt's translations for the
+// system's language, creates the windows and shows the main window. With a
+// file, the open command runs on it once the event loop has started, as File >
+// Open would after its dialog. Needs the QApplication.
+void startBunzora(const QString& fileToOpen = {});
 
 // Destroys the windows that still exist, once the event loop has ended.
 void destroyBunzoraWindows();

@@ -4,6 +4,7 @@
 #include "TMemo.h"
 #include "Unit2.h"
 #include "boxes.h"
+#include "colours.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "fileio.h"
@@ -45,10 +46,7 @@ QLabel* makePanel(QWidget* parent, const QString& name, const QString& caption, 
     panel->setAlignment(Qt::AlignCenter);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
-    panel->setAutoFillBackground(true);
-    QPalette pal = panel->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    panel->setPalette(pal);
+    platform::applyFixedColours(panel);
     panel->setFocusPolicy(Qt::NoFocus);
     return panel;
 }
@@ -98,6 +96,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     File1->menuAction()->setObjectName(QStringLiteral("File1"));
     Open1 = File1->addAction(QStringLiteral("開く(&O)"));
     Open1->setObjectName(QStringLiteral("Open1"));
+    // Shown beside the caption in the menu, as "Ctrl+O".
+    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     N1 = File1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Exit1 = File1->addAction(QStringLiteral("終了(&X)"));
@@ -145,6 +145,9 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     Button[6] = makeButton(area, QStringLiteral("Button7"), QStringLiteral("Ver"), {136, 416, 25, 25},
                            QStringLiteral("Verを挿入します"));
     Button[0] = makeButton(area, QStringLiteral("Button1"), QStringLiteral("仕切線挿入"), {8, 448, 73, 21});
+    // "【 】" is the widest caption for its 25 pixels.
+    for (QPushButton* b : Button)
+        platform::fitCaption(b);
 
     const QFont bold = platform::pixelFont(platform::msPGothic(), 12, true);
     BitBtn1 = makeButton(area, QStringLiteral("BitBtn1"), QStringLiteral("作成"), {280, 448, 69, 21});
@@ -181,8 +184,10 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     for (std::size_t i = 0; i < insertions.size(); ++i)
         connect(Button[i], &QPushButton::clicked, this, platform::handler(this, insertions[i]));
 
-    // The end of the desktop session asks the close question only.
+    // The end of the desktop session asks the close question only; the quit
+    // that follows it ends the program without closing the window.
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitData);
+    qApp->installEventFilter(this);
 
     platform::guard([this] { FormCreate(this); });
 }
@@ -218,7 +223,11 @@ void TForm1::BitBtn1Click(QObject*)
     const QRect outer = frameGeometry();
     Form2->move(Form2->x(), outer.top());
     Form2->move(outer.left() + outer.width(), outer.top());
-    Form2->Show();
+    // Shown and brought to the front; the activation that showing would give
+    // it is handed straight back to this window with the focus in the
+    // explanation box, so the preview window never takes it: on X11 it would
+    // take it only once mapped, after this handler, and keep the keyboard.
+    Form2->showInactive();
     Memo1->setFocus();
     activateWindow();
 }
@@ -233,23 +242,28 @@ void TForm1::Open1Click(QObject*)
     setup.filters = {QStringLiteral("TXTﾌｧｲﾙ (*.txt)")};
     setup.hideFilterPatterns = true;
     const std::optional<QString> path = platform::runFileDialog(this, setup);
-    if (!path)
-        return;
-    OpenDialog1FileName = *path;
+    if (path)
+        openFile(*path);
+}
+
+void TForm1::openFile(const QString& path)
+{
+    // The next open dialog offers this file, whether or not it opens.
+    OpenDialog1FileName = path;
 
     // A large file takes a while: the busy cursor shows while it is read and
     // while the window is filled, and is gone before any box appears.
     readme::ReadResult result;
     {
         const platform::BusyCursor busy;
-        result = readme::read(platform::readWholeFile(*path));
+        result = readme::read(platform::readWholeFile(path));
     }
     switch (result.status) {
     case readme::ReadResult::Status::NoLine:
     case readme::ReadResult::Status::TooShort:
         throw platform::Error(listIndexError(result.index));
     case readme::ReadResult::Status::NotSigned:
-        platform::showMessageBox(*path + QStringLiteral("\nはBunzoraで作成されたものではありません。"));
+        platform::showMessageBox(path + QStringLiteral("\nはBunzoraで作成されたものではありません。"));
         return;
     case readme::ReadResult::Status::Ok:
         break;
@@ -361,6 +375,20 @@ void TForm1::commitData(QSessionManager& manager)
     platform::guard([&] { FormCloseQuery(this, canClose); });
     if (!canClose)
         manager.cancel();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // The application is told to quit only from outside: at the end of the
+    // desktop session (the program's own closing paths end the event loop
+    // without a quit). Qt would close every window, running FormClose and
+    // its store, and a failed store would show a box and hold up the logout.
+    // At the end of the session nothing is stored and no box appears.
+    if (watched == qApp && event->type() == QEvent::Quit) {
+        platform::endApplication();
+        return true;
+    }
+    return TForm::eventFilter(watched, event);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event)

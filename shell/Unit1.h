@@ -8,14 +8,17 @@
 //
 //   create (BitBtn1Click)  explanation + fields -> signature step -> Compose ->
 //                          the preview window's box, shown at our right edge
-//   open (Open1Click)      file -> Read -> fields and explanation, all or nothing
+//   open (Open1Click)      file -> Read -> fields and explanation, all or nothing;
+//                          openFile() is the same command without its dialog
 //   Button1..7Click        a fixed text (or today's date) into the explanation
 //   FormCreate / FormClose fields 3, 7 and 9 from / to the settings file
 //
 // Closing: every path ends in closeEvent, which runs FormCloseQuery and
 // FormClose inside the error guard. The preview window is released, and the
 // application told to end, only once the close has gone through; a store that
-// fails keeps the window open once, and the next close ends the program.
+// fails keeps the window open once, and the next close ends the program. The
+// end of the desktop session runs the close question only (commitData), and
+// the application's quit that follows ends the program without FormClose.
 #pragma once
 
 #include "TForm.h"
@@ -66,6 +69,11 @@ public:
     void Button6Click(QObject* Sender);
     void Button7Click(QObject* Sender);
 
+    // The open command after its dialog: reads the file all or nothing into
+    // the fields and the explanation box (File > Open, a file named at start,
+    // a dropped file).
+    void openFile(const QString& path);
+
     // The initial file name of the open dialog: the file chosen last in this run.
     QString OpenDialog1FileName;
 
@@ -74,6 +82,7 @@ protected:
     void FormClose(QObject* Sender, TCloseAction& Action) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void insertIntoExplanation(const QString& text);

@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
@@ -48,7 +51,10 @@ private slots:
     void destroyedByTheEventLoopAfterTheCommandReturns();
     void escapeLeavesItOpen();
     void otherWindowsTakeNoInput();
-    void logoOpensTheMakersPage();
+    void logoOpensTheGuide();
+    void guideLookup_data();
+    void guideLookup();
+    void readableUnderADarkPalette();
 
 private:
     // Runs the menu command; `during` runs inside its modal showing.
@@ -358,10 +364,13 @@ void AboutBoxTest::otherWindowsTakeNoInput()
     QCOMPARE(edit->text(), QStringLiteral("ac"));
 }
 
-void AboutBoxTest::logoOpensTheMakersPage()
+void AboutBoxTest::logoOpensTheGuide()
 {
+    // As after a build: the executable and the guide side by side in the build folder.
+    const QString builtGuide = QStringLiteral(BUNZORA_BINARY_DIR "/guide.html");
+    platform::setExecutablePathHook([] { return QStringLiteral(BUNZORA_BINARY_DIR "/bunzora"); });
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     const int before = TAboutBox::closeQueryCount();
     int urlsAfterLogo = -1;
     int urlsAfterOthers = -1;
@@ -383,14 +392,95 @@ void AboutBoxTest::logoOpensTheMakersPage()
         openAfterClicks = AboutBox->isVisible() && TAboutBox::closeQueryCount() == before;
         AboutBox->OKButton->click();
     });
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    platform::setExecutablePathHook({});
 
     QCOMPARE(urlsAfterLogo, 2);
     QCOMPARE(urlsAfterOthers, 2);
     QVERIFY(openAfterClicks);
     for (const QUrl& url : catcher.urls)
-        QCOMPARE(url, QUrl(QString::fromLatin1(TAboutBox::kMakerUrl)));
-    QVERIFY(QUrl(QString::fromLatin1(TAboutBox::kMakerUrl)).isValid());
+        QCOMPARE(url, QUrl::fromLocalFile(builtGuide));
+    // The build put the guide there, and it is the Japanese guide.
+    QFile guide(builtGuide);
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(guide.readAll()).contains(QStringLiteral("Bunzora 使い方")));
+}
+
+// Where the logo looks for the guide: beside the executable first, then in
+// the share folder of an installed tree.
+void AboutBoxTest::guideLookup_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("beside the executable") << QStringList{"bin/guide.html"} << "bin/guide.html";
+    QTest::newRow("installed tree") << QStringList{"share/bunzora/guide.html"} << "share/bunzora/guide.html";
+    QTest::newRow("both: beside wins") << QStringList{"bin/guide.html", "share/bunzora/guide.html"}
+                                       << "bin/guide.html";
+    // Missing everywhere: the address still names the file beside the
+    // executable, so the browser says what is missing.
+    QTest::newRow("missing") << QStringList{} << "bin/guide.html";
+    // A folder of that name is not the guide.
+    QTest::newRow("a folder beside") << QStringList{"bin/guide.html/", "share/bunzora/guide.html"}
+                                     << "share/bunzora/guide.html";
+}
+
+void AboutBoxTest::guideLookup()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, opened);
+    QTemporaryDir root;
+    QDir dir(root.path());
+    QVERIFY(dir.mkpath(QStringLiteral("bin")));
+    for (const QString& p : present) {
+        if (p.endsWith(QLatin1Char('/'))) {
+            QVERIFY(dir.mkpath(p));
+            continue;
+        }
+        QVERIFY(dir.mkpath(QFileInfo(dir.filePath(p)).path()));
+        QFile f(dir.filePath(p));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    platform::setExecutablePathHook([&] { return dir.filePath(QStringLiteral("bin/bunzora")); });
+    const QUrl url = userGuideUrl();
+    platform::setExecutablePathHook({});
+    QCOMPARE(url, QUrl::fromLocalFile(dir.filePath(opened)));
+}
+
+// Under a dark colour scheme the white panel keeps black text: every label
+// but the blue product name reads black on white, and the picture shows it.
+void AboutBoxTest::readableUnderADarkPalette()
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    dark.setColor(QPalette::Button, QColor(60, 60, 64));
+    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    QApplication::setPalette(dark);
+    {
+        TAboutBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        for (QLabel* label : {box.Version, box.Copyright}) {
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
+            QCOMPARE(label->palette().color(QPalette::Window), QColor(Qt::white));
+        }
+        QCOMPARE(box.Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(box.Panel1->palette().color(QPalette::Window), QColor(Qt::white));
+
+        // In the picture: the version label's text is dark on white.
+        const QImage shot = box.grab().toImage();
+        QVERIFY(shot.save(QStringLiteral(ABOUT_SCREENSHOT_DIR "/about-dark.png")));
+        const QRect text(box.Version->mapTo(&box, QPoint()), box.Version->size());
+        int darkest = 255;
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            for (int x = text.left(); x <= text.right(); ++x)
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        QVERIFY2(darkest < 80, qPrintable(QString::number(darkest)));
+    }
+    QApplication::setPalette(before);
 }
 
 int main(int argc, char** argv)

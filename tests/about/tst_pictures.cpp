@@ -71,6 +71,7 @@ void PicturesTest::bitmapHeaders_data()
     QTest::newRow("window icon") << "window.bmp" << 16 << 4 << 16;
     QTest::newRow("create glyph") << "create.bmp" << 16 << 4 << 16;
     QTest::newRow("close glyph") << "close.bmp" << 16 << 4 << 16;
+    QTest::newRow("save glyph") << "save.bmp" << 16 << 4 << 16;
 }
 
 // Windows bitmaps with BITMAPINFOHEADER, uncompressed (BI_RGB, not RLE), a full
@@ -109,7 +110,7 @@ void PicturesTest::accessorsGiveThePictures()
     QCOMPARE(pictures::windowIcon().pixmap(16, 16).size(), QSize(16, 16));
 
     // The glyphs' bottom-left colour is transparent; the drawing is not.
-    for (const QPixmap& glyph : {pictures::createGlyph(), pictures::closeGlyph(),
+    for (const QPixmap& glyph : {pictures::createGlyph(), pictures::closeGlyph(), pictures::saveGlyph(),
                                  pictures::windowIcon().pixmap(16, 16)}) {
         QCOMPARE(glyph.size(), QSize(16, 16));
         const QImage image = glyph.toImage();
@@ -122,6 +123,7 @@ void PicturesTest::accessorsGiveThePictures()
         QVERIFY2(opaque > 64, qPrintable(QString::number(opaque)));
     }
     QVERIFY(pictures::createGlyph().toImage() != pictures::closeGlyph().toImage());
+    QVERIFY(pictures::saveGlyph().toImage() != pictures::createGlyph().toImage());
 }
 
 // Walks the marker segments up to the start of scan.

@@ -4,6 +4,7 @@
 // the application instead of acting on them.
 #pragma once
 
+#include "Startup.h"
 #include "TMemo.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -63,11 +64,9 @@ public:
     void start(bool show = true)
     {
         destroyWindows();
-        new TForm1;
-        new TForm2;
+        createBunzoraWindows();
         if (show) {
-            Form1->show();
-            Form1->activateWindow();
+            Form1->Show();
             QVERIFY(QTest::qWaitForWindowActive(Form1));
         }
     }

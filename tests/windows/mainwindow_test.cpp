@@ -15,7 +15,12 @@
 #include <QPushButton>
 #include "textfit.h"
 #include <QSessionManager>
+#include <QProxyStyle>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTimer>
+#include <QWindow>
 
 using namespace std::string_literals;
 
@@ -32,6 +37,32 @@ void commitText(QWidget* w, const QString& text)
 }
 
 int byteLength(const QString& s) { return static_cast<int>(sjis::encode(s).size()); }
+
+// Key presses as the window system delivers them: to the window that holds
+// the keyboard focus, whichever that is.
+void typeIntoFocusWindow(const QString& keys)
+{
+    for (QChar ch : keys) {
+        QWindow* w = QGuiApplication::focusWindow();
+        QVERIFY2(w, "no window holds the keyboard focus");
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+void pressIntoFocusWindow(Qt::Key key)
+{
+    QWindow* w = QGuiApplication::focusWindow();
+    QVERIFY2(w, "no window holds the keyboard focus");
+    QTest::keyClick(w, key);
+}
+
+// Lets the window system finish showing the preview window: on X11 a newly
+// mapped window takes any activation asked for it only once it is mapped,
+// after the command that showed it has returned.
+void settleAfterCreate()
+{
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    QTest::qWait(300);
+}
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -60,12 +91,18 @@ private slots:
     void signatureStep();
     void signatureAddedCannotBeUndone();
     void caretAfterCreate();
+    void typingAfterCreateGoesToTheExplanation();
     void placementFollowsMainWindow();
     void hiddenPreviewShownAgain();
     void closingPaths_data();
     void closingPaths();
     void closeBeforeAnyCreate();
     void sessionEndAsksOnly();
+    void quitStoresOnlyOnANormalClose_data();
+    void quitStoresOnlyOnANormalClose();
+    void captionsFitTheirButtons_data();
+    void captionsFitTheirButtons();
+    void shortcuts();
     void fieldLimit_data();
     void fieldLimit();
     void fieldLimitOnPaste();
@@ -73,6 +110,7 @@ private slots:
     void unwritableCharactersFitOnEntry();
     void aboutFromTheMenu();
     void renderWindows();
+    void readableUnderADarkPalette();
 };
 
 void MainWindowTest::layout_data()
@@ -181,6 +219,8 @@ void MainWindowTest::windowsAndMenu()
     QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QVERIFY(!Form1->BitBtn1->icon().isNull());
     QVERIFY(!Form1->BitBtn3->icon().isNull());
+    QVERIFY(!Form2->BitBtn1->icon().isNull());
+    QCOMPARE(Form2->BitBtn1->iconSize(), QSize(16, 16));
 
     // Input method: on for the fields marked so, Latin preferred for the others.
     for (int n = 1; n <= 9; ++n) {
@@ -369,6 +409,35 @@ void MainWindowTest::caretAfterCreate()
     QVERIFY(!Form1->Memo1->textCursor().hasSelection());
 }
 
+// The author types a field, presses Enter and goes on typing: the letters go
+// to the explanation box, on the first create and on one after the preview
+// window was closed with its close box.
+void MainWindowTest::typingAfterCreateGoesToTheExplanation()
+{
+    for (int round = 1; round <= 2; ++round) {
+        Form1->Memo1->setTextBytes("");
+        Form1->Edit[0]->setFocus();
+        QCOMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+        typeIntoFocusWindow(QStringLiteral("Tool"));
+        pressIntoFocusWindow(Qt::Key_Return);
+        settleAfterCreate();
+        typeIntoFocusWindow(QStringLiteral("zzz"));
+
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
+        QVERIFY(Form2->isVisible());
+        QCOMPARE(Form1->Edit[0]->text(), round == 1 ? QStringLiteral("Tool") : QStringLiteral("ToolTool"));
+        QCOMPARE(explanationBytes(), "\r\n" + kSig + "\r\nzzz");
+        QCOMPARE(previewBytes().find("zzz"), std::string::npos);
+
+        // The preview window's close box hides it; the next create shows it anew.
+        Form2->windowHandle()->close();
+        QTRY_VERIFY(!Form2->isVisible());
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+}
+
 void MainWindowTest::placementFollowsMainWindow()
 {
     Form1->BitBtn1Click(nullptr);
@@ -470,6 +539,136 @@ void MainWindowTest::sessionEndAsksOnly()
     // The session was cancelled: the program goes on and can still create.
     Form1->BitBtn1Click(nullptr);
     QVERIFY(Form2->isVisible());
+}
+
+// The end of the session: the session manager asks the close question, then
+// tells the application to quit. Nothing is stored and no box appears, even
+// where a store would fail; a normal close stores (or reports its failure).
+void MainWindowTest::quitStoresOnlyOnANormalClose_data()
+{
+    QTest::addColumn<bool>("logout");
+    QTest::addColumn<bool>("writable");
+    QTest::newRow("logout") << true << true;
+    QTest::newRow("logout, settings file unwritable") << true << false;
+    QTest::newRow("normal close") << false << true;
+    QTest::newRow("normal close, settings file unwritable") << false << false;
+}
+
+void MainWindowTest::quitStoresOnlyOnANormalClose()
+{
+    QFETCH(bool, logout);
+    QFETCH(bool, writable);
+    if (!writable)
+        QVERIFY(QDir().mkdir(fx->settingsFile()));  // a folder where the file would go
+    WindowsFixture::setField(3, "holder");
+    Form1->BitBtn1Click(nullptr);
+
+    if (logout) {
+        if (QSessionManager* manager = qApp->findChild<QSessionManager*>())
+            emit qApp->commitDataRequest(*manager);
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+    } else {
+        Form1->close();
+    }
+
+    const bool stored = WindowsFixture::bytesOf(fx->settingsFile()).find("holder") != std::string::npos;
+    QCOMPARE(stored, !logout && writable);
+    QCOMPARE(fx->boxes.size(), std::size_t(!logout && !writable ? 1 : 0));
+    // A failed store keeps the window open once; every other path ends the program.
+    QCOMPARE(fx->ends, !logout && !writable ? 0 : 1);
+}
+
+// Each push button's caption fits inside the button's face, whose size the
+// layout tables fix: under this machine's style, under a style with the wide
+// button margins of the common desktop styles, and with "【 】" in a font that
+// draws the brackets full width.
+void MainWindowTest::captionsFitTheirButtons_data()
+{
+    QTest::addColumn<bool>("wideMargins");
+    QTest::addColumn<bool>("fullWidthFont");
+    QTest::newRow("this style") << false << false;
+    QTest::newRow("wide margins") << true << false;
+    QTest::newRow("full-width brackets") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+namespace {
+class WideMarginStyle : public QProxyStyle {
+public:
+    WideMarginStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const QRect r = QProxyStyle::subElementRect(element, option, widget);
+        return element == SE_PushButtonContents ? r.adjusted(5, 0, -5, 0) : r;
+    }
+};
+}  // namespace
+
+void MainWindowTest::captionsFitTheirButtons()
+{
+    QFETCH(bool, wideMargins);
+    QFETCH(bool, fullWidthFont);
+    const QString styleBefore = QApplication::style()->name();
+    if (wideMargins) {
+        QApplication::setStyle(new WideMarginStyle);
+        fx->start();
+    }
+    if (fullWidthFont) {
+        QPushButton* brackets = Form1->Button[3];
+        brackets->setFont(platform::pixelFont(platform::msGothic(), 12));
+        QVERIFY(brackets->fontMetrics().horizontalAdvance(brackets->text()) > 25);
+        platform::fitCaption(brackets);
+    }
+    for (QPushButton* b : Form1->findChildren<QPushButton*>()) {
+        QStyleOptionButton option;
+        option.initFrom(b);
+        option.text = b->text();
+        const QRect face = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+        int needed = b->fontMetrics().horizontalAdvance(b->text());
+        if (!b->icon().isNull())
+            needed += b->iconSize().width() + 4;
+        QVERIFY2(needed <= face.width(), qPrintable(QStringLiteral("%1: caption %2 px, room %3 px")
+                                                        .arg(b->objectName())
+                                                        .arg(needed)
+                                                        .arg(face.width())));
+        QCOMPARE(b->size(), b->objectName() == QLatin1String("Button4") ? QSize(25, 25) : b->size());
+    }
+    renderWindow(Form1->Button[3], QStringLiteral("brackets-button"));
+    if (wideMargins) {
+        fx->destroyWindows();
+        QApplication::setStyle(styleBefore);
+    }
+}
+
+// Ctrl+O opens from the main window, Ctrl+S saves from the preview window,
+// and both are shown where the user looks for them.
+void MainWindowTest::shortcuts()
+{
+    QCOMPARE(Form1->Open1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+O"));
+    QCOMPARE(Form1->Open1->text(), QStringLiteral("開く(&O)"));
+    QVERIFY(Form2->BitBtn1->toolTip().contains(QStringLiteral("Ctrl+S")));
+
+    const int runs = platform::dialogseam::runCount();
+    platform::dialogseam::setNextAnswer(std::nullopt);
+    QTest::keyClick(Form1->Memo1, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(platform::dialogseam::runCount(), runs + 1);
+    QVERIFY(platform::dialogseam::lastSetup().kind == platform::FileDialogSetup::Kind::Open);
+    QCOMPARE(explanationBytes(), ""s);  // no "o" typed
+
+    Form1->Memo1->setTextBytes("abc");
+    Form1->BitBtn1Click(nullptr);
+    Form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    platform::dialogseam::setNextAnswer(fx->path(QStringLiteral("saved.txt")));
+    QTest::keyClick(Form2->Memo1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(WindowsFixture::bytesOf(fx->path(QStringLiteral("saved.txt"))), previewBytes());
+    QVERIFY(platform::dialogseam::lastSetup().kind == platform::FileDialogSetup::Kind::Save);
+    // Ctrl+S belongs to the preview window: in the main window it saves nothing.
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1->Memo1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(platform::dialogseam::runCount(), runs + 2);
 }
 
 void MainWindowTest::fieldLimit_data()
@@ -599,6 +798,47 @@ void MainWindowTest::renderWindows()
     QCoreApplication::processEvents();
     renderWindow(Form1, QStringLiteral("main"));
     renderWindow(Form2, QStringLiteral("preview"));
+}
+
+// Under a dark colour scheme the white label panels keep black text, in the
+// palette and in the picture.
+void MainWindowTest::readableUnderADarkPalette()
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(220, 220, 220));
+    dark.setColor(QPalette::Button, QColor(60, 60, 64));
+    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    QApplication::setPalette(dark);
+    fx->start();
+    Form1->Edit[0]->setText(QStringLiteral("Bunzora"));
+    Form1->Memo1->setPlainText(QStringLiteral("説明"));
+    Form1->BitBtn1Click(nullptr);
+    QCoreApplication::processEvents();
+    renderWindow(Form1, QStringLiteral("main-dark"));
+    renderWindow(Form2, QStringLiteral("preview-dark"));
+
+    const QImage shot = Form1->grab().toImage();
+    for (QLabel* panel : Form1->Panel) {
+        QCOMPARE(panel->palette().color(QPalette::WindowText), QColor(Qt::black));
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(Qt::white));
+        // Inside the bevel: white ground and dark letters.
+        const QRect inside(panel->mapTo(Form1, panel->contentsRect().topLeft()), panel->contentsRect().size());
+        int darkest = 255;
+        int lightest = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const int grey = qGray(shot.pixel(x, y));
+                darkest = std::min(darkest, grey);
+                lightest = std::max(lightest, grey);
+            }
+        QVERIFY2(darkest < 80 && lightest == 255,
+                 qPrintable(QStringLiteral("%1: %2..%3").arg(panel->objectName()).arg(darkest).arg(lightest)));
+    }
+    QApplication::setPalette(before);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -1,0 +1,96 @@
+#include "filedrop.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+class FileDropFilter : public QObject {
+public:
+    struct Target {
+        QPointer<QWidget> window;
+        std::function<void(const QString&)> open;
+    };
+
+    static FileDropFilter& instance()
+    {
+        static FileDropFilter* filter = [] {
+            auto* f = new FileDropFilter;
+            qApp->installEventFilter(f);
+            return f;
+        }();
+        return *filter;
+    }
+
+    void add(QWidget* window, std::function<void(const QString&)> open)
+    {
+        std::erase_if(targets_, [window](const Target& t) { return t.window.isNull() || t.window == window; });
+        targets_.push_back({window, std::move(open)});
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+            return false;
+        if (!receiver->isWidgetType())
+            return false;
+        const Target* target = targetOf(static_cast<QWidget*>(receiver)->window());
+        if (!target)
+            return false;
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString file = firstDroppedFile(drop->mimeData());
+        if (file.isEmpty())
+            return false;  // text and the like: the control under the pointer decides
+        if (QApplication::activeModalWidget()) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (type == QEvent::Drop) {
+            QMetaObject::invokeMethod(
+                this, [open = target->open, file] { open(file); }, Qt::QueuedConnection);
+        }
+        return true;
+    }
+
+private:
+    const Target* targetOf(QWidget* window) const
+    {
+        for (const Target& t : targets_)
+            if (t.window == window)
+                return &t;
+        return nullptr;
+    }
+
+    std::vector<Target> targets_;
+};
+
+}  // namespace
+
+QString firstDroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            return url.toLocalFile();
+    return {};
+}
+
+void acceptFileDrops(QWidget* window, std::function<void(const QString&)> open)
+{
+    window->setAcceptDrops(true);
+    FileDropFilter::instance().add(window, std::move(open));
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// Files dropped on the program's windows. One event filter on the application
+// sees every drag that reaches a registered window, whichever control is under
+// the pointer: a drag that carries a local file is taken by the window itself
+// (the controls never see it, so a text box never inserts the file's address)
+// and its first file is handed to the window's open command. A drag without a
+// local file (plain text, a web address) goes to the controls as before.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QMimeData;
+class QWidget;
+
+namespace platform {
+
+// Makes window take dropped files: open runs with the first local file of a
+// drop once the drop has finished (queued, so a box the command shows never
+// holds up the program the file came from). Drops are refused while a modal
+// window is up. Safe to call again for the same window: the last open counts.
+void acceptFileDrops(QWidget* window, std::function<void(const QString& path)> open);
+
+// The first local file a drag carries, or an empty string.
+QString firstDroppedFile(const QMimeData* data);
+
+}  // namespace platform
