@@ -84,12 +84,17 @@ env -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" QT
 program=$!
 pids+=($program)
 
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Bunzora$' | head -n1) ||
-  { cat "$scratch/program.log"; fail "the main window did not show"; }
+# Generous: the machine may be busy with other builds and tests.
+window=$(timeout 300 xdotool search --sync --onlyvisible --name '^Bunzora$' | head -n1) || {
+  cat "$scratch/program.log" "$scratch/xvfb.log"
+  kill -0 "$program" 2>/dev/null && echo "the program is still running" || echo "the program has ended"
+  echo "windows named Bunzora, shown or not: $(xdotool search --name '^Bunzora$' || true)"
+  fail "the main window did not show"
+}
 echo "the main window shows (X window $window)"
 xdotool windowactivate --sync "$window"
 xdotool key --window "$window" Escape
-for _ in $(seq 150); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+for _ in $(seq 600); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$program" 2>/dev/null; then
   cat "$scratch/program.log"
   fail "the program did not end on Esc"
