@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "profile.h"
+#include "settingslocation.h"
 #include "sjis.h"
 #include "system.h"
 
@@ -27,8 +28,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 
 QString settingsPath()
 {
-    const QByteArray exe = QFile::encodeName(executablePath());
-    return QFile::decodeName(QByteArray::fromStdString(profile::settingsPathFor(exe.toStdString())));
+    return settingsLocationFor(executablePath());
 }
 
 }  // namespace platform

@@ -1,18 +1,41 @@
 #!/usr/bin/env bash
-# Installs whatever Debian packages the build needs and are missing (through
-# sudo when not root). Extra package names may be given as arguments.
+# Installs whatever Debian packages are missing (through sudo when not root).
+#
+#   scripts/install-deps.sh [--test] [PACKAGE...]
+#
+# Without --test: what the program needs to build and run (./run). With
+# --test: that and what the tests, the fuzz replays, the benchmarks and the
+# package checks need (./test, .ci/run, bench/run). Extra package names may
+# follow.
 set -euo pipefail
 
-packages=(
+# To build and run the program.
+program_packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libqt6test6 libgl-dev
+  qt6-base-dev libgl-dev
   libjpeg62-turbo-dev
-  libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
-  qt6-qpa-plugins qt6-translations-l10n
-  xvfb openbox
-  "$@"
+  qt6-qpa-plugins
+  qt6-translations-l10n
+  qt6-wayland
 )
+
+# To build and run the tests, and to make and check the packages.
+test_packages=(
+  libqt6test6
+  libgtest-dev libbenchmark-dev
+  xvfb xauth openbox xdotool x11-utils
+  acl attr
+  desktop-file-utils appstream
+  dpkg-dev file lintian
+)
+
+packages=("${program_packages[@]}")
+if [ "${1:-}" = --test ]; then
+  shift
+  packages+=("${test_packages[@]}")
+fi
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

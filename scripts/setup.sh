@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Shared by ./run and ./test: install whatever Debian packages are missing,
-# then configure and build into build/ (or the folder given as $1, with extra
-# CMake arguments after it).
+# Shared by ./run, ./test and .ci/run: install whatever Debian packages are
+# missing, then configure and build into the given folder.
+#
+#   scripts/setup.sh [--test] BUILD_DIR [CMAKE_ARGS...]
+#
+# Without --test only the program is built (BUILD_TESTING=OFF) and only its
+# packages are installed; with --test the tests, the fuzz replays and their
+# packages too. The build prints its progress as it goes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh
+testing=OFF
+deps=()
+if [ "${1:-}" = --test ]; then
+  testing=ON
+  deps=(--test)
+  shift
+fi
+./scripts/install-deps.sh "${deps[@]}"
 
-builddir=${1:-build}
-shift || true
-cmake -S . -B "$builddir" "$@"
+builddir=${1:?usage: scripts/setup.sh [--test] BUILD_DIR [CMAKE_ARGS...]}
+shift
+cmake -S . -B "$builddir" -DBUILD_TESTING="$testing" "$@"
+echo "Building in $builddir/ (the first build takes several minutes on two cores)..."
 cmake --build "$builddir" --parallel "$(nproc)"

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Redraws the desktop icons in this folder with the makeicons tool (built in
+# the given build folder, default build/). Commit the result.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-$here/../../build}
+cmake --build "$build" --target makeicons
+QT_QPA_PLATFORM=offscreen "$build/resources/desktop/makeicons" "$here"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs the build into scratch prefixes, in the system layout and in the
+# portable one, checks that every file lands where the freedesktop layout
+# (or the portable folder) puts it and nothing else is there, and runs the
+# desktop entry and metainfo validators.
+#
+#   layout_test.sh BUILD_DIR
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+id=jp.example.bunzora.Bunzora
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$scratch/system" --component system >/dev/null
+expected_system="bin/bunzora
+bin/bunzora-cli
+share/applications/$id.desktop
+share/bunzora/guide.html
+share/doc/bunzora/changelog.gz
+share/doc/bunzora/copyright
+share/icons/hicolor/128x128/apps/$id.png
+share/icons/hicolor/16x16/apps/$id.png
+share/icons/hicolor/256x256/apps/$id.png
+share/icons/hicolor/32x32/apps/$id.png
+share/icons/hicolor/48x48/apps/$id.png
+share/icons/hicolor/64x64/apps/$id.png
+share/icons/hicolor/scalable/apps/$id.svg
+share/metainfo/$id.metainfo.xml"
+actual=$(cd "$scratch/system" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
+[ "$actual" = "$expected_system" ] || fail "system layout differs:"$'\n'"$(diff <(echo "$expected_system") <(echo "$actual"))"
+[ -x "$scratch/system/bin/bunzora" ] || fail "bin/bunzora is not executable"
+
+# Each PNG is as large as the folder it is in says.
+for size in 16 32 48 64 128 256; do
+  png=$scratch/system/share/icons/hicolor/${size}x${size}/apps/$id.png
+  got=$(od -An -tu1 -j16 -N8 "$png" | awk '{print $2*65536+$3*256+$4, $6*65536+$7*256+$8}')
+  [ "$got" = "$size $size" ] || fail "$png is $got pixels, not $size x $size"
+done
+
+desktop-file-validate "$scratch/system/share/applications/$id.desktop" || fail "desktop-file-validate"
+grep -qx 'Categories=Development;Utility;' "$scratch/system/share/applications/$id.desktop" || fail "Categories"
+grep -qx 'MimeType=text/plain;' "$scratch/system/share/applications/$id.desktop" || fail "MimeType"
+grep -qx 'Exec=bunzora %f' "$scratch/system/share/applications/$id.desktop" || fail "Exec"
+grep -q '^Name\[ja\]=' "$scratch/system/share/applications/$id.desktop" || fail "Japanese name"
+appstreamcli validate --no-net "$scratch/system/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+
+cmake --install "$build" --prefix "$scratch/portable" --component portable >/dev/null
+actual=$(cd "$scratch/portable" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
+[ "$actual" = $'bunzora\nbunzora-cli\nguide.html' ] || fail "portable layout differs: $actual"
+echo "both layouts as expected; validators pass"

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Makes the .deb and the .tar.gz from the build with CPack, checks the .deb
+# with dpkg-deb and lintian (any error fails; warnings are printed), checks
+# the archive's portable folder, unpacks the .deb into a scratch root and runs
+# the program from there: as a user who cannot write its folder, under Xvfb
+# with openbox, until its main window shows; then closes it with Esc and
+# checks that it stored its settings in a scratch XDG_CONFIG_HOME.
+#
+#   package_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  local p
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+id=jp.example.bunzora.Bunzora
+
+# ---- the packages -------------------------------------------------------------
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; fail "cpack"; }
+deb=$(echo "$scratch"/out/bunzora_*_amd64.deb)
+tgz=$(echo "$scratch"/out/bunzora-*.tar.gz)
+[ -f "$deb" ] || fail "no .deb"
+[ -f "$tgz" ] || fail "no .tar.gz"
+
+info=$(dpkg-deb --info "$deb")
+echo "$info"
+grep -q '^ Package: bunzora$' <<<"$info" || fail "package name"
+# Dependencies found by dpkg-shlibdeps, besides the font.
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libc6 fonts-ipafont-gothic; do
+  grep -q "^ Depends:.*\b$dep\b" <<<"$info" || fail "Depends lacks $dep"
+done
+grep -q '^ Recommends:.*qt6-wayland' <<<"$info" || fail "Recommends lacks qt6-wayland"
+
+contents=$(dpkg-deb --contents "$deb" | awk '{print $1, $6}')
+for f in usr/bin/bunzora usr/bin/bunzora-cli usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
+  usr/share/bunzora/guide.html usr/share/doc/bunzora/copyright usr/share/doc/bunzora/changelog.gz \
+  usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$id.png; do
+  grep -q " \./$f\$" <<<"$contents" || fail "the .deb lacks $f"
+done
+grep -q '^-rwxr-xr-x \./usr/bin/bunzora$' <<<"$contents" || fail "usr/bin/bunzora mode"
+
+lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
+echo "lintian:"
+grep -E '^[EWI]: ' "$scratch/lintian.log" || echo "(nothing)"
+if grep -q '^E: ' "$scratch/lintian.log"; then fail "lintian reports errors"; fi
+
+listing=$(tar tzf "$tgz" | grep -v '/$' | LC_ALL=C sort)
+top=$(basename "$tgz" .tar.gz)
+[ "$listing" = "$top/bunzora"$'\n'"$top/bunzora-cli"$'\n'"$top/guide.html" ] || fail "the .tar.gz holds: $listing"
+
+# ---- the unpacked program ------------------------------------------------------
+root=$scratch/root
+dpkg-deb -x "$deb" "$root"
+mkdir -p "$scratch/config" "$scratch/home"
+chmod 755 "$scratch"
+chmod 777 "$scratch/config" "$scratch/home"
+
+asUser=()
+if [ "$(id -u)" -eq 0 ]; then
+  # Root may write anywhere; run as nobody, to whom usr/bin is read-only.
+  asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+  chmod a-w "$root/usr/bin"
+fi
+
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(head -n1 "$scratch/display")
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+env -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=xcb \
+  "${asUser[@]}" "$root/usr/bin/bunzora" >"$scratch/program.log" 2>&1 &
+program=$!
+pids+=($program)
+
+# Generous: the machine may be busy with other builds and tests.
+window=$(timeout 300 xdotool search --sync --onlyvisible --name '^Bunzora$' | head -n1) || {
+  cat "$scratch/program.log" "$scratch/xvfb.log"
+  kill -0 "$program" 2>/dev/null && echo "the program is still running" || echo "the program has ended"
+  echo "windows named Bunzora, shown or not: $(xdotool search --name '^Bunzora$' || true)"
+  fail "the main window did not show"
+}
+echo "the main window shows (X window $window)"
+xdotool windowactivate --sync "$window"
+xdotool key --window "$window" Escape
+for _ in $(seq 600); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+if kill -0 "$program" 2>/dev/null; then
+  cat "$scratch/program.log"
+  fail "the program did not end on Esc"
+fi
+wait "$program" || fail "the program ended with status $?"
+
+ini=$scratch/config/bunzora/bunzora.ini
+[ -f "$ini" ] || { cat "$scratch/program.log"; fail "no settings stored in XDG_CONFIG_HOME"; }
+[ "$(od -An -c "$ini" | tr -s ' \n' ' ')" = "$(printf '[syoki]\r\ncyosaku=\r\nkaitou=\r\nkaihatu=\r\n' | od -An -c | tr -s ' \n' ' ')" ] ||
+  fail "the stored settings: $(od -c "$ini")"
+[ ! -e "$root/usr/bin/bunzora.ini" ] || fail "a settings file beside the installed program"
+echo "the unpacked program showed its window and stored its settings in XDG_CONFIG_HOME"
