@@ -4,12 +4,13 @@
 // hand it over.
 //
 // Where to read what:
-//   format.cpp        the field table, the fixed lines and the signature step
 //   reference.cpp     Compose and Read written to be read, rule by rule over a
 //                     list of lines: the statement of the format (start here)
+//   format.cpp        the field table, the fixed lines and the signature step
 //   fast_read.cpp     the Read the program runs: the same answers without a
-//   fast_compose.cpp  list of lines, SSE2 scanning and huge-page advice for
-//                     large texts; likewise Compose
+//                     list of lines, with SSE2 scanning and huge-page advice
+//   fast_compose.cpp  the Compose the program runs: one buffer of the exact
+//                     size, with huge-page advice
 // The model test (tests/readme) and the read and compose fuzz targets hold the
 // fast versions to the reference.
 #pragma once
