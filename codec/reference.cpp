@@ -89,6 +89,7 @@ unsigned codeNotPairingWith(unsigned char before, char16_t c)
 QString decodeBytes(std::string_view bytes, bool lines)
 {
     QString out;
+    out.reserve(qsizetype(bytes.size()));  // at most one character a byte
     std::size_t i = 0;
     while (i < bytes.size()) {
         const unsigned char b = bytes[i];
@@ -114,6 +115,7 @@ QString decodeBytes(std::string_view bytes, bool lines)
 std::string encodeCharacters(QStringView text, bool lines)
 {
     std::string out;
+    out.reserve(2 * std::size_t(text.size()));  // at most two bytes a character
     qsizetype i = 0;
     while (i < text.size()) {
         const char16_t c = text[i].unicode();
