@@ -6,10 +6,12 @@
 //           vs QPlainTextEdit::setPlainText of the resulting explanation
 //   create  the create command with a 10 MB explanation vs setPlainText of
 //           the resulting readme into the preview box
-//   save    the save command on a 10 MB preview vs toPlainText plus a QFile
-//           write of the same bytes
+//   save    the save command on a 10 MB preview vs the durable floor:
+//           toPlainText, then the same bytes written to a new file beside the
+//           target, fsync, rename over the target, fsync of the folder
 //   startup process start to the main window shown and idle vs a minimal
-//           program showing one empty window (separate processes, in turn)
+//           program whose window shows one Japanese label (a window without
+//           text never loads a font; separate processes, in turn)
 //   memory  peak resident size after the open command vs a program that
 //           only does setPlainText of the same text (separate processes)
 //
@@ -35,6 +37,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -45,6 +48,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <spawn.h>
@@ -79,6 +83,32 @@ std::string readFile(const QString& path)
     if (!f.open(QIODevice::ReadOnly))
         die("cannot read " + path.toStdString());
     return f.readAll().toStdString();
+}
+
+// The least a save that survives a crash must do: the bytes go to a new file
+// beside the target, are flushed to disk, renamed over the target, and the
+// rename is flushed by an fsync of the folder.
+void writeDurably(const QString& path, const std::string& bytes)
+{
+    const std::string target = path.toStdString();
+    const std::string temp = target + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        die("cannot create " + temp);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            die("cannot write " + temp);
+        done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0)
+        die("cannot flush " + temp);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        die("cannot rename " + temp);
+    const std::string folder = QFileInfo(path).absolutePath().toStdString();
+    const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 || ::fsync(dfd) != 0 || ::close(dfd) != 0)
+        die("cannot flush the folder " + folder);
 }
 
 // Lets the windows finish what the last call queued (layout, painting).
@@ -221,7 +251,7 @@ benchtable::Row benchSave(const QString& dir, int runs)
     settle();
     const std::string bytes = Form2->Memo1->textBytes();
     const QString target = dir + QStringLiteral("/save.txt");
-    const QString plain = dir + QStringLiteral("/qfile.txt");
+    const QString floor = dir + QStringLiteral("/floor.txt");
     const Pairs p = alternate(
         runs, [] {},
         [&] {
@@ -229,17 +259,21 @@ benchtable::Row benchSave(const QString& dir, int runs)
             Form2->BitBtn1->click();
         },
         [&] {
-            const QString text = Form2->Memo1->toPlainText();
-            QFile f(plain);
-            if (text.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                die("cannot write " + plain.toStdString());
-            f.write(bytes.data(), qint64(bytes.size()));
-            f.close();
+            // The box gives up its text as the toolkit has it; the bytes are
+            // those the save writes. The log shows the two parts apart.
+            QElapsedTimer t;
+            t.start();
+            if (Form2->Memo1->toPlainText().isEmpty())
+                die("the preview box is empty");
+            const qint64 text = t.nsecsElapsed();
+            writeDurably(floor, bytes);
+            std::fprintf(stderr, "  floor: toPlainText %.1f ms, durable write %.1f ms\n", double(text) * 1e-6,
+                         double(t.nsecsElapsed() - text) * 1e-6);
         });
-    if (readFile(target) != bytes)
-        die("the save command did not write the preview's bytes");
+    if (readFile(target) != bytes || readFile(floor) != bytes)
+        die("the save command or the floor did not write the preview's bytes");
     Form2->Memo1->setPlainText(QString());
-    return costRow("5. save 10MB preview", "toPlainText + QFile write", p, 1.5);
+    return costRow("5. save 10MB preview", "toPlainText + durable write", p, 1.2);
 }
 
 // ---- separate processes ------------------------------------------------------
@@ -297,30 +331,26 @@ double startupOf(const char* program)
     return double(idle - c.startNs) * 1e-9;
 }
 
-std::vector<benchtable::Row> benchStartup(int runs)
+benchtable::Row benchStartup(int runs)
 {
     std::fprintf(stderr, "startup: %d runs each, in turn\n", runs);
-    const char* programs[] = {STARTUP_BUNZORA, STARTUP_MINIMAL, STARTUP_LABEL};
+    const char* programs[] = {STARTUP_BUNZORA, STARTUP_LABEL};
     for (int i = 0; i < 2; ++i)  // warm the file cache and the font cache
         for (const char* program : programs)
             startupOf(program);
-    std::vector<double> times[3];
-    Pairs minimal, label;
+    Pairs p;
     for (int i = 0; i < runs; ++i) {
-        double t[3];
-        for (int k = 0; k < 3; ++k) {  // a different order each round
-            const int which = (k + i) % 3;
+        double t[2];
+        for (int k = 0; k < 2; ++k) {  // the order swapped every other round
+            const int which = (k + i) % 2;
             t[which] = startupOf(programs[which]);
         }
-        minimal.measure.push_back(t[0]);
-        minimal.baseline.push_back(t[1]);
-        minimal.ratio.push_back(t[0] / t[1]);
-        label.measure.push_back(t[0]);
-        label.baseline.push_back(t[2]);
-        label.ratio.push_back(t[0] / t[2]);
+        p.measure.push_back(t[0]);
+        p.baseline.push_back(t[1]);
+        p.ratio.push_back(t[0] / t[1]);
+        std::fprintf(stderr, "  pair %d: %.1f ms vs %.1f ms (%.2fx)\n", i + 1, t[0] * 1e3, t[1] * 1e3, t[0] / t[1]);
     }
-    return {costRow("6. start-up to idle", "minimal Qt Widgets window", minimal, 1.2),
-            costRow("   (reference) start-up to idle", "minimal window, Japanese label", label, 1.2)};
+    return costRow("6. start-up to idle", "window with one Japanese label", p, 1.1);
 }
 
 benchtable::Row benchMemory(const QString& self, const QString& dir)
@@ -446,8 +476,7 @@ int main(int argc, char** argv)
             rows.push_back(benchSave(dir, runs));
     }
     if (wanted("startup"))
-        for (const benchtable::Row& r : benchStartup(startupRuns))
-            rows.push_back(r);
+        rows.push_back(benchStartup(startupRuns));
     if (wanted("memory"))
         rows.push_back(benchMemory(QCoreApplication::applicationFilePath(), dir));
     benchtable::print(rows, false);

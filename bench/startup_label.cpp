@@ -1,6 +1,8 @@
-// A reference for the start-up: the minimal program plus one label of
-// Japanese text, so the toolkit's own cost of preparing fonts and laying out
-// Japanese text shows apart from the program's.
+// The baseline of the start-up: a minimal Qt Widgets program whose one window
+// shows one label of Japanese text, ending at the first idle moment of the
+// event loop. Showing text makes the toolkit load its fonts and find one with
+// Japanese glyphs, as the program's windows must; an empty window would skip
+// all of that and make any program with text look slow.
 #include "idle.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 // The code page 932 codec: every byte string survives decode -> encode (and
 // decodeText -> encodeText) unchanged except for the NEC/IBM duplicate codes,
 // each of which comes back as its preferred code; and fit() says truthfully
-// what a text will be once written and read back.
+// what a text will be once written and read back. Every function agrees with
+// its reference version (codec/reference.cpp) on the same input.
 //
 // The same input is used twice: as bytes for the round trips, and as UTF-16
 // code units for the checks of fit().
@@ -102,12 +103,17 @@ void checkBytes(const std::uint8_t* data, std::size_t size)
     (void)counted;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    // What is read from a file reads back the same after it is written.
     const QString d = sjis::decode(bytes);
+    const QString t = sjis::decodeText(bytes);
+    FUZZ_CHECK(d == sjis::reference::decode(bytes), "decode input " + fuzzcheck::hex(bytes) + "\ngot " + units(d));
+    FUZZ_CHECK(t == sjis::reference::decodeText(bytes), "decodeText input " + fuzzcheck::hex(bytes) + "\ngot " + units(t));
+    FUZZ_CHECK(sjis::encode(d) == sjis::reference::encode(d), "encode of decoded input " + fuzzcheck::hex(bytes));
+    FUZZ_CHECK(sjis::encodeText(t) == sjis::reference::encodeText(t), "encodeText of decoded input " + fuzzcheck::hex(bytes));
+
+    // What is read from a file reads back the same after it is written.
     checkRoundTrip(bytes, d, [](QStringView s) { return sjis::encode(s); }, "decode");
     FUZZ_CHECK(sjis::decode(sjis::encode(d)) == d, "decode input " + fuzzcheck::hex(bytes));
 
-    const QString t = sjis::decodeText(bytes);
     checkRoundTrip(bytes, t, [](QStringView s) { return sjis::encodeText(s); }, "decodeText");
     FUZZ_CHECK(sjis::decodeText(sjis::encodeText(t)) == t, "decodeText input " + fuzzcheck::hex(bytes));
     // ... and is what the box shows and writes back.
@@ -142,6 +148,11 @@ void checkLarge(std::string_view big)
         et += sjis::encodeText(pt);
     }
     const QString wholeD = sjis::decode(big), wholeT = sjis::decodeText(big);
+    FUZZ_CHECK(wholeD == sjis::reference::decode(big), "decode of large input " + fuzzcheck::hex(big, 400));
+    FUZZ_CHECK(wholeT == sjis::reference::decodeText(big), "decodeText of large input " + fuzzcheck::hex(big, 400));
+    FUZZ_CHECK(sjis::encode(wholeD) == sjis::reference::encode(wholeD), "encode of large input " + fuzzcheck::hex(big, 400));
+    FUZZ_CHECK(sjis::encodeText(wholeT) == sjis::reference::encodeText(wholeT),
+               "encodeText of large input " + fuzzcheck::hex(big, 400));
     FUZZ_CHECK(wholeD == d, "decode of large input " + fuzzcheck::hex(big, 400));
     FUZZ_CHECK(wholeT == t, "decodeText of large input " + fuzzcheck::hex(big, 400));
     FUZZ_CHECK(sjis::encode(wholeD) == e, "encode of large input " + fuzzcheck::hex(big, 400));
@@ -168,6 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         u[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
     const QString f = sjis::fit(u);
     const std::string what = "text " + units(u) + "\nfit " + units(f);
+    FUZZ_CHECK(f == sjis::reference::fit(u), what);
+    FUZZ_CHECK(sjis::encode(u) == sjis::reference::encode(u), what);
+    FUZZ_CHECK(sjis::encodeText(u) == sjis::reference::encodeText(u), what);
     FUZZ_CHECK(sjis::fitsUnchanged(u) == (f == u), what);
     // Without line breaks, fit is the text written and read back.
     bool breaks = false;

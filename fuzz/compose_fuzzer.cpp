@@ -1,7 +1,8 @@
 // Compose then Read: a readme text composed from nine values (without CR, LF
 // or NUL, empty ones included) and an explanation after the signature step
 // reads back as the same values and the same explanation, its line breaks
-// written as CR LF and without the line break at its end.
+// written as CR LF and without the line break at its end. Compose and Read
+// agree with their reference versions on the way.
 //
 // The input is split at the byte 0x1E: the first nine parts are the values,
 // the rest (0x1E bytes included) the explanation. Bytes that a value cannot
@@ -75,7 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string text = readme::compose(values, signedExplanation);
     std::string what = "text " + fuzzcheck::hex(text, 400);
+    FUZZ_CHECK(text == readme::reference::compose(values, signedExplanation), what);
     const readme::ReadResult r = readme::read(text);
+    const readme::ReadResult byReference = readme::reference::read(text);
+    FUZZ_CHECK(r.status == byReference.status && r.index == byReference.index && r.values == byReference.values &&
+                   r.explanation == byReference.explanation,
+               what);
     FUZZ_CHECK(r.status == readme::ReadResult::Status::Ok, what + "\nstatus " + std::to_string(int(r.status)));
     for (std::size_t n = 0; n < values.size(); ++n)
         FUZZ_CHECK(r.values[n] == values[n], what + "\nfield " + std::to_string(n + 1) + ": " + fuzzcheck::hex(r.values[n]));

@@ -1,8 +1,7 @@
 // Read over the whole bytes of a file: it never crashes, every answer obeys
-// the reader's rules, and it agrees with the same rules written out the slow
-// way over a list of lines.
+// the reader's rules, and it agrees with the reference version of Read, the
+// same rules written out plainly over a list of lines.
 #include "check.h"
-#include "plain_read.h"
 #include "readme.h"
 
 #include <cstddef>
@@ -72,8 +71,8 @@ void checkRead(const std::uint8_t* data, std::size_t size)
         FUZZ_CHECK(false, input);
     }
 
-    const ReadResult slow = readme_test::plainRead(bytes);
-    FUZZ_CHECK(same(r, slow), input + "\nexpected " + describe(slow));
+    const ReadResult expected = readme::reference::read(bytes);
+    FUZZ_CHECK(same(r, expected), input + "\nexpected " + describe(expected));
 
     // Line breaks added at the end, and anything after a NUL, change nothing.
     std::string more(bytes);

@@ -2,6 +2,17 @@
 // the signature step. Everything here works on Shift-JIS byte strings and
 // knows nothing of windows; the windows convert their text to bytes once and
 // hand it over.
+//
+// Where to read what:
+//   reference.cpp     Compose and Read written to be read, rule by rule over a
+//                     list of lines: the statement of the format (start here)
+//   format.cpp        the field table, the fixed lines and the signature step
+//   fast_read.cpp     the Read the program runs: the same answers without a
+//                     list of lines, with SSE2 scanning and huge-page advice
+//   fast_compose.cpp  the Compose the program runs: one buffer of the exact
+//                     size, with huge-page advice
+// The model test (tests/readme) and the read and compose fuzz targets hold the
+// fast versions to the reference.
 #pragma once
 
 #include <array>
@@ -61,5 +72,13 @@ struct ReadResult {
 // Reads the bytes of a whole file. All or nothing: either every value and the
 // explanation, or one refusal.
 ReadResult read(std::string_view bytes);
+
+// The same two functions written to be read rather than to be fast
+// (reference.cpp). They give the same answers as compose() and read() above
+// for every input; the program calls those.
+namespace reference {
+std::string compose(const FieldValues& values, std::string_view explanation);
+ReadResult read(std::string_view bytes);
+}  // namespace reference
 
 }  // namespace readme

@@ -1,8 +1,8 @@
-// Read against a plain, line-list reading of the same rules, over random texts
-// with every kind of line break, header lines right and wrong, NULs, and
-// explanations long enough to cross the reader's internal blocks and chunks.
+// Read and Compose against their reference versions (readme/reference.cpp),
+// which state the rules over a plain list of lines: random texts with every
+// kind of line break, header lines right and wrong, NULs, and explanations long
+// enough to cross the reader's internal blocks and chunks.
 
-#include "plain_read.h"
 #include "readme.h"
 #include "texts.h"
 
@@ -62,6 +62,15 @@ public:
         return t;
     }
 
+    // Nine values, each empty now and then, without CR, LF or NUL.
+    FieldValues values()
+    {
+        FieldValues v;
+        for (std::string& value : v)
+            value = pick(3) == 0 ? std::string() : bytes(pick(50));
+        return v;
+    }
+
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n)(rng_); }
 
@@ -104,7 +113,7 @@ TEST_P(ReadmeReadModel, AgreesWithAPlainLineListReading)
     TextMaker maker(GetParam());
     for (int i = 0; i < 500; ++i) {
         const std::string text = maker.text();
-        const ReadResult expected = readme_test::plainRead(text);
+        const ReadResult expected = reference::read(text);
         const ReadResult actual = read(text);
         auto where = [&] { return "case " + std::to_string(i) + ": " + ::testing::PrintToString(text); };
         ASSERT_EQ(actual.status, expected.status) << where();
@@ -115,3 +124,22 @@ TEST_P(ReadmeReadModel, AgreesWithAPlainLineListReading)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ReadmeReadModel, ::testing::Values(7u, 8u, 9u, 10u));
+
+TEST(ReadmeComposeModel, AgreesWithTheReference)
+{
+    TextMaker maker(7);
+    for (int i = 0; i < 200; ++i) {
+        const FieldValues values = maker.values();
+        const std::string explanation = maker.text();
+        ASSERT_EQ(compose(values, explanation), reference::compose(values, explanation))
+            << "case " << i << ": " << ::testing::PrintToString(explanation);
+    }
+    // A text large enough for the buffer's huge-page advice (compared without
+    // printing 9 MB when they differ).
+    const FieldValues values = maker.values();
+    std::string large(9 << 20, 'a');
+    for (std::size_t at = 100; at < large.size(); at += 100)
+        large.replace(at, 2, "\r\n");
+    large += kSig;
+    EXPECT_TRUE(compose(values, large) == reference::compose(values, large));
+}

@@ -2,7 +2,7 @@
 //
 // The table comes from the C library's converter; ICU's "windows-31j" table,
 // reached through QStringDecoder/QStringEncoder, is an independent copy of the
-// same code page and serves here as the reference for the 2-byte codes (but
+// same code page and serves here as the check on the 2-byte codes (but
 // not for single bytes, where ICU swaps 0x1A, 0x1C and 0x7F).
 #include "sjis.h"
 
@@ -315,14 +315,10 @@ TEST(SjisRandom, ByteStringsRoundTrip)
     }
 }
 
-// Large inputs are decoded in blocks, by several chains side by side where the
-// kind of character keeps changing: they must give what short pieces give.
-TEST(SjisRandom, LargeInputsDecodeAsTheirLines)
+// Over 600 KB of codes of every kind, mixed at random, with now and then a long
+// stretch of 2-byte codes where the decoder finds no place to cut.
+std::string mixedBytes(std::mt19937 &rng)
 {
-    const unsigned seed = std::random_device{}();
-    std::printf("random seed: %u\n", seed);
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
-    std::mt19937 rng(seed);
     const std::vector<std::string> tokens = {
         "a", "Z", " ", "0", "@", "~", "\x5C", bytes({0xB1}), bytes({0xDF}), bytes({0xA1}),
         bytes({0x82, 0xA0}), bytes({0x8A, 0xBF}), bytes({0x81, 0x40}), bytes({0xE0, 0x40}), bytes({0xFC, 0x4B}),
@@ -339,6 +335,18 @@ TEST(SjisRandom, LargeInputsDecodeAsTheirLines)
         for (int i = 0; i < 30000; ++i)
             big += tokens[pick(rng)];
     }
+    return big;
+}
+
+// Large inputs are decoded in blocks, by several chains side by side where the
+// kind of character keeps changing: they must give what short pieces give.
+TEST(SjisRandom, LargeInputsDecodeAsTheirLines)
+{
+    const unsigned seed = std::random_device{}();
+    std::printf("random seed: %u\n", seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const std::string big = mixedBytes(rng);
     QString plain, text;
     for (size_t start = 0; start < big.size();) {
         // After an LF a character starts, and no CR LF is cut.
@@ -526,11 +534,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Fit{"EscapedCrLfAfterCrs", chars({'\r', '\r', 0xF70D, 0xF70A}), "\n\n\n"}),
     [](const testing::TestParamInfo<Fit> &info) { return info.param.name; });
 
+// Characters of every kind the encoder treats apart: ASCII, line breaks,
+// 2-byte codes, half-width katakana, best fits, characters without a code,
+// a surrogate pair, escapes that pair with their neighbours, a duplicate.
+const std::vector<char16_t> kCharacterPool = {
+    'a', ' ', '@', '\n', '\r', 0x2028, 0x2029, 0x3000, 0x3042, 0x6F22, 0xFF71, 0x301C, 0x00A5, 0x2212,
+    0x4E02, 0x00E9, 0xD83D, 0xDE00, 0xF781, 0xF782, 0xF7A0, 0xF70D, 0xF70A, 0xF741, 0xF7FF, 0xE000, 0x2252, 0x2170};
+
 TEST(SjisFit, RandomTextsFitOnceAndForAll)
 {
-    const std::vector<char16_t> pool = {'a', ' ', '@', '\n', '\r', 0x2028, 0x2029, 0x3000, 0x3042, 0x6F22, 0xFF71,
-                                        0x301C, 0x00A5, 0x2212, 0x4E02, 0x00E9, 0xD83D, 0xDE00, 0xF781, 0xF782,
-                                        0xF7A0, 0xF70D, 0xF70A, 0xF741, 0xF7FF, 0xE000, 0x2252, 0x2170};
+    const std::vector<char16_t> &pool = kCharacterPool;
     const unsigned seed = std::random_device{}();
     std::printf("random seed: %u\n", seed);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -548,6 +561,63 @@ TEST(SjisFit, RandomTextsFitOnceAndForAll)
         // What is written of the fitted text is what is written of the text.
         ASSERT_EQ(sjis::encodeText(fitted), sjis::encodeText(text)) << hex(text);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The codec the program runs against its reference version (reference.cpp)
+
+TEST(SjisReference, EveryShortInputAgrees)
+{
+    for (int first = 0; first < 0x100; ++first) {
+        for (int second = -1; second < 0x100; ++second) {
+            const std::string b = second < 0 ? bytes({first}) : bytes({first, second});
+            ASSERT_EQ(sjis::decode(b), sjis::reference::decode(b)) << hex(b);
+            ASSERT_EQ(sjis::decodeText(b), sjis::reference::decodeText(b)) << hex(b);
+        }
+    }
+    for (int u = 0; u < 0x10000; ++u) {
+        const QString c{QChar(char16_t(u))};
+        ASSERT_EQ(sjis::encode(c), sjis::reference::encode(c)) << hex(c);
+        ASSERT_EQ(sjis::encodeText(c), sjis::reference::encodeText(c)) << hex(c);
+        ASSERT_EQ(sjis::fit(c), sjis::reference::fit(c)) << hex(c);
+    }
+    // An escaped byte before each duplicate character, which then may go out
+    // as another of its codes.
+    for (const std::string &code : twoByteCodes()) {
+        const QString duplicate = sjis::decode(code);
+        if (sjis::encode(duplicate) == code)
+            continue;
+        for (int b = 0x80; b < 0x100; ++b) {
+            const QString text = QChar(char16_t(0xF700 | b)) + duplicate;
+            ASSERT_EQ(sjis::encode(text), sjis::reference::encode(text)) << hex(text);
+            ASSERT_EQ(sjis::fit(text), sjis::reference::fit(text)) << hex(text);
+        }
+    }
+}
+
+// Long inputs cross the decoder's blocks and parallel chains and the
+// encoder's pieces. Compared whole, without printing them when they differ.
+TEST(SjisReference, LongMixedInputsAgree)
+{
+    const unsigned seed = std::random_device{}();
+    std::printf("random seed: %u\n", seed);
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const std::string big = mixedBytes(rng);
+    const QString decoded = sjis::decode(big);
+    const QString decodedText = sjis::decodeText(big);
+    EXPECT_TRUE(decoded == sjis::reference::decode(big));
+    EXPECT_TRUE(decodedText == sjis::reference::decodeText(big));
+    EXPECT_TRUE(sjis::encode(decoded) == sjis::reference::encode(decoded));
+    EXPECT_TRUE(sjis::encodeText(decodedText) == sjis::reference::encodeText(decodedText));
+
+    std::uniform_int_distribution<size_t> pick(0, kCharacterPool.size() - 1);
+    QString text;
+    for (int n = 0; n < 200000; ++n)
+        text.append(QChar(kCharacterPool[pick(rng)]));
+    EXPECT_TRUE(sjis::encode(text) == sjis::reference::encode(text));
+    EXPECT_TRUE(sjis::encodeText(text) == sjis::reference::encodeText(text));
+    EXPECT_TRUE(sjis::fit(text) == sjis::reference::fit(text));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Build-time generator of the code page 932 tables used by sjis.cpp.
+// Build-time generator of the code page 932 tables of the codec
+// (reference.cpp and fast_codec.cpp).
 //
 // It asks the C library's iconv "CP932" converter what every 1- and 2-byte
 // code decodes to, and which code it writes for each of those characters (the
@@ -169,7 +170,7 @@ public:
             t.encode[ch] = preferred < 0x100 ? static_cast<uint16_t>(0x100 | preferred) : preferred;
         }
 
-        // U+F700..U+F7FF stand for bytes that are no character (see sjis.cpp):
+        // U+F700..U+F7FF stand for bytes that are no character (see reference.cpp):
         // the table must leave them free.
         for (char32_t ch = 0xF700; ch <= 0xF7FF; ++ch)
             if (t.encode[ch] != 0)

@@ -5,6 +5,11 @@
 // byte string survives decode -> encode unchanged, except the NEC/IBM duplicate
 // codes, which come back as the preferred code. A character that CP932 cannot
 // hold encodes to its best fit (U+301C -> 81 60 and the like) or to "?".
+//
+// reference.cpp states these rules plainly, a character at a time over the
+// generated tables (sjis_tablegen.cpp); fast_codec.cpp is the version the
+// program runs. The codec tests and the codec fuzz target hold the fast
+// version to the reference.
 #pragma once
 
 #include <QString>
@@ -33,5 +38,16 @@ QString fit(QStringView text);
 
 // True when every character of text is written as itself (fit(text) == text).
 bool fitsUnchanged(QStringView text);
+
+// The same functions written to be read rather than to be fast
+// (reference.cpp). They give the same answers as those above for every
+// input; the program calls those.
+namespace reference {
+QString decode(std::string_view bytes);
+std::string encode(QStringView text);
+QString decodeText(std::string_view bytes);
+std::string encodeText(QStringView text);
+QString fit(QStringView text);
+}  // namespace reference
 
 }  // namespace sjis

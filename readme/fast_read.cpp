@@ -1,14 +1,17 @@
-// The readme text format over Shift-JIS byte strings.
+// Read as the program runs it: the answers of reference.cpp's read(), without
+// a list of lines.
 //
-// Read never builds a list of lines. It drops trailing line breaks (the
-// trailing empty lines), checks the last line against the signature from the
-// end, walks at most the first eleven lines, and then takes the rest of the
-// text as the explanation in one piece: when all its breaks are CR LF (the
-// usual case, since Compose writes CR LF) the explanation is a plain copy of
-// that region, made in the same pass that looks for lone breaks and for a NUL;
-// otherwise it is joined once into a buffer of the exact size. A NUL found on
-// the way ends the text there, and the shorter text is read again.
+// It drops trailing line breaks (the trailing empty lines), checks the last
+// line against the signature from the end, walks at most the first eleven
+// lines, and then takes the rest of the text as the explanation in one piece:
+// when all its breaks are CR LF (the usual case, since Compose writes CR LF)
+// the explanation is a plain copy of that region, made in the same pass that
+// looks for lone breaks and for a NUL; otherwise it is joined once into a
+// buffer of the exact size. A NUL found on the way ends the text there, and
+// the shorter text is read again. The scans go sixteen bytes at a time with
+// SSE2 where the processor has it.
 
+#include "large_buffer.h"
 #include "readme.h"
 
 #include <algorithm>
@@ -19,9 +22,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace readme {
 
@@ -29,54 +29,6 @@ namespace {
 
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
-
-// "※このReadmeはBunzoraで作成されています。" (41 bytes). A macro so that the
-// two appendices below can be joined from string literals at compile time.
-#define BUNZORA_SIGNATURE                                                      \
-    "\x81\xa6\x82\xb1\x82\xcc\x52\x65\x61\x64\x6d\x65\x82\xcd\x42\x75\x6e\x7a" \
-    "\x6f\x72\x61\x82\xc5\x8d\xec\x90\xac\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82" \
-    "\xdc\x82\xb7\x81\x42"
-
-constexpr char kSignatureBytes[] = BUNZORA_SIGNATURE;
-constexpr char kAppendAfterBreak[] = "\r\n" BUNZORA_SIGNATURE "\r\n";
-constexpr char kAppendInsideLine[] = "\r\n\r\n" BUNZORA_SIGNATURE;
-#undef BUNZORA_SIGNATURE
-
-constexpr std::string_view kSignature{kSignatureBytes, sizeof kSignatureBytes - 1};
-static_assert(kSignature.size() == 41);
-
-constexpr char kSeparatorBytes[] =
-    "----------------------------------------------------------------";
-static_assert(sizeof kSeparatorBytes - 1 == 64);
-
-// "【その他説明】"
-constexpr char kExplanationLabelBytes[] =
-    "\x81\x79\x82\xbb\x82\xcc\x91\xbc\x90\xe0\x96\xbe\x81\x7a";
-
-// The field labels, 14 bytes each.
-// "【ソ フト 名】" (two half-width spaces)
-constexpr char kLabel1[] = "\x81\x79\x83\x5c\x20\x83\x74\x83\x67\x20\x96\xbc\x81\x7a";
-// "【バージョン】"
-constexpr char kLabel2[] = "\x81\x79\x83\x6f\x81\x5b\x83\x57\x83\x87\x83\x93\x81\x7a";
-// "【著作権　者】"
-constexpr char kLabel3[] = "\x81\x79\x92\x98\x8d\xec\x8c\xa0\x81\x40\x8e\xd2\x81\x7a";
-// "【用　　　途】"
-constexpr char kLabel4[] = "\x81\x79\x97\x70\x81\x40\x81\x40\x81\x40\x93\x72\x81\x7a";
-// "【動作　環境】"
-constexpr char kLabel5[] = "\x81\x79\x93\xae\x8d\xec\x81\x40\x8a\xc2\x8b\xab\x81\x7a";
-// "【最終更新日】"
-constexpr char kLabel6[] = "\x81\x79\x8d\xc5\x8f\x49\x8d\x58\x90\x56\x93\xfa\x81\x7a";
-// "【解凍　方法】"
-constexpr char kLabel7[] = "\x81\x79\x89\xf0\x93\x80\x81\x40\x95\xfb\x96\x40\x81\x7a";
-// "【種　　　別】"
-constexpr char kLabel8[] = "\x81\x79\x8e\xed\x81\x40\x81\x40\x81\x40\x95\xca\x81\x7a";
-// "【開発　環境】"
-constexpr char kLabel9[] = "\x81\x79\x8a\x4a\x94\xad\x81\x40\x8a\xc2\x8b\xab\x81\x7a";
-
-constexpr std::string_view label(const char (&bytes)[kLabelBytes + 1])
-{
-    return {bytes, kLabelBytes};
-}
 
 constexpr bool isBreak(char c) { return c == kCR || c == kLF; }
 
@@ -231,26 +183,6 @@ const char* skipCrLfBlocks(const char* p, const char* end, ScanState& state)
     return p;
 }
 
-#if defined(__linux__)
-// Reserves room for n bytes. A large buffer is first touched page by page as
-// it is written, and on Linux faulting in 4 KB pages costs as much as the
-// copy itself; asking for transparent huge pages (advice only, the buffer's
-// contents and ownership are untouched) makes a 100 MB text twice as fast.
-void reserveOnce(std::string& s, std::size_t n)
-{
-    s.reserve(n);
-    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-    if (n < 4 * kHuge)
-        return;
-    const auto from = (reinterpret_cast<std::uintptr_t>(s.data()) + kHuge - 1) & ~(kHuge - 1);
-    const auto to = (reinterpret_cast<std::uintptr_t>(s.data()) + n) & ~(kHuge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-#else
-void reserveOnce(std::string& s, std::size_t n) { s.reserve(n); }
-#endif
-
 // The explanation from [p, end): its lines joined with CR LF, no break after
 // the last. [p, end) starts at the start of a line and does not end with a
 // break. Sets *nulAt and gives nothing when the region holds a NUL.
@@ -281,7 +213,7 @@ std::string explanationFrom(const char* p, const char* end, const char** nulAt)
         if (!reserved) {
             // Only once the first chunk has shown CR LF breaks: a text with
             // other breaks gets its one buffer below.
-            reserveOnce(out, static_cast<std::size_t>(end - p));
+            detail::reserveLarge(out, static_cast<std::size_t>(end - p));
             reserved = true;
         }
         out.append(q, static_cast<std::size_t>(chunkEnd - q));
@@ -295,7 +227,7 @@ std::string explanationFrom(const char* p, const char* end, const char** nulAt)
         return {};
     }
     out = std::string();
-    reserveOnce(out, static_cast<std::size_t>(end - p) + state.lone);
+    detail::reserveLarge(out, static_cast<std::size_t>(end - p) + state.lone);
     // Every line followed by CR LF, except the last. The breaks are taken
     // from a 64-bit mask per block; the LF of a CR LF pair lies before the
     // start of the next line and is passed over.
@@ -343,68 +275,6 @@ ReadResult refusal(ReadResult::Status status, int index = -1)
     return r;
 }
 
-}  // namespace
-
-const std::array<Field, kFieldCount> kFields = {{
-    {1, label(kLabel1), InputMethod::On, {}},
-    {2, label(kLabel2), InputMethod::Off, {}},
-    {3, label(kLabel3), InputMethod::On, "cyosaku"},
-    {4, label(kLabel4), InputMethod::On, {}},
-    {5, label(kLabel5), InputMethod::Off, {}},
-    {6, label(kLabel6), InputMethod::Off, {}},
-    {7, label(kLabel7), InputMethod::On, "kaitou"},
-    {8, label(kLabel8), InputMethod::On, {}},
-    {9, label(kLabel9), InputMethod::On, "kaihatu"},
-}};
-
-const std::string_view kSeparatorLine{kSeparatorBytes, sizeof kSeparatorBytes - 1};
-const std::string_view kSignatureLine = kSignature;
-const std::string_view kExplanationLabel{kExplanationLabelBytes, sizeof kExplanationLabelBytes - 1};
-
-std::string_view signatureAppendix(std::string_view explanation)
-{
-    constexpr std::string_view crlf = "\r\n";
-    const bool endsWithBreak = explanation.ends_with(crlf);
-    // The last logical line ends before a final CR LF and starts after the CR LF
-    // before that; it is the signature line when the text there ends with the
-    // signature and the signature starts the line.
-    std::string_view body = explanation;
-    if (endsWithBreak)
-        body.remove_suffix(crlf.size());
-    if (body.ends_with(kSignature)) {
-        const std::string_view before = body.substr(0, body.size() - kSignature.size());
-        if (before.empty() || before.ends_with(crlf))
-            return {};
-    }
-    if (explanation.empty() || endsWithBreak)
-        return {kAppendAfterBreak, sizeof kAppendAfterBreak - 1};
-    return {kAppendInsideLine, sizeof kAppendInsideLine - 1};
-}
-
-std::string compose(const FieldValues& values, std::string_view explanation)
-{
-    std::size_t size = kSeparatorLine.size() + 2 + explanation.size();
-    for (const std::string& value : values) {
-        if (!value.empty())
-            size += kLabelBytes + value.size() + 2;
-    }
-    std::string text;
-    reserveOnce(text, size);
-    for (std::size_t n = 0; n < kFieldCount; ++n) {
-        if (values[n].empty())
-            continue;
-        text.append(kFields[n].label);
-        text.append(values[n]);
-        text.append("\r\n", 2);
-    }
-    text.append(kSeparatorLine);
-    text.append("\r\n", 2);
-    text.append(explanation);
-    return text;
-}
-
-namespace {
-
 // Reads a text as if it held no NUL. Wherever the answer depends on that, the
 // bytes it rests on are checked; a NUL found there is reported in *nulAt
 // instead of an answer, and the caller reads again up to it. So the usual text,
@@ -426,9 +296,9 @@ ReadResult readUpToNul(std::string_view bytes, const char** nulAt)
         return refusal(ReadResult::Status::NoLine);
 
     const std::string_view text(begin, static_cast<std::size_t>(end - begin));
-    const bool signedText = text.ends_with(kSignature) &&
-                            (text.size() == kSignature.size() ||
-                             isBreak(text[text.size() - kSignature.size() - 1]));
+    const bool signedText = text.ends_with(kSignatureLine) &&
+                            (text.size() == kSignatureLine.size() ||
+                             isBreak(text[text.size() - kSignatureLine.size() - 1]));
     if (!signedText) {
         if (nulIn(begin, bytes.data() + bytes.size()))
             return {};
