@@ -59,13 +59,16 @@ unset ASAN_OPTIONS
 
 # Longest input per target. libFuzzer grows its inputs slowly from the kept
 # corpus's longest; the codec's fast paths work in blocks and chains that only
-# long texts reach, so it gets room for them from the start.
+# long texts reach, so it gets room for them from the start (len_control=0:
+# long inputs from the first run on).
 declare -A max_len=([codec]=65536)
+declare -A len_control=([codec]=0)
 
 run_one() {
   local t=$1 work=$build/work/$t crashes=$build/crashes/$t
   local extra=()
   [[ -n ${max_len[$t]:-} ]] && extra+=(-max_len="${max_len[$t]}")
+  [[ -n ${len_control[$t]:-} ]] && extra+=(-len_control="${len_control[$t]}")
   mkdir -p "$work" "$crashes"
   cp -n "$repo/fuzz/corpus/$t/"* "$work/" 2>/dev/null || true
   # A check that fails aborts; ASan and UBSan reports stop the run too.
