@@ -2,7 +2,11 @@
 // or the section and the key), keeps every other line byte for byte, and the
 // key then reads back as the value written; a write that is refused leaves the
 // file as it was; a read never gives more than 2047 bytes; nothing is left
-// behind in the folder.
+// behind in the folder. And the round trip the main window makes: the three
+// remembered values read from the file, whatever it holds, are stored again
+// through one accessor each for the load and the store; the store goes
+// through, the values read back as they were, and storing them once more
+// changes no byte.
 //
 // The input is split at the byte 0x1E into the file's content, the section,
 // the key and the value (the last three parts; missing ones default to
@@ -84,6 +88,38 @@ std::size_t entries()
     return n;
 }
 
+// The load and store of the main window over the file as it is: the values
+// read are stored again. Returns nothing; checks stop the run.
+void loadThenStore(const std::string& path, const std::string& what)
+{
+    static const char* const keys[] = {"cyosaku", "kaitou", "kaihatu"};
+    std::string values[3];
+    {
+        profile::File load(path);
+        for (int i = 0; i < 3; ++i)
+            values[i] = load.readString("syoki", keys[i], "");
+    }
+    for (const std::string& v : values)
+        FUZZ_CHECK(v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos, what + "\nread " + fuzzcheck::hex(v));
+    auto store = [&] {
+        profile::File file(path);
+        for (int i = 0; i < 3; ++i) {
+            try {
+                file.writeString("syoki", keys[i], values[i]);
+            } catch (const profile::WriteError& e) {
+                FUZZ_CHECK(false, what + "\nstoring " + fuzzcheck::hex(values[i]) + ": " + e.what());
+            }
+        }
+    };
+    store();
+    const std::string once = contentOf(path);
+    for (int i = 0; i < 3; ++i)
+        FUZZ_CHECK(profile::readString(path, "syoki", keys[i], "\x01") == values[i], what + "\nafter " + fuzzcheck::hex(once));
+    store();
+    FUZZ_CHECK(contentOf(path) == once, what + "\nafter " + fuzzcheck::hex(once));
+    FUZZ_CHECK(entries() == 1u, what + "\nleft behind in the folder");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -115,6 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         put(file, old);
     const std::string what = "file " + fuzzcheck::hex(old) + "\nsection " + fuzzcheck::hex(section) + "\nkey " +
                              fuzzcheck::hex(key) + "\nvalue " + fuzzcheck::hex(value);
+
+    loadThenStore(path, what);
+    fs::remove(file, ec);
+    if (!old.empty())
+        put(file, old);
 
     // Reads: never more than the buffer less one byte, and the default is cut
     // the same way.

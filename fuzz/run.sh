@@ -57,20 +57,34 @@ cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --parallel 2 --target "${targets[@]/#/fuzz_}"
 unset ASAN_OPTIONS
 
+# Longest input per target. libFuzzer grows its inputs slowly from the kept
+# corpus's longest; the codec's fast paths work in blocks and chains that only
+# long texts reach, so it gets room for them from the start (len_control=0:
+# long inputs from the first run on).
+declare -A max_len=([codec]=65536)
+declare -A len_control=([codec]=0)
+
 run_one() {
   local t=$1 work=$build/work/$t crashes=$build/crashes/$t
+  local extra=()
+  [[ -n ${max_len[$t]:-} ]] && extra+=(-max_len="${max_len[$t]}")
+  [[ -n ${len_control[$t]:-} ]] && extra+=(-len_control="${len_control[$t]}")
   mkdir -p "$work" "$crashes"
   cp -n "$repo/fuzz/corpus/$t/"* "$work/" 2>/dev/null || true
   # A check that fails aborts; ASan and UBSan reports stop the run too.
   ASAN_OPTIONS=detect_leaks=1:halt_on_error=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 -timeout=20 -rss_limit_mb=4096 \
-      -artifact_prefix="$crashes/" "$work" >"$build/fuzz-$t.log" 2>&1 || true
+      "${extra[@]}" -artifact_prefix="$crashes/" "$work" >"$build/fuzz-$t.log" 2>&1 || true
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo '?')
   local found
   found=$(find "$crashes" -type f | wc -l)
-  echo "$t: $runs executions in ${seconds}s, $found crash(es) in $crashes" | tee -a "$build/summary.txt"
+  local cov corpus
+  cov=$(grep -o 'cov: [0-9]*' "$build/fuzz-$t.log" | tail -1 | grep -o '[0-9]*$' || echo '?')
+  corpus=$(find "$work" -type f | wc -l)
+  echo "$t: $runs executions in ${seconds}s, coverage $cov, corpus $corpus inputs," \
+    "$found crash(es) in $crashes" | tee -a "$build/summary.txt"
   if ((merge)); then
     "$build/fuzz/fuzz_$t" -merge=1 "$repo/fuzz/corpus/$t" "$work" >>"$build/fuzz-$t.log" 2>&1 || true
   fi

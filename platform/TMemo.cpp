@@ -1,12 +1,24 @@
 #include "TMemo.h"
 
 #include "sjis.h"
+#include "textfit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
+
+namespace {
+// What a text that enters the box becomes: it ends at a NUL (as on the
+// clipboard of the system the format comes from; a readme with a NUL byte
+// would not open again), and every character is what the codec will write.
+bool admittedUnchanged(QStringView text)
+{
+    return sjis::fitsUnchanged(text) && platform::beforeNul(text).size() == text.size();
+}
+QString admitted(QStringView text) { return sjis::fit(platform::beforeNul(text)); }
+}  // namespace
 
 TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -25,7 +37,7 @@ std::string TMemo::textBytes() const
 
 void TMemo::setTextBytes(std::string_view bytes)
 {
-    setPlainText(sjis::decodeText(bytes));
+    setPlainText(sjis::decodeText(bytes.substr(0, bytes.find('\0'))));
 }
 
 void TMemo::appendPermanent(std::string_view bytes)
@@ -40,7 +52,7 @@ void TMemo::replaceSelectionPermanent(const QString& text)
     QTextDocument* doc = document();
     QTextCursor cursor = textCursor();
     doc->setUndoRedoEnabled(false);
-    cursor.insertText(text);
+    cursor.insertText(platform::beforeNul(text));
     doc->setUndoRedoEnabled(true);
     setTextCursor(cursor);
 }
@@ -53,8 +65,8 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
-    if (!text.isEmpty() && !sjis::fitsUnchanged(text)) {
-        QKeyEvent fitted(event->type(), event->key(), event->modifiers(), sjis::fit(text), event->isAutoRepeat(),
+    if (!text.isEmpty() && !admittedUnchanged(text)) {
+        QKeyEvent fitted(event->type(), event->key(), event->modifiers(), admitted(text), event->isAutoRepeat(),
                          static_cast<ushort>(event->count()));
         QPlainTextEdit::keyPressEvent(&fitted);
         event->setAccepted(fitted.isAccepted());
@@ -65,9 +77,9 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty() && !sjis::fitsUnchanged(event->commitString())) {
+    if (!event->commitString().isEmpty() && !admittedUnchanged(event->commitString())) {
         QInputMethodEvent fitted(event->preeditString(), event->attributes());
-        fitted.setCommitString(sjis::fit(event->commitString()), event->replacementStart(),
+        fitted.setCommitString(admitted(event->commitString()), event->replacementStart(),
                                event->replacementLength());
         QPlainTextEdit::inputMethodEvent(&fitted);
         return;
@@ -79,7 +91,7 @@ void TMemo::insertFromMimeData(const QMimeData* source)
 {
     if (source && source->hasText()) {
         // Plain text only: the box holds no formatting.
-        textCursor().insertText(sjis::fit(source->text()));
+        textCursor().insertText(admitted(source->text()));
         ensureCursorVisible();
         return;
     }

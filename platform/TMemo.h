@@ -1,7 +1,8 @@
 // The multi-line text box of the windows: a QPlainTextEdit whose text is read
 // and written as Shift-JIS bytes with CR LF line breaks, and which turns every
 // character that enters it (typed, committed by the input method, pasted or
-// dropped) into what the codec will write for it.
+// dropped) into what the codec will write for it. No NUL enters it: a text
+// coming in ends at its first NUL, whatever way it comes.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -16,7 +17,8 @@ public:
 
     // The whole text as bytes, line breaks as CR LF.
     std::string textBytes() const;
-    // Replaces the whole text (undo history included) with the given bytes.
+    // Replaces the whole text (undo history included) with the given bytes, up
+    // to a first NUL.
     void setTextBytes(std::string_view bytes);
     // Appends bytes at the very end as an insertion the undo cannot take back,
     // and leaves the caret just after them.

@@ -70,6 +70,8 @@ void writeWholeFile(const QString& path, std::string_view bytes)
     if (::stat(native.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw Error(cannotCreate(path, QStringLiteral("It is a folder")));
+        if (!S_ISREG(st.st_mode))
+            throw Error(cannotCreate(path, QString::fromUtf8(safefile::kNotRegular)));
         if (safefile::isReadOnly(native, st))
             throw Error(cannotCreate(path, QStringLiteral("The file is read-only")));
     }
@@ -81,7 +83,10 @@ void writeWholeFile(const QString& path, std::string_view bytes)
         const QString why = QString::fromLocal8Bit(f.what());
         if (f.stage == safefile::Failure::Stage::Create)
             throw Error(cannotCreate(path, why));
-        throw Error(QStringLiteral("Write error on file \"%1\". %2").arg(path, why));
+        QString message = QStringLiteral("Write error on file \"%1\". %2").arg(path, why);
+        if (!f.backup.empty())
+            message += QStringLiteral(". Its old content is kept in \"%1\"").arg(QFile::decodeName(f.backup.c_str()));
+        throw Error(message);
     }
 }
 

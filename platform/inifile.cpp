@@ -10,17 +10,17 @@
 
 namespace platform {
 
-TIniFile::TIniFile(const QString& path) : path_(path), nativePath_(QFile::encodeName(path).toStdString()) {}
+TIniFile::TIniFile(const QString& path) : path_(path), file_(QFile::encodeName(path).toStdString()) {}
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    return sjis::decode(profile::readString(nativePath_, sjis::encode(section), sjis::encode(key), sjis::encode(def)));
+    return sjis::decode(file_.readString(sjis::encode(section), sjis::encode(key), sjis::encode(def)));
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) const
 {
     try {
-        profile::writeString(nativePath_, sjis::encode(section), sjis::encode(key), sjis::encode(value));
+        file_.writeString(sjis::encode(section), sjis::encode(key), sjis::encode(value));
     } catch (const profile::WriteError& e) {
         throw Error(QString::fromLocal8Bit(e.what()));
     }

@@ -1,6 +1,10 @@
 // The settings accessor: the profile file of one path, read and written as
-// text. It holds only the path; every call reaches the file at once.
+// text. Every call reaches the file at once; the accessor keeps the bytes it
+// read last, so the reads of one load (or the writes of one store) read the
+// file again only when another program changed it in between.
 #pragma once
+
+#include "profile.h"
 
 #include <QString>
 #include <string>
@@ -21,7 +25,7 @@ public:
 
 private:
     QString path_;
-    std::string nativePath_;
+    mutable profile::File file_;
 };
 
 // The settings file of the running program: its executable's path with the

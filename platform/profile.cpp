@@ -1,6 +1,8 @@
 // The profile (INI) file over bytes.
 //
-// The file is read whole and cut into lines; each line keeps its own ending
+// The file is read whole and scanned a line at a time (no list of its lines is
+// made, so a file of millions of empty lines costs no more than its bytes);
+// each line keeps its own ending
 // (CR LF, LF, CR alone, or none for a last line without one), so a write can
 // put every line it does not change back byte for byte. A line is:
 //   - blank: only spaces and tabs;
@@ -11,7 +13,8 @@
 //     whatever follows the ']' is ignored;
 //   - a key line: anything else holding '='; the key is the text before the
 //     first '=', the value the text after it, both trimmed of spaces and tabs,
-//     and one pair of matching quotes around the value is stripped;
+//     and one pair of matching quotes around the value is stripped; the
+//     value read ends at its first NUL byte;
 //   - anything else is kept but means nothing.
 // Lines before the first header belong to no section. When a section or key
 // appears twice, the first one counts, for reads and writes alike.
@@ -24,11 +27,12 @@
 // except that a lone CR before an empty line ended by a lone LF is written as
 // CR LF, so the two do not read back as one line break.
 //
-// A write builds the whole new file, writes it to a temporary file in the same
-// folder, flushes it to disk and renames it over the old one; on any failure
-// the temporary file is removed and the old file stays as it was. Writes from
-// several processes to the same folder take turns (a lock on the folder), so
-// none starts from a file that another is about to replace.
+// A write builds the whole new file and hands it to safefile::replace, which
+// puts it in place of the old one without destroying the old one first. Writes
+// from several processes to the same folder take turns (a lock on the folder),
+// so none starts from a file that another is about to replace; a write gives
+// up after kLockWait rather than keep the program waiting for a lock that
+// another process does not let go.
 #include "profile.h"
 
 #include "safefile.h"
@@ -39,14 +43,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <optional>
-#include <random>
+#include <string>
+#include <thread>
 #include <utility>
-#include <vector>
 
 namespace profile {
 
@@ -98,26 +100,35 @@ std::size_t findClosingBracket(std::string_view s)
     return std::string_view::npos;
 }
 
+// The lines of a text, one at a time, without a list of them in memory: a
+// file of a hundred million short lines costs nothing more than its bytes.
 struct Line {
+    std::size_t start = 0;  // offset of the line in the text
     std::string_view text;  // without its ending
     std::string_view eol;   // "\r\n", "\n", "\r" or empty
+    std::size_t end() const { return start + text.size() + eol.size(); }
 };
 
-std::vector<Line> splitLines(std::string_view data)
-{
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    const std::size_t n = data.size();
-    while (start < n) {
-        std::size_t i = start;
-        while (i < n && data[i] != '\r' && data[i] != '\n') ++i;
+class Lines {
+public:
+    explicit Lines(std::string_view data) : data_(data) {}
+    bool next(Line& line)
+    {
+        const std::size_t n = data_.size();
+        if (pos_ >= n) return false;
+        std::size_t i = pos_;
+        while (i < n && data_[i] != '\r' && data_[i] != '\n') ++i;
         std::size_t end = i;
-        if (i < n) end = (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ? i + 2 : i + 1;
-        lines.push_back({data.substr(start, i - start), data.substr(i, end - i)});
-        start = end;
+        if (i < n) end = (data_[i] == '\r' && i + 1 < n && data_[i + 1] == '\n') ? i + 2 : i + 1;
+        line = {pos_, data_.substr(pos_, i - pos_), data_.substr(i, end - i)};
+        pos_ = end;
+        return true;
     }
-    return lines;
-}
+
+private:
+    std::string_view data_;
+    std::size_t pos_ = 0;
+};
 
 enum class Kind { Blank, Comment, Header, Key, Other };
 
@@ -151,85 +162,43 @@ std::string_view unquote(std::string_view v)
     return v;
 }
 
-// Where a key sits in the file: the line of its section header (npos when the
-// section is missing), the key line (npos when the key is missing) and the
-// line after which a new key would go.
+// Where a key sits in the file: whether its section and the key were found,
+// the key's line, and the line after which a new key would go (the last
+// line of the section that is neither blank nor a comment).
 struct Location {
-    std::size_t header = std::string_view::npos;
-    std::size_t keyLine = std::string_view::npos;
-    std::size_t insertAfter = std::string_view::npos;
-    std::size_t valueStart = 0;
+    bool section = false;
+    bool key = false;
+    Line keyLine;
+    std::size_t valueStart = 0;  // in keyLine.text
+    Line insertAfter;
 };
 
-Location locate(const std::vector<Line>& lines, std::string_view section, std::string_view key)
+Location locate(std::string_view data, std::string_view section, std::string_view key)
 {
     Location loc;
     section = trim(section);
     key = trim(key);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        Parsed p = parseLine(lines[i].text);
-        if (loc.header == std::string_view::npos) {
+    Lines lines(data);
+    Line l;
+    while (lines.next(l)) {
+        Parsed p = parseLine(l.text);
+        if (!loc.section) {
             if (p.kind == Kind::Header && namesEqual(p.name, section)) {
-                loc.header = i;
-                loc.insertAfter = i;
+                loc.section = true;
+                loc.insertAfter = l;
             }
             continue;
         }
         if (p.kind == Kind::Header) break;  // end of the section
         if (p.kind == Kind::Key && namesEqual(p.name, key)) {
-            loc.keyLine = i;
+            loc.key = true;
+            loc.keyLine = l;
             loc.valueStart = p.valueStart;
             return loc;
         }
-        if (p.kind != Kind::Blank && p.kind != Kind::Comment) loc.insertAfter = i;
+        if (p.kind != Kind::Blank && p.kind != Kind::Comment) loc.insertAfter = l;
     }
     return loc;
-}
-
-// Reads the whole file. nullopt with errno set when it cannot be read; a
-// missing file reads as nullopt with errno ENOENT. Anything but a regular
-// file (a folder, a pipe, a device) counts as unreadable; opening without
-// blocking keeps a pipe in place of the file from hanging the program.
-std::optional<std::string> readWhole(const std::string& path, struct stat* info = nullptr)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int e = errno;
-        ::close(fd);
-        errno = e;
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return std::nullopt;
-    }
-    if (info) *info = st;
-    std::string data;
-    try {
-        data.reserve(static_cast<std::size_t>(st.st_size));
-        char buf[65536];
-        for (;;) {
-            ssize_t got = ::read(fd, buf, sizeof buf);
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                int e = errno;
-                ::close(fd);
-                errno = e;
-                return std::nullopt;
-            }
-            if (got == 0) break;
-            data.append(buf, static_cast<std::size_t>(got));
-        }
-    } catch (...) {
-        ::close(fd);
-        errno = ENOMEM;
-        return std::nullopt;
-    }
-    ::close(fd);
-    return data;
 }
 
 // Holds an exclusive lock on a folder for as long as it lives. A write reads
@@ -239,7 +208,8 @@ std::optional<std::string> readWhole(const std::string& path, struct stat* info 
 // lock makes every write to a profile file in that folder wait for the one
 // under way. The file itself cannot carry the lock, since each write puts a
 // new file in its place. Where the folder cannot be opened or locked, the
-// write goes ahead without it.
+// write goes ahead without it; where another process keeps the lock longer
+// than kLockWait, the lock is not taken and busy() tells.
 class FolderLock {
 public:
     explicit FolderLock(const std::filesystem::path& file)
@@ -248,12 +218,18 @@ public:
         fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd_ < 0)
             return;
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
+        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            const bool held = errno == EWOULDBLOCK;
+            if (!held || std::chrono::steady_clock::now() >= deadline) {
+                busy_ = held;
                 ::close(fd_);
                 fd_ = -1;
                 return;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     ~FolderLock()
@@ -264,8 +240,11 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    bool busy() const { return busy_; }
+
 private:
     int fd_ = -1;
+    bool busy_ = false;
 };
 
 [[noreturn]] void fail(const std::string& path, const std::string& reason)
@@ -310,19 +289,21 @@ void checkNames(const std::string& path, std::string_view section, std::string_v
         fail(path, "the key name cannot stand in the file");
 }
 
+
+std::string_view firstLineEnding(std::string_view data)
+{
+    const std::size_t i = data.find_first_of("\r\n");
+    if (i == std::string_view::npos) return "\r\n";
+    if (data[i] == '\n') return "\n";
+    return i + 1 < data.size() && data[i + 1] == '\n' ? std::string_view("\r\n") : std::string_view("\r");
+}
+
 std::string buildNewContent(std::string_view old, std::string_view section, std::string_view key,
                             std::string_view value)
 {
-    const std::vector<Line> lines = splitLines(old);
-    std::string_view eol = "\r\n";
-    for (const Line& l : lines) {
-        if (!l.eol.empty()) {
-            eol = l.eol;
-            break;
-        }
-    }
+    const std::string_view eol = firstLineEnding(old);
     const std::string encoded = encodeValue(value);
-    const Location loc = locate(lines, section, key);
+    const Location loc = locate(old, section, key);
 
     std::string out;
     out.reserve(old.size() + section.size() + key.size() + encoded.size() + 16);
@@ -336,7 +317,7 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
         out += (eol == "\r" && nextStartsWithLF) ? std::string_view("\r\n") : eol;
     };
 
-    if (loc.header == std::string_view::npos) {
+    if (!loc.section) {
         out += old;
         if (!old.empty() && old.back() != '\r' && old.back() != '\n') out += eol;
         out += '[';
@@ -346,42 +327,95 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
         newKeyLine();
         return out;
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Line& l = lines[i];
-        if (i == loc.keyLine) {
-            // Keep the key as spelled, the '=' and the blanks after it.
-            std::size_t v = loc.valueStart;
-            while (v < l.text.size() && isBlank(l.text[v])) ++v;
-            out += l.text.substr(0, v);
-            out += encoded;
-            out += l.eol;
-            continue;
-        }
-        out += l.text;
-        out += l.eol;
-        if (loc.keyLine == std::string_view::npos && i == loc.insertAfter) {
-            if (l.eol.empty()) out += eol;  // the file's last line had no ending
-            newKeyLine(i + 1 < lines.size() && lines[i + 1].text.empty() && lines[i + 1].eol == "\n");
-        }
+    if (loc.key) {
+        // Keep the key as spelled, the '=' and the blanks after it.
+        const Line& l = loc.keyLine;
+        std::size_t v = loc.valueStart;
+        while (v < l.text.size() && isBlank(l.text[v])) ++v;
+        out += old.substr(0, l.start + v);
+        out += encoded;
+        out += old.substr(l.start + l.text.size());
+        return out;
     }
+    const std::size_t at = loc.insertAfter.end();
+    out += old.substr(0, at);
+    if (loc.insertAfter.eol.empty()) out += eol;  // the file's last line had no ending
+    newKeyLine(at < old.size() && old[at] == '\n');
+    out += old.substr(at);
     return out;
 }
 
 }  // namespace
 
-std::string readString(const std::string& path, std::string_view section, std::string_view key,
-                       std::string_view def, std::size_t bufferSize)
+// Makes bytes_ the file's content as it is now, reading it only when it is
+// not the one read last. False with errno set when it cannot be read (ENOENT
+// when it is missing). Anything but a regular file (a folder, a pipe, a
+// device) counts as unreadable; opening without blocking keeps a pipe in
+// place of the file from hanging the program.
+bool File::refresh(struct stat* info)
+{
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        known_ = false;
+        return false;
+    }
+    struct stat st {};
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (!S_ISREG(st.st_mode))
+        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (err == 0 && info)
+        *info = st;
+    if (err == 0 && !(known_ && safefile::stampOf(st) == stamp_)) {
+        known_ = false;
+        try {
+            bytes_.clear();
+            bytes_.reserve(static_cast<std::size_t>(st.st_size));
+            char buf[65536];
+            for (;;) {
+                const ssize_t got = ::read(fd, buf, sizeof buf);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) {
+                    err = errno;
+                    break;
+                }
+                if (got == 0) break;
+                bytes_.append(buf, static_cast<std::size_t>(got));
+            }
+        } catch (...) {
+            err = ENOMEM;
+        }
+        if (err == 0) {
+            stamp_ = safefile::stampOf(st);
+            known_ = true;
+        } else {
+            std::string().swap(bytes_);
+        }
+    }
+    ::close(fd);
+    if (err != 0) {
+        known_ = false;
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+std::string File::readString(std::string_view section, std::string_view key, std::string_view def,
+                             std::size_t bufferSize)
 {
     const std::size_t limit = bufferSize == 0 ? 0 : bufferSize - 1;
     try {
         std::string_view result = def;
-        std::optional<std::string> data = readWhole(path);
-        std::vector<Line> lines;
-        if (data) {
-            lines = splitLines(*data);
-            Location loc = locate(lines, section, key);
-            if (loc.keyLine != std::string_view::npos)
-                result = unquote(lines[loc.keyLine].text.substr(loc.valueStart));
+        if (refresh()) {
+            const Location loc = locate(bytes_, section, key);
+            if (loc.key) {
+                result = unquote(loc.keyLine.text.substr(loc.valueStart));
+                // The value ends at a NUL, as a string returned by the
+                // system's profile functions does.
+                result = result.substr(0, result.find('\0'));
+            }
         }
         return std::string(result.substr(0, limit));
     } catch (...) {
@@ -393,46 +427,59 @@ std::string readString(const std::string& path, std::string_view section, std::s
     }
 }
 
-void writeString(const std::string& path, std::string_view section, std::string_view key,
-                 std::string_view value)
+void File::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
+    const std::string& path = path_;
     if (holdsLineBreakOrNul(value)) fail(path, "the value holds a line break or a NUL byte");
     checkNames(path, section, key);
 
-    // Read the file the replacement will act on (a symbolic link's target).
-    std::error_code ec;
-    std::string target = path;
-    if (std::filesystem::is_symlink(target, ec))
-        target = std::filesystem::weakly_canonical(target, ec).string();
-
-    const FolderLock lock(target);
-    struct stat st {};
-    std::string old;
-    bool exists = false;
-    if (std::optional<std::string> data = readWhole(target, &st)) {
-        old = std::move(*data);
-        exists = true;
-    } else if (errno != ENOENT) {
-        // A file that exists but cannot be read is not overwritten: its other
-        // lines would be lost.
-        failErrno(path, errno);
+    // The lock goes on the folder of the file the replacement acts on (a
+    // symbolic link's target).
+    std::string target;
+    try {
+        target = safefile::resolveTarget(path);
+    } catch (const safefile::Failure& f) {
+        fail(path, f.what());
     }
+    const FolderLock lock(target);
+    if (lock.busy()) fail(path, "another program keeps it locked");
+    struct stat st {};
+    const bool exists = refresh(&st);
+    // A file that exists but cannot be read is not overwritten: its other
+    // lines would be lost.
+    if (!exists && errno != ENOENT) failErrno(path, errno);
     // A rename would replace even a read-only file, so its write right is
     // checked first.
-    if (exists && safefile::isReadOnly(target, st))
-        failErrno(path, EACCES);
+    if (exists && safefile::isReadOnly(target, st)) failErrno(path, EACCES);
 
     std::string content;
     try {
-        content = buildNewContent(old, section, key, value);
+        content = buildNewContent(exists ? std::string_view(bytes_) : std::string_view(), section, key, value);
     } catch (const std::bad_alloc&) {
         failErrno(path, ENOMEM);
     }
     try {
-        safefile::replace(path, content);
+        stamp_ = safefile::replace(path, content);
+        bytes_ = std::move(content);
+        known_ = stamp_.size >= 0;
     } catch (const safefile::Failure& f) {
-        failErrno(path, f.error);
+        known_ = false;
+        std::string why = f.what();
+        if (!f.backup.empty()) why += "; its old content is kept in " + f.backup;
+        fail(path, why);
     }
+}
+
+std::string readString(const std::string& path, std::string_view section, std::string_view key,
+                       std::string_view def, std::size_t bufferSize)
+{
+    return File(path).readString(section, key, def, bufferSize);
+}
+
+void writeString(const std::string& path, std::string_view section, std::string_view key,
+                 std::string_view value)
+{
+    File(path).writeString(section, key, value);
 }
 
 std::string settingsPathFor(std::string_view executablePath)

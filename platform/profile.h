@@ -1,10 +1,13 @@
-// The profile (INI) file, over bytes. Each call reaches the file at once; the
-// file is never cached. Names match without regard to ASCII case; blanks around
-// names and values are trimmed; one pair of matching quotes around a value is
-// stripped on read. A write keeps every other byte of the file and replaces it
-// whole through a temporary file beside it.
+// The profile (INI) file, over bytes. Names match without regard to ASCII
+// case; blanks around names and values are trimmed; one pair of matching
+// quotes around a value is stripped on read; a value ends at its first NUL.
+// A write keeps every other byte of the file and replaces it whole through a
+// new file beside it (safefile.h).
 #pragma once
 
+#include "safefile.h"
+
+#include <chrono>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -18,14 +21,44 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The value of key in section, or def when the file, section or key is missing
-// or the file cannot be read. At most bufferSize - 1 bytes come back.
+// How long a write waits for another process that holds the lock on the
+// file's folder (see profile.cpp) before it gives up with a WriteError.
+inline constexpr std::chrono::milliseconds kLockWait{3000};
+
+// One profile file, for the reads of one load or the writes of one store.
+// Every call reaches the file, but its bytes are read only when they are not
+// known yet or the file has changed since (another program wrote it): a load
+// or a store reads even a huge file once, and each call takes time and memory
+// linear in the file's size.
+class File {
+public:
+    explicit File(std::string path) : path_(std::move(path)) {}
+
+    // The value of key in section, or def when the file, section or key is
+    // missing or the file cannot be read. At most bufferSize - 1 bytes come
+    // back.
+    std::string readString(std::string_view section, std::string_view key, std::string_view def,
+                           std::size_t bufferSize = 2048);
+
+    // Sets key in section to value, creating the file and the section as
+    // needed. Throws WriteError when the file cannot be written, and for a
+    // value holding CR, LF or NUL, which would add lines to the file.
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+
+    const std::string& path() const { return path_; }
+
+private:
+    bool refresh(struct stat* info = nullptr);
+
+    std::string path_;
+    std::string bytes_;  // the file's content as of stamp_, when known_
+    bool known_ = false;
+    safefile::Stamp stamp_{};
+};
+
+// One read or one write through a File of its own.
 std::string readString(const std::string& path, std::string_view section, std::string_view key,
                        std::string_view def, std::size_t bufferSize = 2048);
-
-// Sets key in section to value, creating the file and the section as needed.
-// Throws WriteError when the file cannot be written, and for a value holding
-// CR, LF or NUL, which would add lines to the file.
 void writeString(const std::string& path, std::string_view section, std::string_view key,
                  std::string_view value);
 

@@ -6,10 +6,41 @@
 #include <QPointer>
 #include <QValidator>
 
+#include <array>
+#include <cstdint>
+#include <limits>
+
 namespace platform {
 namespace {
 
 qsizetype byteLength(QStringView text) { return static_cast<qsizetype>(sjis::encode(text).size()); }
+
+// For each UTF-16 unit, whether the codec writes it as CR or LF (bit 0) or as
+// NUL (bit 1); asked of the codec once, so the answer follows its tables.
+const std::array<std::uint8_t, 0x10000>& writtenAs()
+{
+    static const std::array<std::uint8_t, 0x10000> table = [] {
+        std::array<std::uint8_t, 0x10000> t{};
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const QChar c(static_cast<char16_t>(u));
+            if (c.isSurrogate())
+                continue;
+            for (const char b : sjis::encode(QStringView(&c, 1))) {
+                if (b == '\r' || b == '\n')
+                    t[u] |= 1;
+                if (b == '\0')
+                    t[u] |= 2;
+            }
+        }
+        t[QChar::LineSeparator] |= 1;
+        t[QChar::ParagraphSeparator] |= 1;
+        return t;
+    }();
+    return table;
+}
+
+// U+F700 | byte: a byte of a file that is no character.
+bool isByteEscape(QChar c) { return (c.unicode() & 0xFF00) == 0xF700; }
 
 // Validates every change of a field against the text it had before. Qt runs a
 // validator on the new text only, so the field's last accepted text is kept
@@ -42,13 +73,21 @@ public:
         const QString tail = input.right(suffix);
 
         bool changed = false;
-        // A line break ends the inserted text: a field holds one line.
+        // A line break ends the inserted text: a field holds one line. So
+        // does a NUL, as on the clipboard of the system the format comes from.
         for (qsizetype i = 0; i < inserted.size(); ++i) {
-            const QChar c = inserted[i];
-            if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            if (isWrittenAsLineBreak(inserted[i]) || isWrittenAsNul(inserted[i])) {
                 inserted.truncate(i);
                 changed = true;
                 break;
+            }
+        }
+        // A byte that is no character comes only from a file; typed or
+        // pasted, its escape stands for nothing the author can see.
+        for (QChar& c : inserted) {
+            if (isByteEscape(c)) {
+                c = u'?';
+                changed = true;
             }
         }
         if (!sjis::fitsUnchanged(inserted)) {
@@ -90,8 +129,23 @@ private:
 
 }  // namespace
 
+bool isWrittenAsLineBreak(QChar c) { return writtenAs()[c.unicode()] & 1; }
+
+bool isWrittenAsNul(QChar c) { return writtenAs()[c.unicode()] & 2; }
+
+QString beforeNul(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isWrittenAsNul(text[i]))
+            return text.left(i).toString();
+    return text.toString();
+}
+
 void makeShiftJisField(QLineEdit* field, int maxBytes)
 {
+    // The line edit's own limit (32767 UTF-16 units by default) would cut a
+    // value set by the program; the validator limits typing instead.
+    field->setMaxLength(std::numeric_limits<int>::max());
     field->setValidator(new ShiftJisValidator(field, maxBytes));
 }
 
@@ -100,7 +154,7 @@ void setFieldText(QLineEdit* field, const QString& text)
     auto* mv = const_cast<ShiftJisValidator*>(dynamic_cast<const ShiftJisValidator*>(field->validator()));
     if (mv)
         mv->bypassNext(true);
-    field->setText(text);
+    field->setText(beforeNul(text));
     if (mv)
         mv->bypassNext(false);
 }

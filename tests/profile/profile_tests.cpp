@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -236,7 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ShiftJisValueTrailBytes", "[s]\r\nk=" + kZe + kZo + kSo + kHyo + "\r\n", "s", "k",
                  kZe + kZo + kSo + kHyo},
         ReadCase{"ShiftJisTrailByteNotCaseFolded", "[" + kSmallYa + "]\r\nk=1\r\n", kSmallA, "k", "<def>"},
-        ReadCase{"ShiftJisKeyNames", "[s]\r\n" + kSo + kHyo + "=1\r\n", "s", kSo + kHyo, "1"}),
+        ReadCase{"ShiftJisKeyNames", "[s]\r\n" + kSo + kHyo + "=1\r\n", "s", kSo + kHyo, "1"},
+        ReadCase{"ValueEndsAtNul", "[s]\r\nk=ab" + std::string(1, '\0') + "cd\r\n", "s", "k", "ab"},
+        ReadCase{"QuotedValueEndsAtNul", "[s]\r\nk=\"ab" + std::string(1, '\0') + "cd\"\r\n", "s", "k", "ab"},
+        ReadCase{"ValueOfNulAloneIsEmpty", "[s]\r\nk=" + std::string(1, '\0') + "\r\n", "s", "k", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProfileTest, ReadCutsAtBufferSize)
@@ -447,6 +451,38 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkKeepsTheLink)
     writeString(ini, "s", "k", "2");
     EXPECT_TRUE(fs::is_symlink(ini));
     EXPECT_EQ(readFile(real), "[s]\r\nk=2\r\n");
+
+    // A link whose target does not exist yet: the target is made.
+    const fs::path link = dir / "link.ini";
+    fs::create_symlink("made.ini", link);
+    writeString(link.string(), "s", "k", "3");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(dir / "made.ini"), "[s]\r\nk=3\r\n");
+}
+
+// An accessor reads the file once, but sees every change another program
+// makes in between: a new file put in its place, or the same bytes' length
+// rewritten in place with the modification time set back.
+TEST_F(ProfileTest, AccessorReadsAgainWhatChanged)
+{
+    writeFile(ini, "[s]\r\nk=1\r\n");
+    profile::File file(ini);
+    EXPECT_EQ(file.readString("s", "k", ""), "1");
+    struct stat st {};
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    {
+        std::fstream f(ini, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(7);
+        f.put('2');
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, ini.c_str(), times, 0), 0);
+    EXPECT_EQ(file.readString("s", "k", ""), "2");
+
+    writeString(ini, "s", "other", "x");  // another accessor
+    file.writeString("s", "k", "3");
+    EXPECT_EQ(readFile(ini), "[s]\r\nk=3\r\nother=x\r\n");
+    EXPECT_EQ(file.readString("s", "other", ""), "x");
 }
 
 // ------------------------------------------------------------- settings path

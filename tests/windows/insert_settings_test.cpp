@@ -54,6 +54,7 @@ private slots:
     void otherContentKept();
     void failedStoreKeepsWindowOnce();
     void readOnlySettingsFile();
+    void storedValueEndsAtNul();
 };
 
 void InsertSettingsTest::insertions_data()
@@ -251,6 +252,24 @@ void InsertSettingsTest::readOnlySettingsFile()
     QCOMPARE(int(fx->boxes.size()), 1);
     QVERIFY(fx->boxes[0].text.contains(fx->settingsFile()));
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), content);
+}
+
+// A settings value holding a NUL (as a crash of another editor can leave it)
+// is read up to the NUL; the next close stores all three values again.
+void InsertSettingsTest::storedValueEndsAtNul()
+{
+    const std::string nul(1, '\0');
+    WindowsFixture::writeBytes(fx->settingsFile(),
+                               "[syoki]\r\ncyosaku=ab" + nul + "cd\r\nkaitou=\"k" + nul + "x\"\r\nkaihatu=h\r\n");
+    fx->start();
+    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("ab"));
+    QCOMPARE(Form1->Edit[6]->text(), QStringLiteral("k"));
+    QCOMPARE(Form1->Edit[8]->text(), QStringLiteral("h"));
+    Form1->Edit[8]->setText(QStringLiteral("h2"));
+    Form1->close();
+    QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
+    QCOMPARE(fx->ends, 1);
+    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), "[syoki]\r\ncyosaku=ab\r\nkaitou=k\r\nkaihatu=h2\r\n"s);
 }
 
 QTEST_MAIN(InsertSettingsTest)

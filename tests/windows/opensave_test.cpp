@@ -3,9 +3,14 @@
 #include "fixture.h"
 #include "readme.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QFileDialog>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <csignal>
@@ -46,6 +51,41 @@ void typeFileName(QFileDialog* dialog, const QString& path)
     static_cast<QDialog*>(dialog)->accept();
     if (dialog->isVisible())
         static_cast<QDialog*>(dialog)->reject();
+}
+
+// Puts text into a field or the explanation box the way a user can: typed (one
+// key event carrying it all, as a keyboard macro sends it), pasted with Ctrl+V,
+// dropped at the end, or committed by the input method.
+void enterText(QWidget* w, const QString& way, const QString& text)
+{
+    w->setFocus();
+    auto* box = qobject_cast<QPlainTextEdit*>(w);
+    if (box)
+        box->moveCursor(QTextCursor::End);
+    else
+        static_cast<QLineEdit*>(w)->end(false);
+    if (way == "typed") {
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, text, {});
+    } else if (way == "pasted") {
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == "dropped") {
+        QMimeData data;
+        data.setText(text);
+        QWidget* target = box ? box->viewport() : w;
+        const QPointF at(target->width() - 2, target->height() / 2);
+        // A drag enters, moves and is let go, as the drag manager sends it.
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(w, &commit);
+    }
 }
 }  // namespace
 
@@ -89,6 +129,9 @@ private slots:
     void openUnreadable();
     void realSaveDialog();
     void realOpenDialog();
+    void enteredTextMakesAReadableReadme_data();
+    void enteredTextMakesAReadableReadme();
+    void longOpenedValueSavedWhole();
 };
 
 void OpenSaveTest::roundTrip_data()
@@ -440,6 +483,88 @@ void OpenSaveTest::realOpenDialog()
     QCOMPARE(shown, QStringList{QStringLiteral("TXTﾌｧｲﾙ")});
     QCOMPARE(Form1->Edit[0]->text(), QStringLiteral("opened"));
     QCOMPARE(Form1->OpenDialog1FileName, QDir::toNativeSeparators(file));
+}
+
+// Text with a NUL, with the escapes of a lone LF or CR (which the codec writes
+// as those bytes), or with the escape of a byte that is no character, entered
+// into field 1 or the explanation box by every way a user has. What enters is
+// what a readme can hold: the text ends at a NUL or a line break, a typed
+// escape becomes "?". The readme created and saved from it has no NUL byte
+// and no line break inside a header line, and opens again as it was.
+void OpenSaveTest::enteredTextMakesAReadableReadme_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("intoField");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("entered");
+    const QString ab = QStringLiteral("ab"), cd = QStringLiteral("cd");
+    for (const char* way : {"typed", "pasted", "dropped", "input method"}) {
+        const auto row = [&](const char* what, bool field, QChar c, const QString& entered) {
+            QTest::addRow("%s %s into %s", what, way, field ? "a field" : "the box")
+                << QString::fromLatin1(way) << field << ab + c + cd << entered;
+        };
+        row("NUL", true, QChar(0), ab);
+        row("NUL", false, QChar(0), ab);
+        row("escaped NUL", true, QChar(0xF700), ab);
+        row("escaped NUL", false, QChar(0xF700), ab);
+        row("escaped LF", true, QChar(0xF70A), ab);
+        row("escaped CR", true, QChar(0xF70D), ab);
+        row("escaped bad byte", true, QChar(0xF781), ab + u'?' + cd);
+    }
+}
+
+void OpenSaveTest::enteredTextMakesAReadableReadme()
+{
+    QFETCH(QString, way);
+    QFETCH(bool, intoField);
+    QFETCH(QString, text);
+    QFETCH(QString, entered);
+    for (int n = 1; n <= 9; ++n)
+        WindowsFixture::setField(n, intoField && n == 1 ? "" : "v" + std::to_string(n));
+    QWidget* target = intoField ? static_cast<QWidget*>(Form1->Edit[0]) : Form1->Memo1;
+    enterText(target, way, text);
+    QCOMPARE(intoField ? Form1->Edit[0]->text() : Form1->Memo1->document()->toRawText(), entered);
+
+    Form1->BitBtn1Click(nullptr);
+    const QString file = fx->path("Readme.txt");
+    save(file);
+    const std::string saved = WindowsFixture::bytesOf(file);
+    QVERIFY(saved.find('\0') == std::string::npos);
+    const std::vector<std::string> fields = fieldTexts();
+
+    fx->start();
+    open(file);
+    QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
+    QCOMPARE(fieldTexts(), fields);
+    if (intoField)
+        QCOMPARE(Form1->Edit[0]->text(), entered);
+    else
+        QCOMPARE(Form1->Memo1->document()->firstBlock().text(), entered);
+}
+
+// A readme whose header values are longer than the line edit's own limit of
+// 32767 characters opens with every value whole, and composing it again
+// gives the same bytes.
+void OpenSaveTest::longOpenedValueSavedWhole()
+{
+    readme::FieldValues values;
+    for (int n = 1; n <= 9; ++n)
+        values[static_cast<std::size_t>(n - 1)] = "v" + std::to_string(n);
+    values[0] = std::string(40000, 'x');
+    for (int i = 0; values[2].size() < 70000; ++i)
+        values[2] += "\x92\x98\x8d\xec" + std::to_string(i);  // 著作
+    const std::string file = readme::compose(values, "explanation\r\n\r\n" + kSig);
+    const QString path = fx->path("long.txt");
+    WindowsFixture::writeBytes(path, file);
+    open(path);
+    QVERIFY(fx->boxes.empty());
+    QCOMPARE(Form1->Edit[0]->text().size(), 40000);
+    QCOMPARE(fieldTexts()[2], values[2]);
+
+    Form1->BitBtn1Click(nullptr);
+    const QString again = fx->path("again.txt");
+    save(again);
+    QVERIFY(WindowsFixture::bytesOf(again) == file);
 }
 
 QTEST_MAIN(OpenSaveTest)
