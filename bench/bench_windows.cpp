@@ -20,9 +20,9 @@
 // against both. Options: --runs N (window pairs, default 7), --startup-runs N
 // (default 25), --only open|create|save|startup|memory, --dir DIR (where the
 // files go; default a temporary folder in the current folder).
-#include "TMemo.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "textbox.h"
+#include "MainWindow.h"
+#include "PreviewWindow.h"
 #include "boxes.h"
 #include "dialogs.h"
 #include "fonts.h"
@@ -175,16 +175,16 @@ public:
         platform::setExecutablePathHook([this] { return dir_ + QStringLiteral("/bunzora"); });
         platform::setBoxHook([](platform::BoxKind, const QString& t) { die("a box came up: " + t.toStdString()); });
         platform::setEndApplicationHook([] {});
-        new TForm1;
-        new TForm2;
-        Form1->show();
-        Form1->activateWindow();
+        new MainWindow;
+        new PreviewWindow;
+        mainWindow()->show();
+        mainWindow()->activateWindow();
         settle();
     }
     ~Windows()
     {
-        delete Form2;
-        delete Form1;
+        delete previewWindow();
+        delete mainWindow();
     }
 
 private:
@@ -199,17 +199,17 @@ benchtable::Row benchOpen(const QString& dir, int runs)
     writeFile(file, bytes);
     const std::string explanationBytes = readme::read(bytes).explanation;
     const QString explanation = sjis::decodeText(explanationBytes);
-    TMemo* box = Form1->Memo1;
+    TextBox* box = mainWindow()->explanationBox;
     const Pairs p = alternate(
         runs, [&] { box->setPlainText(QString()); },
         [&] {
             platform::dialogseam::setNextAnswer(file);
-            Form1->Open1->trigger();
+            mainWindow()->openAction->trigger();
         },
         [&] { box->setPlainText(explanation); });
     box->setPlainText(QString());
     platform::dialogseam::setNextAnswer(file);
-    Form1->Open1->trigger();
+    mainWindow()->openAction->trigger();
     if (box->textBytes() != explanationBytes)
         die("the open command did not fill the box with the explanation");
     box->setPlainText(QString());
@@ -221,49 +221,49 @@ benchtable::Row benchCreate(int runs)
     std::fprintf(stderr, "create: 10 MB explanation\n");
     const readme::FieldValues values = benchtext::fieldValues();
     for (std::size_t i = 0; i < values.size(); ++i)
-        Form1->Edit[i]->setText(sjis::decode(values[i]));
+        mainWindow()->fieldEdits[i]->setText(sjis::decode(values[i]));
     const std::string explanationBytes = benchtext::japaneseText(10 * kMB);  // not signed yet
     const QString explanation = sjis::decodeText(explanationBytes);
     const std::string appendix(readme::signatureAppendix(explanationBytes));
     const std::string resultBytes = readme::compose(values, explanationBytes + appendix);
     const QString result = sjis::decodeText(resultBytes);
-    Form2->Show();
-    Form1->activateWindow();
+    previewWindow()->showActive();
+    mainWindow()->activateWindow();
     const Pairs p = alternate(
         runs,
         [&] {
-            Form1->Memo1->setPlainText(explanation);
-            Form2->Memo1->setPlainText(QString());
+            mainWindow()->explanationBox->setPlainText(explanation);
+            previewWindow()->previewBox->setPlainText(QString());
         },
-        [&] { Form1->BitBtn1->click(); }, [&] { Form2->Memo1->setPlainText(result); });
-    Form1->Memo1->setPlainText(explanation);
-    Form1->BitBtn1->click();
-    if (Form2->Memo1->textBytes() != resultBytes)
+        [&] { mainWindow()->createButton->click(); }, [&] { previewWindow()->previewBox->setPlainText(result); });
+    mainWindow()->explanationBox->setPlainText(explanation);
+    mainWindow()->createButton->click();
+    if (previewWindow()->previewBox->textBytes() != resultBytes)
         die("the create command did not fill the preview box with the readme");
-    Form1->Memo1->setPlainText(QString());
+    mainWindow()->explanationBox->setPlainText(QString());
     return costRow("4. create with 10MB explanation", "setPlainText into preview", p, 1.5);
 }
 
 benchtable::Row benchSave(const QString& dir, int runs)
 {
     std::fprintf(stderr, "save: 10 MB preview\n");
-    Form2->Memo1->setTextBytes(benchtext::readmeText(10 * kMB));
+    previewWindow()->previewBox->setTextBytes(benchtext::readmeText(10 * kMB));
     settle();
-    const std::string bytes = Form2->Memo1->textBytes();
+    const std::string bytes = previewWindow()->previewBox->textBytes();
     const QString target = dir + QStringLiteral("/save.txt");
     const QString floor = dir + QStringLiteral("/floor.txt");
     const Pairs p = alternate(
         runs, [] {},
         [&] {
             platform::dialogseam::setNextAnswer(target);
-            Form2->BitBtn1->click();
+            previewWindow()->saveButton->click();
         },
         [&] {
             // The box gives up its text as the toolkit has it; the bytes are
             // those the save writes. The log shows the two parts apart.
             QElapsedTimer t;
             t.start();
-            if (Form2->Memo1->toPlainText().isEmpty())
+            if (previewWindow()->previewBox->toPlainText().isEmpty())
                 die("the preview box is empty");
             const qint64 text = t.nsecsElapsed();
             writeDurably(floor, bytes);
@@ -272,7 +272,7 @@ benchtable::Row benchSave(const QString& dir, int runs)
         });
     if (readFile(target) != bytes || readFile(floor) != bytes)
         die("the save command or the floor did not write the preview's bytes");
-    Form2->Memo1->setPlainText(QString());
+    previewWindow()->previewBox->setPlainText(QString());
     return costRow("5. save 10MB preview", "toPlainText + durable write", p, 1.2);
 }
 
@@ -400,9 +400,9 @@ int childOpen(const QString& file, const QString& dir)
 {
     Windows windows(dir);
     platform::dialogseam::setNextAnswer(file);
-    Form1->Open1->trigger();
+    mainWindow()->openAction->trigger();
     settle();
-    if (Form1->Memo1->document()->isEmpty())
+    if (mainWindow()->explanationBox->document()->isEmpty())
         return 1;
     printPeak();
     return 0;

@@ -10,14 +10,14 @@
 
 namespace platform {
 
-TIniFile::TIniFile(const QString& path) : path_(path), file_(QFile::encodeName(path).toStdString()) {}
+IniFile::IniFile(const QString& path) : path_(path), file_(QFile::encodeName(path).toStdString()) {}
 
-QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
     return sjis::decode(file_.readString(sjis::encode(section), sjis::encode(key), sjis::encode(def)));
 }
 
-void TIniFile::WriteString(const QString& section, const QString& key, const QString& value) const
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) const
 {
     try {
         file_.writeString(sjis::encode(section), sjis::encode(key), sjis::encode(value));

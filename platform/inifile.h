@@ -11,17 +11,17 @@
 
 namespace platform {
 
-class TIniFile {
+class IniFile {
 public:
-    explicit TIniFile(const QString& path);
+    explicit IniFile(const QString& path);
 
     // The value, or def when the file, section or key is missing or unreadable
     // (at most 2047 bytes of it).
-    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    QString readString(const QString& section, const QString& key, const QString& def) const;
     // Raises platform::Error naming the file when the value cannot be written.
-    void WriteString(const QString& section, const QString& key, const QString& value) const;
+    void writeString(const QString& section, const QString& key, const QString& value) const;
 
-    const QString& FileName() const { return path_; }
+    const QString& fileName() const { return path_; }
 
 private:
     QString path_;

@@ -1,7 +1,7 @@
 // What the author sees is what will be written: a one-line field turns every
 // character that enters it into what the codec will write for it, stops typing
 // at a number of Shift-JIS bytes and ends a pasted text at its first line
-// break. (The multi-line boxes are TMemo.)
+// break. (The multi-line boxes are TextBox.)
 #pragma once
 
 #include <QChar>

@@ -1,7 +1,7 @@
 #include "Startup.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "MainWindow.h"
+#include "PreviewWindow.h"
 #include "errors.h"
 #include "filedrop.h"
 #include "fonts.h"
@@ -79,8 +79,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
 
 void createBunzoraWindows()
 {
-    new TForm1;
-    new TForm2;
+    new MainWindow;
+    new PreviewWindow;
     const auto open = [](const QString& path) { openAtStart(path); };
     platform::acceptFileDrops(Form1, open);
     platform::acceptFileDrops(Form2, open);
@@ -96,7 +96,7 @@ void startBunzora(const QString& fileToOpen)
     QApplication::setQuitOnLastWindowClosed(false);
 
     createBunzoraWindows();
-    Form1->Show();
+    Form1->showActive();
     if (!fileToOpen.isEmpty())
         QMetaObject::invokeMethod(Form1, [fileToOpen] { openAtStart(fileToOpen); }, Qt::QueuedConnection);
 }

@@ -127,7 +127,7 @@ void CliWindowsTest::sameBytesAsTheWindows()
             continue;
         }
         ++accepted;
-        Form1->BitBtn1->click();
+        mainWindow()->createButton->click();
         WindowsFixture::save(saved);
         const std::string windows = WindowsFixture::bytesOf(saved);
 

@@ -28,14 +28,14 @@ int runOnce(WindowsFixture& fx, const std::string& expectedHolder, bool fill)
     fx.boxes.clear();
     fx.ends = 0;
     fx.start();
-    if (sjis::encode(Form1->Edit[2]->text()) != expectedHolder)
+    if (sjis::encode(mainWindow()->fieldEdits[2]->text()) != expectedHolder)
         return WrongLoad;
     if (fill) {
         WindowsFixture::setField(3, kHolder);
         WindowsFixture::setField(7, kMethod);
         WindowsFixture::setField(9, kEnvironment);
     }
-    Form1->close();
+    mainWindow()->close();
     QCoreApplication::processEvents();
     if (!fx.boxes.empty())
         return BoxShown;
@@ -124,7 +124,7 @@ void SettingsLocationTest::storesWhereTheProgramMayWrite()
     // the folder refuses, so only the load is checked here.
     const bool storeCanWork = !(expectBeside && folderMode == 0555);
     if (!storeCanWork) {
-        QCOMPARE(inChild([&] { fx.start(); return sjis::encode(Form1->Edit[2]->text()) == firstLoad ? 0 : 1; },
+        QCOMPARE(inChild([&] { fx.start(); return sjis::encode(mainWindow()->fieldEdits[2]->text()) == firstLoad ? 0 : 1; },
                          unprivileged),
                  0);
         QVERIFY(!QFileInfo::exists(config.path() + QStringLiteral("/bunzora")));

@@ -145,13 +145,13 @@ class FailureTest : public QObject {
     {
         for (int n = 1; n <= 9; ++n)
             WindowsFixture::setField(n, "kept " + std::to_string(n));
-        Form1->Memo1->setTextBytes("the explanation\r\nbeing written");
+        mainWindow()->explanationBox->setTextBytes("the explanation\r\nbeing written");
     }
     void verifyWindowKept()
     {
         for (int n = 1; n <= 9; ++n)
             QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "kept " + std::to_string(n));
-        QCOMPARE(Form1->Memo1->textBytes(), "the explanation\r\nbeing written"s);
+        QCOMPARE(mainWindow()->explanationBox->textBytes(), "the explanation\r\nbeing written"s);
     }
     QString onlyBox(platform::BoxKind kind)
     {
@@ -209,13 +209,13 @@ void FailureTest::openFileThatVanished()
         busyAtBox = QGuiApplication::overrideCursor() != nullptr;
         fx->boxes.push_back({k, t});
     });
-    Form1->Open1->trigger();
+    mainWindow()->openAction->trigger();
     QVERIFY(!busyAtBox);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     const QString box = onlyBox(platform::BoxKind::Error);
     QVERIFY2(box.contains(QDir::toNativeSeparators(path)), qPrintable(box));
     verifyWindowKept();
-    QCOMPARE(Form1->OpenDialog1FileName, path);
+    QCOMPARE(mainWindow()->lastOpenedPath, path);
 }
 
 // A 200 MB file: a readme whose text ends at a NUL followed by 200 MB of
@@ -261,7 +261,7 @@ void FailureTest::openHugeFile()
     // The busy cursor as the explanation box is filled, late in the command.
     bool busyWhileFilling = false;
     bool filled = false;
-    QObject::connect(Form1->Memo1->document(), &QTextDocument::contentsChange, Form1, [&] {
+    QObject::connect(mainWindow()->explanationBox->document(), &QTextDocument::contentsChange, mainWindow(), [&] {
         filled = true;
         const QCursor* c = QGuiApplication::overrideCursor();
         busyWhileFilling = c && c->shape() == Qt::WaitCursor;
@@ -276,11 +276,11 @@ void FailureTest::openHugeFile()
     for (int n = 1; n <= 9; ++n)
         QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "big " + std::to_string(n));
     if (allText) {
-        const QTextDocument* doc = Form1->Memo1->document();
+        const QTextDocument* doc = mainWindow()->explanationBox->document();
         QCOMPARE(doc->lastBlock().text(), sjis::decode(kSig));
         QCOMPARE(doc->firstBlock().text(), sjis::decodeText(line.substr(0, line.size() - 2)));
     } else {
-        QCOMPARE(Form1->Memo1->textBytes(), "short explanation\r\n" + kSig);
+        QCOMPARE(mainWindow()->explanationBox->textBytes(), "short explanation\r\n" + kSig);
     }
     QVERIFY(filled);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -306,14 +306,14 @@ void FailureTest::saveOverReadOnlyFile()
     WindowsFixture::writeBytes(target, old);
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const std::string preview = kSep + "\r\nnew text\r\n\r\n" + kSig;
-    Form2->Memo1->setTextBytes(preview);
+    previewWindow()->previewBox->setTextBytes(preview);
     const QStringList before = entries(fx->dir.path());
 
     const int status = inChild(
         [&] {
             save(target);
             const QString box = onlyBox(platform::BoxKind::Error);
-            return box.contains(target) && Form2->Memo1->textBytes() == preview ? 0 : 1;
+            return box.contains(target) && previewWindow()->previewBox->textBytes() == preview ? 0 : 1;
         },
         unprivileged);
     QCOMPARE(status, 0);
@@ -344,14 +344,14 @@ void FailureTest::saveDiskFullMidWrite()
     std::string preview;
     for (int i = 0; preview.size() < 100000; ++i)
         preview += "line " + std::to_string(i) + " \x8a\xbf\x8e\x9a\r\n";
-    Form2->Memo1->setTextBytes(preview);
+    previewWindow()->previewBox->setTextBytes(preview);
     const QStringList before = entries(fx->dir.path());
 
     const int status = inChild(
         [&] {
             save(target);
             const QString box = onlyBox(platform::BoxKind::Error);
-            return box.contains(target) && Form2->Memo1->textBytes() == preview ? 0 : 1;
+            return box.contains(target) && previewWindow()->previewBox->textBytes() == preview ? 0 : 1;
         },
         false, rlim_t(limit));
     QCOMPARE(status, 0);
@@ -410,14 +410,14 @@ void FailureTest::settingsFileFaults()
     const auto started = std::chrono::steady_clock::now();
     fx->start();
     QVERIFY(fx->boxes.empty());
-    QCOMPARE(Form1->Edit[2]->text(), loaded[0]);
-    QCOMPARE(Form1->Edit[6]->text(), loaded[1]);
-    QCOMPARE(Form1->Edit[8]->text(), loaded[2]);
+    QCOMPARE(mainWindow()->fieldEdits[2]->text(), loaded[0]);
+    QCOMPARE(mainWindow()->fieldEdits[6]->text(), loaded[1]);
+    QCOMPARE(mainWindow()->fieldEdits[8]->text(), loaded[2]);
 
-    Form1->Edit[2]->setText(QStringLiteral("著作者"));
-    Form1->Edit[6]->setText(QStringLiteral("LHA"));
-    Form1->Edit[8]->setText(QString());
-    Form1->close();
+    mainWindow()->fieldEdits[2]->setText(QStringLiteral("著作者"));
+    mainWindow()->fieldEdits[6]->setText(QStringLiteral("LHA"));
+    mainWindow()->fieldEdits[8]->setText(QString());
+    mainWindow()->close();
     qInfo("load and store took %.2f s",
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
 
@@ -425,7 +425,7 @@ void FailureTest::settingsFileFaults()
     if (mustFail) {
         const QString box = onlyBox(platform::BoxKind::Error);
         QVERIFY2(box.contains(ini), qPrintable(box));
-        QVERIFY(Form1->isVisible());
+        QVERIFY(mainWindow()->isVisible());
         QCOMPARE(fx->ends, 0);
         if (fault == "readonly")
             QCOMPARE(WindowsFixture::bytesOf(ini), content);
@@ -447,10 +447,10 @@ void FailureTest::settingsFileFaults()
         QVERIFY(after.compare(0, ours, content, 0, ours) == 0);
         QCOMPARE(after.substr(ours), "[syoki]\r\ncyosaku=\x92\x98\x8d\xec\x8e\xd2\r\nkaitou=LHA\r\nkaihatu=\r\n"s);
     }
-    platform::TIniFile file(ini);
-    QCOMPARE(file.ReadString("syoki", "cyosaku", "-"), QStringLiteral("著作者"));
-    QCOMPARE(file.ReadString("syoki", "kaitou", "-"), QStringLiteral("LHA"));
-    QCOMPARE(file.ReadString("syoki", "kaihatu", "-"), QString());
+    platform::IniFile file(ini);
+    QCOMPARE(file.readString("syoki", "cyosaku", "-"), QStringLiteral("著作者"));
+    QCOMPARE(file.readString("syoki", "kaitou", "-"), QStringLiteral("LHA"));
+    QCOMPARE(file.readString("syoki", "kaihatu", "-"), QString());
 }
 
 // Two copies of the program close at the same moment, each storing its own
@@ -488,11 +488,11 @@ void FailureTest::twoCopiesStoreAtOnce()
             if (pids[copy] == 0) {
                 ::close(gate[1]);
                 for (int n : {3, 7, 9})
-                    platform::setFieldText(Form1->Edit[static_cast<std::size_t>(n - 1)],
+                    platform::setFieldText(mainWindow()->fieldEdits[static_cast<std::size_t>(n - 1)],
                                            sjis::decode(mine + " field " + std::to_string(n)));
                 char c;
                 (void)!::read(gate[0], &c, 1);  // both go when the gate closes
-                Form1->close();
+                mainWindow()->close();
                 _exit(fx->boxes.empty() && fx->ends == 1 ? 0 : 1);
             }
         }
@@ -550,9 +550,9 @@ void FailureTest::writesFromTwoCopiesTakeTurns()
             ::close(gate[1]);
             char c;
             (void)!::read(gate[0], &c, 1);
-            const platform::TIniFile file(ini);
+            const platform::IniFile file(ini);
             for (int k = 0; k < kKeys; ++k)
-                file.WriteString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k),
+                file.writeString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k),
                                  QStringLiteral("value %1").arg(k));
             _exit(0);
         }
@@ -564,14 +564,14 @@ void FailureTest::writesFromTwoCopiesTakeTurns()
         waitpid(pid, &status, 0);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const platform::TIniFile file(ini);
+    const platform::IniFile file(ini);
     int missing = 0;
     for (int copy = 0; copy < 2; ++copy)
         for (int k = 0; k < kKeys; ++k)
-            missing += file.ReadString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k), {}) !=
+            missing += file.readString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k), {}) !=
                        QStringLiteral("value %1").arg(k);
     QCOMPARE(missing, 0);
-    QCOMPARE(file.ReadString(QStringLiteral("syoki"), QStringLiteral("cyosaku"), {}), QStringLiteral("x"));
+    QCOMPARE(file.readString(QStringLiteral("syoki"), QStringLiteral("cyosaku"), {}), QStringLiteral("x"));
     QVERIFY(WindowsFixture::bytesOf(ini).starts_with("; kept\r\n[syoki]\r\n"));
     QCOMPARE(entries(fx->dir.path()), QStringList{QStringLiteral("bunzora.ini")});
 }
@@ -633,7 +633,7 @@ void FailureTest::saveKeepsWhatTheFileIs()
     const std::string aclBefore = attribute(target, "system.posix_acl_access");
     const QStringList entriesBefore = entries(folder);
     const std::string preview = "the new readme\r\n" + kSig;
-    Form2->Memo1->setTextBytes(preview);
+    previewWindow()->previewBox->setTextBytes(preview);
 
     if (unprivileged) {
         const int status = inChild(
@@ -699,7 +699,7 @@ void FailureTest::saveRefusesWhatIsNoFile()
     if (kind == "link")
         QVERIFY(::symlink("pipe", t.constData()) == 0);
     const QStringList before = entries(fx->dir.path());
-    Form2->Memo1->setTextBytes("text");
+    previewWindow()->previewBox->setTextBytes("text");
     save(target);
     const QString box = onlyBox(platform::BoxKind::Error);
     QVERIFY2(box.contains(target) && box.contains(QStringLiteral("not a regular file")), qPrintable(box));
@@ -721,7 +721,7 @@ void FailureTest::failedWriteInPlaceKeepsBackup()
     std::string preview;
     while (preview.size() < 100000)
         preview += "a longer readme than the disk has room for\r\n";
-    Form2->Memo1->setTextBytes(preview);
+    previewWindow()->previewBox->setTextBytes(preview);
     const QStringList before = entries(fx->dir.path());
 
     const int status = inChild(
@@ -774,7 +774,7 @@ void FailureTest::saveLongNames()
     if (kind == "new file")
         expected = QStringList{name};
     const std::string preview = "saved under a long name\r\n" + kSig;
-    Form2->Memo1->setTextBytes(preview);
+    previewWindow()->previewBox->setTextBytes(preview);
     save(target);
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
     QCOMPARE(WindowsFixture::bytesOf(target), preview);
@@ -805,9 +805,9 @@ void FailureTest::saveRemovesOldLeftovers()
         if (l.old)
             QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), twoMinutesAgo, 0) == 0);
     }
-    Form2->Memo1->setTextBytes("text");
+    previewWindow()->previewBox->setTextBytes("text");
     save(fx->path(QStringLiteral("Readme.txt")));
-    Form1->close();
+    mainWindow()->close();
     QVERIFY(fx->boxes.empty());
     for (const Leftover& l : leftovers)
         QVERIFY2(QFile::exists(fx->path(QString::fromLatin1(l.name))) == !l.removed, l.name);
@@ -831,13 +831,13 @@ void FailureTest::hugeSettingsFileInLittleMemory()
     const std::size_t start = memoryFigure("VmRSS:");
 
     fx->start();
-    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("c"));
-    QCOMPARE(Form1->Edit[6]->text(), QStringLiteral("k"));
-    QCOMPARE(Form1->Edit[8]->text(), QStringLiteral("h"));
-    Form1->Edit[2]->setText(QStringLiteral("c2"));
-    Form1->Edit[6]->setText(QStringLiteral("k2"));
-    Form1->Edit[8]->setText(QStringLiteral("h2"));
-    Form1->close();
+    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("c"));
+    QCOMPARE(mainWindow()->fieldEdits[6]->text(), QStringLiteral("k"));
+    QCOMPARE(mainWindow()->fieldEdits[8]->text(), QStringLiteral("h"));
+    mainWindow()->fieldEdits[2]->setText(QStringLiteral("c2"));
+    mainWindow()->fieldEdits[6]->setText(QStringLiteral("k2"));
+    mainWindow()->fieldEdits[8]->setText(QStringLiteral("h2"));
+    mainWindow()->close();
     const std::size_t grown = memoryFigure("VmHWM:") - start;
     qInfo("the load and the store took %zu MB more memory", grown >> 20);
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
@@ -876,21 +876,21 @@ void FailureTest::lockedSettingsFolder()
     QCOMPARE(::read(locked[0], &c, 1), ssize_t(1));
     ::close(locked[0]);
 
-    Form1->Edit[2]->setText(QStringLiteral("changed"));
-    Form1->close();
+    mainWindow()->fieldEdits[2]->setText(QStringLiteral("changed"));
+    mainWindow()->close();
     const QString box = onlyBox(platform::BoxKind::Error);
     ::close(release[1]);
     int status = 0;
     waitpid(holder, &status, 0);
     QVERIFY2(box.contains(ini), qPrintable(box));
-    QVERIFY(Form1->isVisible());
+    QVERIFY(mainWindow()->isVisible());
     QCOMPARE(fx->ends, 0);
     QCOMPARE(WindowsFixture::bytesOf(ini), content);
 
-    Form1->close();
+    mainWindow()->close();
     QCOMPARE(int(fx->boxes.size()), 1);
     QCOMPARE(fx->ends, 1);
-    QCOMPARE(platform::TIniFile(ini).ReadString("syoki", "cyosaku", {}), QStringLiteral("changed"));
+    QCOMPARE(platform::IniFile(ini).readString("syoki", "cyosaku", {}), QStringLiteral("changed"));
 }
 
 QTEST_MAIN(FailureTest)

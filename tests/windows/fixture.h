@@ -5,9 +5,9 @@
 #pragma once
 
 #include "Startup.h"
-#include "TMemo.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "textbox.h"
+#include "MainWindow.h"
+#include "PreviewWindow.h"
 #include "boxes.h"
 #include "dialogs.h"
 #include "fonts.h"
@@ -66,16 +66,16 @@ public:
         destroyWindows();
         createBunzoraWindows();
         if (show) {
-            Form1->Show();
-            QVERIFY(QTest::qWaitForWindowActive(Form1));
+            mainWindow()->showActive();
+            QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
         }
     }
 
     void destroyWindows()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete Form2;
-        delete Form1;
+        delete previewWindow();
+        delete mainWindow();
     }
 
     QString settingsFile() const { return dir.filePath(QStringLiteral("bunzora.ini")); }
@@ -100,16 +100,16 @@ public:
     static void open(const QString& path)
     {
         platform::dialogseam::setNextAnswer(path);
-        Form1->Open1->trigger();
+        mainWindow()->openAction->trigger();
     }
     static void save(const QString& path)
     {
         platform::dialogseam::setNextAnswer(path);
-        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(previewWindow()->saveButton, Qt::LeftButton);
     }
 
     // Fills a field or box from Shift-JIS bytes.
-    static void setField(int n, const std::string& bytes) { Form1->Edit[n - 1]->setText(sjis::decode(bytes)); }
+    static void setField(int n, const std::string& bytes) { mainWindow()->fieldEdits[n - 1]->setText(sjis::decode(bytes)); }
 
     QTemporaryDir dir;
     std::vector<Box> boxes;
@@ -125,7 +125,7 @@ inline std::string label(int n) { return std::string(readme::kFields[static_cast
 inline std::vector<std::string> fieldTexts()
 {
     std::vector<std::string> v;
-    for (QLineEdit* e : Form1->Edit)
+    for (QLineEdit* e : mainWindow()->fieldEdits)
         v.push_back(sjis::encode(e->text()));
     return v;
 }

@@ -8,18 +8,18 @@
 using namespace std::string_literals;
 
 namespace {
-std::string explanation() { return Form1->Memo1->textBytes(); }
+std::string explanation() { return mainWindow()->explanationBox->textBytes(); }
 
 void setCaret(int position, int anchor = -1)
 {
-    QTextCursor c = Form1->Memo1->textCursor();
+    QTextCursor c = mainWindow()->explanationBox->textCursor();
     c.setPosition(anchor < 0 ? position : anchor);
     if (anchor >= 0)
         c.setPosition(position, QTextCursor::KeepAnchor);
-    Form1->Memo1->setTextCursor(c);
+    mainWindow()->explanationBox->setTextCursor(c);
 }
 
-void click(int n) { QTest::mouseClick(Form1->Button[static_cast<std::size_t>(n - 1)], Qt::LeftButton); }
+void click(int n) { QTest::mouseClick(mainWindow()->findChild<QPushButton*>(QStringLiteral("Button%1").arg(n)), Qt::LeftButton); }
 }  // namespace
 
 class InsertSettingsTest : public QObject {
@@ -85,18 +85,18 @@ void InsertSettingsTest::insertions()
     QFETCH(std::string, after);
     QFETCH(int, caret);
 
-    Form1->Memo1->setTextBytes(before);
+    mainWindow()->explanationBox->setTextBytes(before);
     setCaret(position, anchor);
     click(button);
     QCOMPARE(explanation(), after);
-    QCOMPARE(Form1->Memo1->textCursor().position(), caret);
-    QVERIFY(!Form1->Memo1->textCursor().hasSelection());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
+    QCOMPARE(mainWindow()->explanationBox->textCursor().position(), caret);
+    QVERIFY(!mainWindow()->explanationBox->textCursor().hasSelection());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
 }
 
 void InsertSettingsTest::twoSeparatorLines()
 {
-    Form1->Memo1->setTextBytes("top\r\n");
+    mainWindow()->explanationBox->setTextBytes("top\r\n");
     setCaret(4);
     click(1);
     click(1);
@@ -112,60 +112,60 @@ void InsertSettingsTest::dateIgnoresLocale()
     for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English,
                                                                                        QLocale::UnitedStates)}) {
         QLocale::setDefault(locale);
-        Form1->Memo1->setTextBytes("");
+        mainWindow()->explanationBox->setTextBytes("");
         click(6);
         QCOMPARE(explanation(), "2024/03/05"s);
     }
     platform::setTodayHook([] { return QDate(987, 12, 1); });
-    Form1->Memo1->setTextBytes("");
+    mainWindow()->explanationBox->setTextBytes("");
     click(6);
     QCOMPARE(explanation(), "0987/12/01"s);
 }
 
 void InsertSettingsTest::insertWhileFieldFocused()
 {
-    Form1->Memo1->setTextBytes("hello world");
-    Form1->Memo1->setFocus();
+    mainWindow()->explanationBox->setTextBytes("hello world");
+    mainWindow()->explanationBox->setFocus();
     setCaret(5, 0);  // "hello" selected
-    Form1->Edit[0]->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Edit[0]));
+    mainWindow()->fieldEdits[0]->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->fieldEdits[0]));
     click(7);
     QCOMPARE(explanation(), "Ver world"s);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
-    QCOMPARE(Form1->Edit[0]->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
+    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());
 }
 
 void InsertSettingsTest::insertionCannotBeUndone()
 {
-    Form1->Memo1->setFocus();
-    QTest::keyClicks(Form1->Memo1, "typed");
+    mainWindow()->explanationBox->setFocus();
+    QTest::keyClicks(mainWindow()->explanationBox, "typed");
     click(2);
     QCOMPARE(explanation(), "typed\x81\xa1"s);
-    Form1->Memo1->undo();
-    Form1->Memo1->undo();
+    mainWindow()->explanationBox->undo();
+    mainWindow()->explanationBox->undo();
     QVERIFY(explanation().find("\x81\xa1") != std::string::npos);
 }
 
 void InsertSettingsTest::firstRunThenNextRun()
 {
     QVERIFY(!QFile::exists(fx->settingsFile()));
-    for (QLineEdit* e : Form1->Edit)
+    for (QLineEdit* e : mainWindow()->fieldEdits)
         QCOMPARE(e->text(), QString());
-    Form1->Edit[2]->setText(QStringLiteral("山田"));
-    Form1->Edit[6]->setText(QString());
-    Form1->Edit[8]->setText(QStringLiteral("Qt 6"));
-    Form1->Edit[0]->setText(QStringLiteral("not remembered"));
-    Form1->close();
+    mainWindow()->fieldEdits[2]->setText(QStringLiteral("山田"));
+    mainWindow()->fieldEdits[6]->setText(QString());
+    mainWindow()->fieldEdits[8]->setText(QStringLiteral("Qt 6"));
+    mainWindow()->fieldEdits[0]->setText(QStringLiteral("not remembered"));
+    mainWindow()->close();
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
              "[syoki]\r\ncyosaku=" + sjis::encode(QStringLiteral("山田")) + "\r\nkaitou=\r\nkaihatu=Qt 6\r\n");
 
     fx->start();
-    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("山田"));
-    QCOMPARE(Form1->Edit[6]->text(), QString());
-    QCOMPARE(Form1->Edit[8]->text(), QStringLiteral("Qt 6"));
-    QCOMPARE(Form1->Edit[0]->text(), QString());
-    QCOMPARE(Form1->Memo1->textBytes(), ""s);
-    QCOMPARE(Form1->pos(), QPoint(0, 0));
+    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("山田"));
+    QCOMPARE(mainWindow()->fieldEdits[6]->text(), QString());
+    QCOMPARE(mainWindow()->fieldEdits[8]->text(), QStringLiteral("Qt 6"));
+    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), ""s);
+    QCOMPARE(mainWindow()->pos(), QPoint(0, 0));
 }
 
 void InsertSettingsTest::openedValuesAreStored()
@@ -178,25 +178,24 @@ void InsertSettingsTest::openedValuesAreStored()
     const QString file = fx->path("opened.txt");
     WindowsFixture::writeBytes(file, text);
     platform::dialogseam::setNextAnswer(file);
-    Form1->Open1->trigger();
-    Form1->close();
+    mainWindow()->openAction->trigger();
+    mainWindow()->close();
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), "[syoki]\r\ncyosaku=f3\r\nkaitou=f7\r\nkaihatu=f9\r\n"s);
 }
 
 void InsertSettingsTest::twoCopiesLastCloseWins()
 {
     WindowsFixture::writeBytes(fx->settingsFile(), "[syoki]\r\ncyosaku=start\r\n");
-    TForm1* first = Form1;
-    auto* second = new TForm1;  // a second copy from the same folder
-    QCOMPARE(second->Edit[2]->text(), QStringLiteral("start"));
-    first->Edit[2]->setText(QStringLiteral("from the first"));
-    second->Edit[2]->setText(QStringLiteral("from the second"));
+    MainWindow* first = mainWindow();
+    auto* second = new MainWindow;  // a second copy from the same folder
+    QCOMPARE(second->fieldEdits[2]->text(), QStringLiteral("start"));
+    first->fieldEdits[2]->setText(QStringLiteral("from the first"));
+    second->fieldEdits[2]->setText(QStringLiteral("from the second"));
     first->close();
     second->close();
-    QCOMPARE(platform::TIniFile(fx->settingsFile()).ReadString("syoki", "cyosaku", {}),
+    QCOMPARE(platform::IniFile(fx->settingsFile()).readString("syoki", "cyosaku", {}),
              QStringLiteral("from the second"));
     delete first;
-    Form1 = second;
 }
 
 void InsertSettingsTest::otherContentKept()
@@ -204,40 +203,40 @@ void InsertSettingsTest::otherContentKept()
     const std::string before = "; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n Cyosaku = old \r\nextra=1\r\n";
     WindowsFixture::writeBytes(fx->settingsFile(), before);
     fx->start();
-    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("old"));
-    Form1->Edit[2]->setText(QStringLiteral("new"));
-    Form1->close();
+    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("old"));
+    mainWindow()->fieldEdits[2]->setText(QStringLiteral("new"));
+    mainWindow()->close();
     const std::string after = WindowsFixture::bytesOf(fx->settingsFile());
     QVERIFY2(after.starts_with("; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n"), after.c_str());
     QVERIFY(after.find("extra=1\r\n") != std::string::npos);
-    platform::TIniFile ini(fx->settingsFile());
-    QCOMPARE(ini.ReadString("syoki", "cyosaku", {}), QStringLiteral("new"));
-    QCOMPARE(ini.ReadString("syoki", "kaitou", QStringLiteral("missing")), QString());
-    QCOMPARE(ini.ReadString("other", "key", {}), QStringLiteral("value"));
+    platform::IniFile ini(fx->settingsFile());
+    QCOMPARE(ini.readString("syoki", "cyosaku", {}), QStringLiteral("new"));
+    QCOMPARE(ini.readString("syoki", "kaitou", QStringLiteral("missing")), QString());
+    QCOMPARE(ini.readString("other", "key", {}), QStringLiteral("value"));
 }
 
 void InsertSettingsTest::failedStoreKeepsWindowOnce()
 {
     // A folder in place of the settings file: no store can succeed.
     QDir(fx->dir.path()).mkdir(QStringLiteral("bunzora.ini"));
-    Form1->BitBtn1Click(nullptr);
-    QPointer<TForm2> preview = Form2;
-    Form1->close();
+    mainWindow()->createReadme();
+    QPointer<PreviewWindow> preview = previewWindow();
+    mainWindow()->close();
     QCOMPARE(int(fx->boxes.size()), 1);
     QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
     QVERIFY(fx->boxes[0].text.contains(fx->settingsFile()));
-    QVERIFY(Form1->isVisible());
+    QVERIFY(mainWindow()->isVisible());
     QCOMPARE(fx->ends, 0);
     // The preview window is still whole and usable.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!preview.isNull());
-    Form1->BitBtn1Click(nullptr);
+    mainWindow()->createReadme();
 
     // The next close ends the program even though the store fails again.
-    Form1->close();
+    mainWindow()->close();
     QCOMPARE(int(fx->boxes.size()), 2);
     QCOMPARE(fx->ends, 1);
-    QVERIFY(!Form1->isVisible());
+    QVERIFY(!mainWindow()->isVisible());
 }
 
 void InsertSettingsTest::readOnlySettingsFile()
@@ -246,9 +245,9 @@ void InsertSettingsTest::readOnlySettingsFile()
     WindowsFixture::writeBytes(fx->settingsFile(), content);
     QFile::setPermissions(fx->settingsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     fx->start();
-    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("kept"));
-    Form1->Edit[2]->setText(QStringLiteral("changed"));
-    Form1->close();
+    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("kept"));
+    mainWindow()->fieldEdits[2]->setText(QStringLiteral("changed"));
+    mainWindow()->close();
     QCOMPARE(int(fx->boxes.size()), 1);
     QVERIFY(fx->boxes[0].text.contains(fx->settingsFile()));
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), content);
@@ -262,11 +261,11 @@ void InsertSettingsTest::storedValueEndsAtNul()
     WindowsFixture::writeBytes(fx->settingsFile(),
                                "[syoki]\r\ncyosaku=ab" + nul + "cd\r\nkaitou=\"k" + nul + "x\"\r\nkaihatu=h\r\n");
     fx->start();
-    QCOMPARE(Form1->Edit[2]->text(), QStringLiteral("ab"));
-    QCOMPARE(Form1->Edit[6]->text(), QStringLiteral("k"));
-    QCOMPARE(Form1->Edit[8]->text(), QStringLiteral("h"));
-    Form1->Edit[8]->setText(QStringLiteral("h2"));
-    Form1->close();
+    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("ab"));
+    QCOMPARE(mainWindow()->fieldEdits[6]->text(), QStringLiteral("k"));
+    QCOMPARE(mainWindow()->fieldEdits[8]->text(), QStringLiteral("h"));
+    mainWindow()->fieldEdits[8]->setText(QStringLiteral("h2"));
+    mainWindow()->close();
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
     QCOMPARE(fx->ends, 1);
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), "[syoki]\r\ncyosaku=ab\r\nkaitou=k\r\nkaihatu=h2\r\n"s);

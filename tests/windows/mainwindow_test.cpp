@@ -1,7 +1,7 @@
 // The main window and the preview window: layout, keyboard, the create
 // command and the closing paths.
 #include "fixture.h"
-#include "AboutFrm.h"
+#include "AboutDialog.h"
 #include "readme.h"
 
 #include <QAction>
@@ -25,8 +25,8 @@
 using namespace std::string_literals;
 
 namespace {
-std::string previewBytes() { return Form2->Memo1->textBytes(); }
-std::string explanationBytes() { return Form1->Memo1->textBytes(); }
+std::string previewBytes() { return previewWindow()->previewBox->textBytes(); }
+std::string explanationBytes() { return mainWindow()->explanationBox->textBytes(); }
 
 // Types text into the focused widget the way an input method commits it.
 void commitText(QWidget* w, const QString& text)
@@ -60,7 +60,7 @@ void pressIntoFocusWindow(Qt::Key key)
 // after the command that showed it has returned.
 void settleAfterCreate()
 {
-    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    QVERIFY(QTest::qWaitForWindowExposed(previewWindow()));
     QTest::qWait(300);
 }
 }  // namespace
@@ -166,10 +166,10 @@ void MainWindowTest::layout()
     QFETCH(bool, bold);
     QFETCH(QString, hint);
 
-    auto* w = Form1->findChild<QWidget*>(name);
+    auto* w = mainWindow()->findChild<QWidget*>(name);
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->geometry(), geometry);
-    QCOMPARE(w->parentWidget(), Form1->client());
+    QCOMPARE(w->parentWidget(), mainWindow()->client());
     if (auto* l = qobject_cast<QLabel*>(w))
         QCOMPARE(l->text(), caption);
     else if (auto* b = qobject_cast<QPushButton*>(w))
@@ -182,59 +182,59 @@ void MainWindowTest::layout()
 
 void MainWindowTest::windowsAndMenu()
 {
-    QCOMPARE(Form1->windowTitle(), QStringLiteral("Bunzora"));
-    QCOMPARE(Form1->client()->size(), QSize(443, 476));
-    QCOMPARE(Form1->client()->y(), Form1->menuBar()->height());
-    QCOMPARE(Form1->pos(), QPoint(0, 0));
-    QCOMPARE(Form1->font().family(), platform::msPGothic());
-    QCOMPARE(Form1->font().pixelSize(), 12);
-    QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
+    QCOMPARE(mainWindow()->windowTitle(), QStringLiteral("Bunzora"));
+    QCOMPARE(mainWindow()->client()->size(), QSize(443, 476));
+    QCOMPARE(mainWindow()->client()->y(), mainWindow()->menuBar()->height());
+    QCOMPARE(mainWindow()->pos(), QPoint(0, 0));
+    QCOMPARE(mainWindow()->font().family(), platform::msPGothic());
+    QCOMPARE(mainWindow()->font().pixelSize(), 12);
+    QVERIFY(!(mainWindow()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(mainWindow()->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(mainWindow()->minimumSize(), mainWindow()->maximumSize());
 
-    QVERIFY(Form2);
-    QVERIFY(!Form2->isVisible());
-    QCOMPARE(Form2->windowTitle(), QStringLiteral("Preview"));
-    QCOMPARE(Form2->client()->size(), QSize(443, 342));
-    QCOMPARE(Form2->Memo1->geometry(), QRect(8, 8, 425, 297));
-    QCOMPARE(Form2->Memo1->font().family(), platform::msGothic());
-    QCOMPARE(Form2->Memo1->font().pixelSize(), 11);
-    QCOMPARE(Form2->BitBtn1->geometry(), QRect(8, 316, 73, 21));
-    QCOMPARE(Form2->BitBtn1->text(), QStringLiteral("保存"));
-    QVERIFY(!(Form2->windowFlags() & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(Form2->minimumSize(), Form2->maximumSize());
+    QVERIFY(previewWindow());
+    QVERIFY(!previewWindow()->isVisible());
+    QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("Preview"));
+    QCOMPARE(previewWindow()->client()->size(), QSize(443, 342));
+    QCOMPARE(previewWindow()->previewBox->geometry(), QRect(8, 8, 425, 297));
+    QCOMPARE(previewWindow()->previewBox->font().family(), platform::msGothic());
+    QCOMPARE(previewWindow()->previewBox->font().pixelSize(), 11);
+    QCOMPARE(previewWindow()->saveButton->geometry(), QRect(8, 316, 73, 21));
+    QCOMPARE(previewWindow()->saveButton->text(), QStringLiteral("保存"));
+    QVERIFY(!(previewWindow()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(previewWindow()->minimumSize(), previewWindow()->maximumSize());
 
-    const QList<QAction*> top = Form1->menuBar()->actions();
+    const QList<QAction*> top = mainWindow()->menuBar()->actions();
     QCOMPARE(top.size(), 2);
     QCOMPARE(top[0]->text(), QStringLiteral("ファイル(&F)"));
     QCOMPARE(top[1]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     QVERIFY(!top[1]->menu());
-    const QList<QAction*> file = Form1->File1->actions();
+    const QList<QAction*> file = mainWindow()->fileMenu->actions();
     QCOMPARE(file.size(), 3);
     QCOMPARE(file[0]->text(), QStringLiteral("開く(&O)"));
     QVERIFY(file[1]->isSeparator());
     QCOMPARE(file[2]->text(), QStringLiteral("終了(&X)"));
 
-    QVERIFY(Form1->Memo1->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
-    QCOMPARE(Form1->Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QVERIFY(!Form1->BitBtn1->icon().isNull());
-    QVERIFY(!Form1->BitBtn3->icon().isNull());
-    QVERIFY(!Form2->BitBtn1->icon().isNull());
-    QCOMPARE(Form2->BitBtn1->iconSize(), QSize(16, 16));
+    QVERIFY(mainWindow()->explanationBox->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
+    QCOMPARE(mainWindow()->explanationBox->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(!mainWindow()->createButton->icon().isNull());
+    QVERIFY(!mainWindow()->closeButton->icon().isNull());
+    QVERIFY(!previewWindow()->saveButton->icon().isNull());
+    QCOMPARE(previewWindow()->saveButton->iconSize(), QSize(16, 16));
 
     // Input method: on for the fields marked so, Latin preferred for the others.
     for (int n = 1; n <= 9; ++n) {
-        QLineEdit* e = Form1->Edit[n - 1];
+        QLineEdit* e = mainWindow()->fieldEdits[n - 1];
         QVERIFY(e->testAttribute(Qt::WA_InputMethodEnabled));
         const bool off = readme::kFields[static_cast<std::size_t>(n - 1)].inputMethod == readme::InputMethod::Off;
         QCOMPARE(bool(e->inputMethodHints() & Qt::ImhPreferLatin), off);
     }
-    QCOMPARE(Form1->Edit[1]->inputMethodHints() & Qt::ImhPreferLatin, Qt::ImhPreferLatin);
+    QCOMPARE(mainWindow()->fieldEdits[1]->inputMethodHints() & Qt::ImhPreferLatin, Qt::ImhPreferLatin);
 }
 
 void MainWindowTest::tabOrderAndFirstFocus()
 {
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Edit[0]));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->fieldEdits[0]));
     QStringList visited;
     for (int i = 0; i < 16; ++i) {
         visited << QApplication::focusWidget()->objectName();
@@ -274,16 +274,16 @@ void MainWindowTest::enterAndEsc()
     QFETCH(bool, closes);
     QFETCH(std::string, explanationAfter);
 
-    Form1->Memo1->setTextBytes("x");
-    Form1->Memo1->moveCursor(QTextCursor::End);
-    auto* w = Form1->findChild<QWidget*>(focus);
+    mainWindow()->explanationBox->setTextBytes("x");
+    mainWindow()->explanationBox->moveCursor(QTextCursor::End);
+    auto* w = mainWindow()->findChild<QWidget*>(focus);
     w->setFocus();
     QTest::keyClick(w, Qt::Key(key));
     QCoreApplication::processEvents();
     QCOMPARE(sjis::decode(explanationBytes()), sjis::decode(explanationAfter));
-    QCOMPARE(Form2 && Form2->isVisible(), creates);
+    QCOMPARE(previewWindow() && previewWindow()->isVisible(), creates);
     QCOMPARE(fx->ends, closes ? 1 : 0);
-    QCOMPARE(!Form1->isVisible(), closes);
+    QCOMPARE(!mainWindow()->isVisible(), closes);
 }
 
 void MainWindowTest::createExamples_data()
@@ -321,13 +321,13 @@ void MainWindowTest::createExamples()
 
     for (int n = 1; n <= 9; ++n)
         WindowsFixture::setField(n, fields[static_cast<std::size_t>(n - 1)]);
-    Form1->Memo1->setTextBytes(explanation);
-    QTest::mouseClick(Form1->BitBtn1, Qt::LeftButton);
+    mainWindow()->explanationBox->setTextBytes(explanation);
+    QTest::mouseClick(mainWindow()->createButton, Qt::LeftButton);
 
     QCOMPARE(previewBytes(), expected);
     // The fields are not touched.
     for (int n = 1; n <= 9; ++n)
-        QCOMPARE(sjis::encode(Form1->Edit[n - 1]->text()), fields[static_cast<std::size_t>(n - 1)]);
+        QCOMPARE(sjis::encode(mainWindow()->fieldEdits[n - 1]->text()), fields[static_cast<std::size_t>(n - 1)]);
     if (expected.size() == 9 * 16 + 9 * 11 + 66 + 5 + 2 + kSig.size()) {
         // Example (i): the length formula.
         std::size_t sum = 66 + 5 + 2 + kSig.size();
@@ -335,20 +335,20 @@ void MainWindowTest::createExamples()
             sum += 16 + v.size();
         QCOMPARE(previewBytes().size(), sum);
     }
-    QVERIFY(Form2->isVisible());
-    QCOMPARE(Form2->windowTitle(), QStringLiteral("Preview"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
+    QVERIFY(previewWindow()->isVisible());
+    QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("Preview"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
 }
 
 void MainWindowTest::createAgainIsIdentical()
 {
     WindowsFixture::setField(3, "\x92\x98\x8d\xec");  // 著作
-    Form1->Memo1->setTextBytes("line1\r\nline2");
-    Form1->BitBtn1Click(nullptr);
+    mainWindow()->explanationBox->setTextBytes("line1\r\nline2");
+    mainWindow()->createReadme();
     const std::string first = previewBytes();
     const std::string box = explanationBytes();
-    Form2->Memo1->setTextBytes("edited in the preview");
-    Form1->BitBtn1Click(nullptr);
+    previewWindow()->previewBox->setTextBytes("edited in the preview");
+    mainWindow()->createReadme();
     QCOMPARE(previewBytes(), first);
     QCOMPARE(explanationBytes(), box);
 }
@@ -373,40 +373,40 @@ void MainWindowTest::signatureStep()
 {
     QFETCH(std::string, before);
     QFETCH(std::string, after);
-    Form1->Memo1->setTextBytes(before);
-    Form1->BitBtn1Click(nullptr);
+    mainWindow()->explanationBox->setTextBytes(before);
+    mainWindow()->createReadme();
     QCOMPARE(explanationBytes(), after);
     QCOMPARE(previewBytes(), kSep + "\r\n" + after);
 }
 
 void MainWindowTest::signatureAddedCannotBeUndone()
 {
-    Form1->Memo1->setFocus();
-    commitText(Form1->Memo1, QStringLiteral("typed"));
+    mainWindow()->explanationBox->setFocus();
+    commitText(mainWindow()->explanationBox, QStringLiteral("typed"));
     QCOMPARE(explanationBytes(), "typed"s);
-    Form1->BitBtn1Click(nullptr);
+    mainWindow()->createReadme();
     QCOMPARE(explanationBytes(), "typed\r\n\r\n" + kSig);
-    Form1->Memo1->undo();
+    mainWindow()->explanationBox->undo();
     // The author's typing may be undone; the signature stays.
     QVERIFY(explanationBytes().ends_with("\r\n\r\n" + kSig));
 }
 
 void MainWindowTest::caretAfterCreate()
 {
-    Form1->Memo1->setTextBytes("abc\r\n\r\n" + kSig);
-    QTextCursor c = Form1->Memo1->textCursor();
+    mainWindow()->explanationBox->setTextBytes("abc\r\n\r\n" + kSig);
+    QTextCursor c = mainWindow()->explanationBox->textCursor();
     c.setPosition(1);
-    Form1->Memo1->setTextCursor(c);
-    Form1->BitBtn1Click(nullptr);
-    QCOMPARE(Form1->Memo1->textCursor().position(), 1);
+    mainWindow()->explanationBox->setTextCursor(c);
+    mainWindow()->createReadme();
+    QCOMPARE(mainWindow()->explanationBox->textCursor().position(), 1);
 
-    Form1->Memo1->setTextBytes("abc");
-    c = Form1->Memo1->textCursor();
+    mainWindow()->explanationBox->setTextBytes("abc");
+    c = mainWindow()->explanationBox->textCursor();
     c.setPosition(1);
-    Form1->Memo1->setTextCursor(c);
-    Form1->BitBtn1Click(nullptr);
-    QVERIFY(Form1->Memo1->textCursor().atEnd());
-    QVERIFY(!Form1->Memo1->textCursor().hasSelection());
+    mainWindow()->explanationBox->setTextCursor(c);
+    mainWindow()->createReadme();
+    QVERIFY(mainWindow()->explanationBox->textCursor().atEnd());
+    QVERIFY(!mainWindow()->explanationBox->textCursor().hasSelection());
 }
 
 // The author types a field, presses Enter and goes on typing: the letters go
@@ -415,63 +415,63 @@ void MainWindowTest::caretAfterCreate()
 void MainWindowTest::typingAfterCreateGoesToTheExplanation()
 {
     for (int round = 1; round <= 2; ++round) {
-        Form1->Memo1->setTextBytes("");
-        Form1->Edit[0]->setFocus();
-        QCOMPARE(QGuiApplication::focusWindow(), Form1->windowHandle());
+        mainWindow()->explanationBox->setTextBytes("");
+        mainWindow()->fieldEdits[0]->setFocus();
+        QCOMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
         typeIntoFocusWindow(QStringLiteral("Tool"));
         pressIntoFocusWindow(Qt::Key_Return);
         settleAfterCreate();
         typeIntoFocusWindow(QStringLiteral("zzz"));
 
-        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(Form1));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Form1->Memo1));
-        QVERIFY(Form2->isVisible());
-        QCOMPARE(Form1->Edit[0]->text(), round == 1 ? QStringLiteral("Tool") : QStringLiteral("ToolTool"));
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
+        QVERIFY(previewWindow()->isVisible());
+        QCOMPARE(mainWindow()->fieldEdits[0]->text(), round == 1 ? QStringLiteral("Tool") : QStringLiteral("ToolTool"));
         QCOMPARE(explanationBytes(), "\r\n" + kSig + "\r\nzzz");
         QCOMPARE(previewBytes().find("zzz"), std::string::npos);
 
         // The preview window's close box hides it; the next create shows it anew.
-        Form2->windowHandle()->close();
-        QTRY_VERIFY(!Form2->isVisible());
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        previewWindow()->windowHandle()->close();
+        QTRY_VERIFY(!previewWindow()->isVisible());
+        mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
     }
 }
 
 void MainWindowTest::placementFollowsMainWindow()
 {
-    Form1->BitBtn1Click(nullptr);
-    const QRect outer = Form1->frameGeometry();
-    QCOMPARE(Form2->pos(), QPoint(outer.right() + 1, outer.top()));
+    mainWindow()->createReadme();
+    const QRect outer = mainWindow()->frameGeometry();
+    QCOMPARE(previewWindow()->pos(), QPoint(outer.right() + 1, outer.top()));
 
-    Form1->move(300, 120);
+    mainWindow()->move(300, 120);
     QCoreApplication::processEvents();
-    Form1->BitBtn1Click(nullptr);
-    const QRect moved = Form1->frameGeometry();
-    QCOMPARE(Form2->pos(), QPoint(300 + moved.width(), 120));
+    mainWindow()->createReadme();
+    const QRect moved = mainWindow()->frameGeometry();
+    QCOMPARE(previewWindow()->pos(), QPoint(300 + moved.width(), 120));
     // Not adjusted to the screen, even far off it.
-    Form1->move(5000, 3000);
-    Form1->BitBtn1Click(nullptr);
-    QCOMPARE(Form2->pos(), QPoint(5000 + Form1->frameGeometry().width(), 3000));
+    mainWindow()->move(5000, 3000);
+    mainWindow()->createReadme();
+    QCOMPARE(previewWindow()->pos(), QPoint(5000 + mainWindow()->frameGeometry().width(), 3000));
 }
 
 void MainWindowTest::hiddenPreviewShownAgain()
 {
-    Form1->Memo1->setTextBytes("first");
-    Form1->BitBtn1Click(nullptr);
-    QVERIFY(Form2->isVisible());
-    Form2->close();  // its close box only hides it
-    QVERIFY(!Form2->isVisible());
-    QVERIFY(Form2);
+    mainWindow()->explanationBox->setTextBytes("first");
+    mainWindow()->createReadme();
+    QVERIFY(previewWindow()->isVisible());
+    previewWindow()->close();  // its close box only hides it
+    QVERIFY(!previewWindow()->isVisible());
+    QVERIFY(previewWindow());
     QVERIFY(previewBytes().find("first") != std::string::npos);
     QCOMPARE(fx->ends, 0);
 
-    Form1->move(40, 50);
-    Form1->Memo1->setTextBytes("second");
-    Form1->BitBtn1Click(nullptr);
-    QVERIFY(Form2->isVisible());
+    mainWindow()->move(40, 50);
+    mainWindow()->explanationBox->setTextBytes("second");
+    mainWindow()->createReadme();
+    QVERIFY(previewWindow()->isVisible());
     QVERIFY(previewBytes().find("second") != std::string::npos);
-    QCOMPARE(Form2->pos(), QPoint(40 + Form1->frameGeometry().width(), 50));
+    QCOMPARE(previewWindow()->pos(), QPoint(40 + mainWindow()->frameGeometry().width(), 50));
 }
 
 void MainWindowTest::closingPaths_data()
@@ -489,21 +489,21 @@ void MainWindowTest::closingPaths()
     WindowsFixture::setField(3, "holder");
     WindowsFixture::setField(7, "unzip");
     WindowsFixture::setField(9, "g++");
-    Form1->BitBtn1Click(nullptr);
-    QPointer<TForm2> preview = Form2;
-    QPointer<TForm1> main = Form1;
+    mainWindow()->createReadme();
+    QPointer<PreviewWindow> preview = previewWindow();
+    QPointer<MainWindow> main = mainWindow();
 
     if (path == "BitBtn3")
-        QTest::mouseClick(Form1->BitBtn3, Qt::LeftButton);
+        QTest::mouseClick(mainWindow()->closeButton, Qt::LeftButton);
     else if (path == "Exit1")
-        Form1->Exit1->trigger();
+        mainWindow()->exitAction->trigger();
     else if (path == "closebox")
-        Form1->close();
+        mainWindow()->close();
     else {
-        Form1->Edit[1]->setFocus();
-        QTest::keyClick(Form1->Edit[1], Qt::Key_Escape);
+        mainWindow()->fieldEdits[1]->setFocus();
+        QTest::keyClick(mainWindow()->fieldEdits[1], Qt::Key_Escape);
     }
-    // FormClose stored the remembered values; the application was told to end
+    // onClose stored the remembered values; the application was told to end
     // once; the preview window goes once the close has gone through.
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
              "[syoki]\r\ncyosaku=holder\r\nkaitou=unzip\r\nkaihatu=g++\r\n"s);
@@ -516,8 +516,8 @@ void MainWindowTest::closingPaths()
 
 void MainWindowTest::closeBeforeAnyCreate()
 {
-    QPointer<TForm2> preview = Form2;
-    Form1->close();
+    QPointer<PreviewWindow> preview = previewWindow();
+    mainWindow()->close();
     QCOMPARE(fx->ends, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(preview.isNull());
@@ -535,10 +535,10 @@ void MainWindowTest::sessionEndAsksOnly()
     QVERIFY(!QFile::exists(fx->settingsFile()));
     QCOMPARE(fx->ends, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(Form2);
+    QVERIFY(previewWindow());
     // The session was cancelled: the program goes on and can still create.
-    Form1->BitBtn1Click(nullptr);
-    QVERIFY(Form2->isVisible());
+    mainWindow()->createReadme();
+    QVERIFY(previewWindow()->isVisible());
 }
 
 // The end of the session: the session manager asks the close question, then
@@ -561,7 +561,7 @@ void MainWindowTest::quitStoresOnlyOnANormalClose()
     if (!writable)
         QVERIFY(QDir().mkdir(fx->settingsFile()));  // a folder where the file would go
     WindowsFixture::setField(3, "holder");
-    Form1->BitBtn1Click(nullptr);
+    mainWindow()->createReadme();
 
     if (logout) {
         if (QSessionManager* manager = qApp->findChild<QSessionManager*>())
@@ -569,7 +569,7 @@ void MainWindowTest::quitStoresOnlyOnANormalClose()
         QEvent quit(QEvent::Quit);
         QCoreApplication::sendEvent(qApp, &quit);
     } else {
-        Form1->close();
+        mainWindow()->close();
     }
 
     const bool stored = WindowsFixture::bytesOf(fx->settingsFile()).find("holder") != std::string::npos;
@@ -615,12 +615,12 @@ void MainWindowTest::captionsFitTheirButtons()
         fx->start();
     }
     if (fullWidthFont) {
-        QPushButton* brackets = Form1->Button[3];
+        QPushButton* brackets = mainWindow()->insertButtons[2];
         brackets->setFont(platform::pixelFont(platform::msGothic(), 12));
         QVERIFY(brackets->fontMetrics().horizontalAdvance(brackets->text()) > 25);
         platform::fitCaption(brackets);
     }
-    for (QPushButton* b : Form1->findChildren<QPushButton*>()) {
+    for (QPushButton* b : mainWindow()->findChildren<QPushButton*>()) {
         QStyleOptionButton option;
         option.initFrom(b);
         option.text = b->text();
@@ -634,7 +634,7 @@ void MainWindowTest::captionsFitTheirButtons()
                                                         .arg(face.width())));
         QCOMPARE(b->size(), b->objectName() == QLatin1String("Button4") ? QSize(25, 25) : b->size());
     }
-    renderWindow(Form1->Button[3], QStringLiteral("brackets-button"));
+    renderWindow(mainWindow()->insertButtons[2], QStringLiteral("brackets-button"));
     if (wideMargins) {
         fx->destroyWindows();
         QApplication::setStyle(styleBefore);
@@ -645,29 +645,29 @@ void MainWindowTest::captionsFitTheirButtons()
 // and both are shown where the user looks for them.
 void MainWindowTest::shortcuts()
 {
-    QCOMPARE(Form1->Open1->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+O"));
-    QCOMPARE(Form1->Open1->text(), QStringLiteral("開く(&O)"));
-    QVERIFY(Form2->BitBtn1->toolTip().contains(QStringLiteral("Ctrl+S")));
+    QCOMPARE(mainWindow()->openAction->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+O"));
+    QCOMPARE(mainWindow()->openAction->text(), QStringLiteral("開く(&O)"));
+    QVERIFY(previewWindow()->saveButton->toolTip().contains(QStringLiteral("Ctrl+S")));
 
     const int runs = platform::dialogseam::runCount();
     platform::dialogseam::setNextAnswer(std::nullopt);
-    QTest::keyClick(Form1->Memo1, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(mainWindow()->explanationBox, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(platform::dialogseam::runCount(), runs + 1);
     QVERIFY(platform::dialogseam::lastSetup().kind == platform::FileDialogSetup::Kind::Open);
     QCOMPARE(explanationBytes(), ""s);  // no "o" typed
 
-    Form1->Memo1->setTextBytes("abc");
-    Form1->BitBtn1Click(nullptr);
-    Form2->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    mainWindow()->explanationBox->setTextBytes("abc");
+    mainWindow()->createReadme();
+    previewWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(previewWindow()));
     platform::dialogseam::setNextAnswer(fx->path(QStringLiteral("saved.txt")));
-    QTest::keyClick(Form2->Memo1, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(previewWindow()->previewBox, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(WindowsFixture::bytesOf(fx->path(QStringLiteral("saved.txt"))), previewBytes());
     QVERIFY(platform::dialogseam::lastSetup().kind == platform::FileDialogSetup::Kind::Save);
     // Ctrl+S belongs to the preview window: in the main window it saves nothing.
-    Form1->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(Form1));
-    QTest::keyClick(Form1->Memo1, Qt::Key_S, Qt::ControlModifier);
+    mainWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
+    QTest::keyClick(mainWindow()->explanationBox, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(platform::dialogseam::runCount(), runs + 2);
 }
 
@@ -686,7 +686,7 @@ void MainWindowTest::fieldLimit()
 {
     QFETCH(QString, typed);
     QFETCH(int, keptBytes);
-    QLineEdit* e = Form1->Edit[0];
+    QLineEdit* e = mainWindow()->fieldEdits[0];
     e->setFocus();
     for (QChar ch : typed)
         QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
@@ -696,7 +696,7 @@ void MainWindowTest::fieldLimit()
 
 void MainWindowTest::fieldLimitOnPaste()
 {
-    QLineEdit* e = Form1->Edit[2];
+    QLineEdit* e = mainWindow()->fieldEdits[2];
     e->setText(QStringLiteral("abc"));
     QApplication::clipboard()->setText(QString(30, u'漢') + QStringLiteral("\r\nsecond line"));
     e->setFocus();
@@ -715,8 +715,8 @@ void MainWindowTest::fieldLimitOnPaste()
 void MainWindowTest::programSetValueShownWhole()
 {
     const QString long100(100, u'b');
-    platform::setFieldText(Form1->Edit[0], long100);
-    QLineEdit* e = Form1->Edit[0];
+    platform::setFieldText(mainWindow()->fieldEdits[0], long100);
+    QLineEdit* e = mainWindow()->fieldEdits[0];
     QCOMPARE(e->text(), long100);
     e->setFocus();
     e->end(false);
@@ -737,45 +737,45 @@ void MainWindowTest::programSetValueShownWhole()
 void MainWindowTest::unwritableCharactersFitOnEntry()
 {
     // U+301C becomes its best fit (81 60, shown as U+FF5E); an emoji becomes "?".
-    QLineEdit* e = Form1->Edit[0];
+    QLineEdit* e = mainWindow()->fieldEdits[0];
     e->setFocus();
     commitText(e, QStringLiteral("a\u301Cb😀"));
     QCOMPARE(sjis::encode(e->text()), "a\x81\x60" "b?"s);
 
-    Form1->Memo1->setFocus();
-    commitText(Form1->Memo1, QStringLiteral("x\u2212y"));
+    mainWindow()->explanationBox->setFocus();
+    commitText(mainWindow()->explanationBox, QStringLiteral("x\u2212y"));
     QCOMPARE(explanationBytes(), "x\x81\x7cy"s);
     auto mime = std::make_unique<QMimeData>();
     mime->setText(QStringLiteral("\u00e9"));
     QApplication::clipboard()->setMimeData(mime.release());
-    Form1->Memo1->paste();
+    mainWindow()->explanationBox->paste();
     QCOMPARE(explanationBytes(), sjis::encode(sjis::fit(QStringLiteral("x\u2212y\u00e9"))));
-    QVERIFY(sjis::fitsUnchanged(Form1->Memo1->toPlainText()));
+    QVERIFY(sjis::fitsUnchanged(mainWindow()->explanationBox->toPlainText()));
 }
 
 void MainWindowTest::aboutFromTheMenu()
 {
     int beeps = 0;
     platform::setBeepHook([&] { ++beeps; });
-    Form1->BitBtn1Click(nullptr);  // the preview window is up too
+    mainWindow()->createReadme();  // the preview window is up too
     for (int use = 1; use <= 2; ++use) {
-        QPointer<TAboutBox> shown;
+        QPointer<AboutDialog> shown;
         bool modal = false;
         QString field, preview;
         QTimer::singleShot(0, [&] {
-            shown = AboutBox;
-            modal = AboutBox && QApplication::activeModalWidget() == AboutBox;
+            shown = aboutDialog();
+            modal = aboutDialog() && QApplication::activeModalWidget() == aboutDialog();
             // Neither the main window nor the preview window takes input.
-            QTest::keyClick(Form1->windowHandle(), Qt::Key_Z);
-            QTest::keyClick(Form2->windowHandle(), Qt::Key_Z);
-            field = Form1->Edit[0]->text();
-            preview = Form2->Memo1->toPlainText();
-            if (AboutBox)
-                AboutBox->OKButton->click();
+            QTest::keyClick(mainWindow()->windowHandle(), Qt::Key_Z);
+            QTest::keyClick(previewWindow()->windowHandle(), Qt::Key_Z);
+            field = mainWindow()->fieldEdits[0]->text();
+            preview = previewWindow()->previewBox->toPlainText();
+            if (aboutDialog())
+                aboutDialog()->okButton->click();
         });
-        const QString before = Form2->Memo1->toPlainText();
-        Form1->Edit[0]->setFocus();
-        Form1->About1->trigger();
+        const QString before = previewWindow()->previewBox->toPlainText();
+        mainWindow()->fieldEdits[0]->setFocus();
+        mainWindow()->aboutAction->trigger();
         QCOMPARE(beeps, use);
         QVERIFY(modal);
         QCOMPARE(field, QString());
@@ -792,12 +792,12 @@ void MainWindowTest::renderWindows()
     const char* values[] = {"ぶんぞら", "1.10", "山田太郎", "説明書の作成", "Windows 11",
                             "2026/12/14", "解凍ソフトで展開", "フリーソフト", "C++20 / Qt 6"};
     for (int n = 1; n <= 9; ++n)
-        Form1->Edit[n - 1]->setText(QString::fromUtf8(values[n - 1]));
-    Form1->Memo1->setPlainText(QStringLiteral("■ 概要\n説明文をここに書きます。とても長い行は右端で折り返されて表示されます。"));
-    Form1->BitBtn1Click(nullptr);
+        mainWindow()->fieldEdits[n - 1]->setText(QString::fromUtf8(values[n - 1]));
+    mainWindow()->explanationBox->setPlainText(QStringLiteral("■ 概要\n説明文をここに書きます。とても長い行は右端で折り返されて表示されます。"));
+    mainWindow()->createReadme();
     QCoreApplication::processEvents();
-    renderWindow(Form1, QStringLiteral("main"));
-    renderWindow(Form2, QStringLiteral("preview"));
+    renderWindow(mainWindow(), QStringLiteral("main"));
+    renderWindow(previewWindow(), QStringLiteral("preview"));
 }
 
 // Under a dark colour scheme the white label panels keep black text, in the
@@ -814,19 +814,19 @@ void MainWindowTest::readableUnderADarkPalette()
     dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
     QApplication::setPalette(dark);
     fx->start();
-    Form1->Edit[0]->setText(QStringLiteral("Bunzora"));
-    Form1->Memo1->setPlainText(QStringLiteral("説明"));
-    Form1->BitBtn1Click(nullptr);
+    mainWindow()->fieldEdits[0]->setText(QStringLiteral("Bunzora"));
+    mainWindow()->explanationBox->setPlainText(QStringLiteral("説明"));
+    mainWindow()->createReadme();
     QCoreApplication::processEvents();
-    renderWindow(Form1, QStringLiteral("main-dark"));
-    renderWindow(Form2, QStringLiteral("preview-dark"));
+    renderWindow(mainWindow(), QStringLiteral("main-dark"));
+    renderWindow(previewWindow(), QStringLiteral("preview-dark"));
 
-    const QImage shot = Form1->grab().toImage();
-    for (QLabel* panel : Form1->Panel) {
+    const QImage shot = mainWindow()->grab().toImage();
+    for (QLabel* panel : mainWindow()->labelPanels) {
         QCOMPARE(panel->palette().color(QPalette::WindowText), QColor(Qt::black));
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(Qt::white));
         // Inside the bevel: white ground and dark letters.
-        const QRect inside(panel->mapTo(Form1, panel->contentsRect().topLeft()), panel->contentsRect().size());
+        const QRect inside(panel->mapTo(mainWindow(), panel->contentsRect().topLeft()), panel->contentsRect().size());
         int darkest = 255;
         int lightest = 0;
         for (int y = inside.top(); y <= inside.bottom(); ++y)

@@ -148,11 +148,11 @@ void OpenSaveTest::roundTrip()
     fillAll();
     for (int n : emptyFields)
         WindowsFixture::setField(n, "");
-    Form1->Memo1->setTextBytes("first line\r\n\x83\x65\x83\x58\x83\x67");  // テスト
-    Form1->BitBtn1Click(nullptr);
-    const std::string composed = Form2->Memo1->textBytes();
+    mainWindow()->explanationBox->setTextBytes("first line\r\n\x83\x65\x83\x58\x83\x67");  // テスト
+    mainWindow()->createReadme();
+    const std::string composed = previewWindow()->previewBox->textBytes();
     const std::vector<std::string> fields = fieldTexts();
-    const std::string explanation = Form1->Memo1->textBytes();
+    const std::string explanation = mainWindow()->explanationBox->textBytes();
 
     const QString file = fx->path("Readme.txt");
     save(file);
@@ -163,9 +163,9 @@ void OpenSaveTest::roundTrip()
     open(file);
     QVERIFY(fx->boxes.empty());
     QCOMPARE(fieldTexts(), fields);
-    QCOMPARE(Form1->Memo1->textBytes(), explanation);
-    Form1->BitBtn1Click(nullptr);
-    QCOMPARE(Form2->Memo1->textBytes(), composed);
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), explanation);
+    mainWindow()->createReadme();
+    QCOMPARE(previewWindow()->previewBox->textBytes(), composed);
 }
 
 void OpenSaveTest::savesPreviewByteForByte_data()
@@ -182,12 +182,12 @@ void OpenSaveTest::savesPreviewByteForByte()
     QFETCH(std::string, preview);
     const QString file = fx->path("out.txt");
     WindowsFixture::writeBytes(file, std::string(5000, 'o'));  // a longer old file
-    Form2->Memo1->setTextBytes(preview);
+    previewWindow()->previewBox->setTextBytes(preview);
     save(file);
     QCOMPARE(WindowsFixture::bytesOf(file), preview);
     save(file);
     QCOMPARE(WindowsFixture::bytesOf(file), preview);
-    QCOMPARE(Form2->Memo1->textBytes(), preview);
+    QCOMPARE(previewWindow()->previewBox->textBytes(), preview);
     QVERIFY(fx->boxes.empty());
 }
 
@@ -211,7 +211,7 @@ void OpenSaveTest::saveCancelled()
 {
     const QStringList before = QDir(fx->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     platform::dialogseam::setNextAnswer(std::nullopt);
-    Form2->BitBtn1Click(nullptr);
+    previewWindow()->saveReadme();
     QCOMPARE(QDir(fx->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
     QVERIFY(fx->boxes.empty());
 }
@@ -270,7 +270,7 @@ void OpenSaveTest::openReads()
     open(path);
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes.front().text));
     QCOMPARE(fieldTexts(), fields);
-    QCOMPARE(Form1->Memo1->textBytes(), explanation);
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), explanation);
 }
 
 void OpenSaveTest::openRefusals_data()
@@ -305,7 +305,7 @@ void OpenSaveTest::openRefusals()
     QFETCH(int, kind);
     QFETCH(QString, text);
     fillAll();
-    Form1->Memo1->setTextBytes("keep me");
+    mainWindow()->explanationBox->setTextBytes("keep me");
     const std::vector<std::string> before = fieldTexts();
 
     const QString path = fx->path("in.txt");
@@ -318,13 +318,13 @@ void OpenSaveTest::openRefusals()
     else
         QCOMPARE(fx->boxes[0].text, text);
     QCOMPARE(fieldTexts(), before);
-    QCOMPARE(Form1->Memo1->textBytes(), "keep me"s);
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), "keep me"s);
 }
 
 void OpenSaveTest::openDialogRemembersLastFile()
 {
     platform::dialogseam::setNextAnswer(std::nullopt);
-    Form1->Open1Click(nullptr);
+    mainWindow()->openReadme();
     platform::FileDialogSetup s = platform::dialogseam::lastSetup();
     QCOMPARE(s.kind, platform::FileDialogSetup::Kind::Open);
     QCOMPARE(s.fileName, QString());
@@ -337,7 +337,7 @@ void OpenSaveTest::openDialogRemembersLastFile()
     QCOMPARE(int(fx->boxes.size()), 1);
     QVERIFY(fx->boxes[0].text.contains(missing));
     platform::dialogseam::setNextAnswer(std::nullopt);
-    Form1->Open1Click(nullptr);
+    mainWindow()->openReadme();
     QCOMPARE(platform::dialogseam::lastSetup().fileName, missing);
 }
 
@@ -355,7 +355,7 @@ void OpenSaveTest::saveFailures()
     QFETCH(QString, what);
     const std::string old = "the old readme, which must survive\r\n";
     const std::string preview(4000, 'n');
-    Form2->Memo1->setTextBytes(preview);
+    previewWindow()->previewBox->setTextBytes(preview);
     QString target = fx->path("Readme.txt");
     WindowsFixture::writeBytes(target, old);
 
@@ -387,7 +387,7 @@ void OpenSaveTest::saveFailures()
     QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
     QVERIFY2(fx->boxes[0].text.contains(target), qPrintable(fx->boxes[0].text));
     QCOMPARE(WindowsFixture::bytesOf(fx->path("Readme.txt")), old);
-    QCOMPARE(Form2->Memo1->textBytes(), preview);
+    QCOMPARE(previewWindow()->previewBox->textBytes(), preview);
 }
 
 void OpenSaveTest::saveReadOnlyFolderWritableFile()
@@ -399,7 +399,7 @@ void OpenSaveTest::saveReadOnlyFolderWritableFile()
     WindowsFixture::writeBytes(target, "old");
     QFile::setPermissions(target, QFileDevice::Permissions(0x6666));
     QFile::setPermissions(fx->path("ro"), QFileDevice::Permissions(0x5555));
-    Form2->Memo1->setTextBytes("new text");
+    previewWindow()->previewBox->setTextBytes("new text");
     const int status = inChild(
         [&] {
             save(target);
@@ -447,8 +447,8 @@ void OpenSaveTest::openUnreadable()
 
 void OpenSaveTest::realSaveDialog()
 {
-    Form2->Memo1->setTextBytes("saved through the dialog");
-    Form2->show();
+    previewWindow()->previewBox->setTextBytes("saved through the dialog");
+    previewWindow()->show();
     const QString target = fx->path("chosen.txt");
     QString title, fileName;
     QStringList filters;
@@ -459,7 +459,7 @@ void OpenSaveTest::realSaveDialog()
             fileName = edit->text();
         typeFileName(dialog, target);
     });
-    Form2->BitBtn1Click(nullptr);
+    previewWindow()->saveReadme();
     QCOMPARE(title, QStringLiteral("名前を付けて保存"));
     QCOMPARE(filters, QStringList{QStringLiteral("*.txt")});
     QCOMPARE(fileName, QStringLiteral("Readme.txt"));
@@ -478,11 +478,11 @@ void OpenSaveTest::realOpenDialog()
                 shown << combo->itemText(i);
         typeFileName(dialog, file);
     });
-    Form1->Open1Click(nullptr);
+    mainWindow()->openReadme();
     QCOMPARE(filters, QStringList{QStringLiteral("TXTﾌｧｲﾙ (*.txt)")});
     QCOMPARE(shown, QStringList{QStringLiteral("TXTﾌｧｲﾙ")});
-    QCOMPARE(Form1->Edit[0]->text(), QStringLiteral("opened"));
-    QCOMPARE(Form1->OpenDialog1FileName, QDir::toNativeSeparators(file));
+    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QStringLiteral("opened"));
+    QCOMPARE(mainWindow()->lastOpenedPath, QDir::toNativeSeparators(file));
 }
 
 // Text with a NUL, with the escapes of a lone LF or CR (which the codec writes
@@ -521,11 +521,11 @@ void OpenSaveTest::enteredTextMakesAReadableReadme()
     QFETCH(QString, entered);
     for (int n = 1; n <= 9; ++n)
         WindowsFixture::setField(n, intoField && n == 1 ? "" : "v" + std::to_string(n));
-    QWidget* target = intoField ? static_cast<QWidget*>(Form1->Edit[0]) : Form1->Memo1;
+    QWidget* target = intoField ? static_cast<QWidget*>(mainWindow()->fieldEdits[0]) : mainWindow()->explanationBox;
     enterText(target, way, text);
-    QCOMPARE(intoField ? Form1->Edit[0]->text() : Form1->Memo1->document()->toRawText(), entered);
+    QCOMPARE(intoField ? mainWindow()->fieldEdits[0]->text() : mainWindow()->explanationBox->document()->toRawText(), entered);
 
-    Form1->BitBtn1Click(nullptr);
+    mainWindow()->createReadme();
     const QString file = fx->path("Readme.txt");
     save(file);
     const std::string saved = WindowsFixture::bytesOf(file);
@@ -537,9 +537,9 @@ void OpenSaveTest::enteredTextMakesAReadableReadme()
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
     QCOMPARE(fieldTexts(), fields);
     if (intoField)
-        QCOMPARE(Form1->Edit[0]->text(), entered);
+        QCOMPARE(mainWindow()->fieldEdits[0]->text(), entered);
     else
-        QCOMPARE(Form1->Memo1->document()->firstBlock().text(), entered);
+        QCOMPARE(mainWindow()->explanationBox->document()->firstBlock().text(), entered);
 }
 
 // A readme whose header values are longer than the line edit's own limit of
@@ -558,10 +558,10 @@ void OpenSaveTest::longOpenedValueSavedWhole()
     WindowsFixture::writeBytes(path, file);
     open(path);
     QVERIFY(fx->boxes.empty());
-    QCOMPARE(Form1->Edit[0]->text().size(), 40000);
+    QCOMPARE(mainWindow()->fieldEdits[0]->text().size(), 40000);
     QCOMPARE(fieldTexts()[2], values[2]);
 
-    Form1->BitBtn1Click(nullptr);
+    mainWindow()->createReadme();
     const QString again = fx->path("again.txt");
     save(again);
     QVERIFY(WindowsFixture::bytesOf(again) == file);

@@ -195,19 +195,19 @@ void WaysInTest::fileNamedAtStart()
         WindowsFixture::writeBytes(path, content);
 
     startBunzora(parseCommandLine({QStringLiteral("bunzora"), path}).file);
-    QVERIFY(Form1->isVisible());
-    QCOMPARE(Form1->Edit[0]->text(), QString());  // not before the window shows
+    QVERIFY(mainWindow()->isVisible());
+    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());  // not before the window shows
     QCoreApplication::processEvents();
 
-    QCOMPARE(Form1->Edit[0]->text(), opened ? QStringLiteral("Tool") : QString());
-    QCOMPARE(Form1->Memo1->textBytes(), opened ? "abc\r\n\r\n" + kSig : ""s);
+    QCOMPARE(mainWindow()->fieldEdits[0]->text(), opened ? QStringLiteral("Tool") : QString());
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), opened ? "abc\r\n\r\n" + kSig : ""s);
     QCOMPARE(fx->boxes.size(), std::size_t(box < 0 ? 0 : 1));
     if (box >= 0) {
         QCOMPARE(int(fx->boxes[0].kind), box);
         QVERIFY2(fx->boxes[0].text.contains(path), qPrintable(fx->boxes[0].text));
     }
     platform::dialogseam::setNextAnswer(std::nullopt);
-    Form1->Open1->trigger();
+    mainWindow()->openAction->trigger();
     QCOMPARE(platform::dialogseam::lastSetup().fileName, path);
 }
 
@@ -228,10 +228,10 @@ void WaysInTest::fileDropped()
 {
     QFETCH(QString, target);
     fx->start();
-    Form1->Edit[1]->setText(QStringLiteral("kept?"));
-    Form1->BitBtn1Click(nullptr);
-    const std::string preview = Form2->Memo1->textBytes();
-    QWidget* window = target.startsWith(QLatin1String("Form1")) ? static_cast<QWidget*>(Form1) : Form2;
+    mainWindow()->fieldEdits[1]->setText(QStringLiteral("kept?"));
+    mainWindow()->createReadme();
+    const std::string preview = previewWindow()->previewBox->textBytes();
+    QWidget* window = target.startsWith(QLatin1String("Form1")) ? static_cast<QWidget*>(mainWindow()) : previewWindow();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     auto* w = window->findChild<QWidget*>(target.section(QLatin1Char('.'), 1));
@@ -245,13 +245,13 @@ void WaysInTest::fileDropped()
     WindowsFixture::writeBytes(second, "not a readme\r\n"s);
     QVERIFY(dragAndDrop(w, fileDrag({first, second})));
 
-    QCOMPARE(Form1->Edit[0]->text(), QStringLiteral("First"));
-    QCOMPARE(Form1->Edit[1]->text(), QStringLiteral("value2"));
-    QCOMPARE(Form1->Memo1->textBytes(), "abc\r\n\r\n" + kSig);
-    QCOMPARE(Form2->Memo1->textBytes(), preview);
+    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QStringLiteral("First"));
+    QCOMPARE(mainWindow()->fieldEdits[1]->text(), QStringLiteral("value2"));
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), "abc\r\n\r\n" + kSig);
+    QCOMPARE(previewWindow()->previewBox->textBytes(), preview);
     QVERIFY(fx->boxes.empty());
     platform::dialogseam::setNextAnswer(std::nullopt);
-    Form1->Open1->trigger();
+    mainWindow()->openAction->trigger();
     QCOMPARE(platform::dialogseam::lastSetup().fileName, first);
 }
 
@@ -262,14 +262,14 @@ void WaysInTest::textDroppedStillInserts()
     fx->start();
     auto* text = new QMimeData;
     text->setText(QStringLiteral("x\u2212y"));
-    QVERIFY(dragAndDrop(Form1->Memo1->viewport(), text));
-    QCOMPARE(Form1->Memo1->textBytes(), "x\x81\x7cy"s);
+    QVERIFY(dragAndDrop(mainWindow()->explanationBox->viewport(), text));
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), "x\x81\x7cy"s);
 
     auto* web = new QMimeData;
     web->setUrls({QUrl(QStringLiteral("https://example.org/a.txt"))});
     web->setText(QStringLiteral("https://example.org/a.txt"));
-    QVERIFY(dragAndDrop(Form1->Edit[3], web));
-    QCOMPARE(Form1->Edit[3]->text(), QStringLiteral("https://example.org/a.txt"));
+    QVERIFY(dragAndDrop(mainWindow()->fieldEdits[3], web));
+    QCOMPARE(mainWindow()->fieldEdits[3]->text(), QStringLiteral("https://example.org/a.txt"));
     QVERIFY(fx->boxes.empty());
 }
 
@@ -284,11 +284,11 @@ void WaysInTest::noDropWhileAModalWindowIsUp()
     modal.setWindowModality(Qt::ApplicationModal);
     modal.show();
     QVERIFY(QTest::qWaitForWindowExposed(&modal));
-    QVERIFY(!dragAndDrop(Form1->Memo1->viewport(), fileDrag({file})));
+    QVERIFY(!dragAndDrop(mainWindow()->explanationBox->viewport(), fileDrag({file})));
     modal.close();
     QCoreApplication::processEvents();
-    QCOMPARE(Form1->Edit[0]->text(), QString());
-    QCOMPARE(Form1->Memo1->textBytes(), ""s);
+    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), ""s);
 }
 
 QTEST_MAIN(WaysInTest)

@@ -1,10 +1,10 @@
-// The about window, driven the way the menu command runs it: runAboutBox()
+// The about window, driven the way the menu command runs it: runAboutDialog()
 // shows it modally, and the checks run inside that modal showing from a timer.
-// Observations are recorded there and compared once runAboutBox() returns, so
+// Observations are recorded there and compared once runAboutDialog() returns, so
 // a failing check never leaves the modal loop running; a watchdog closes a
 // window that a broken close path left open.
 
-#include "AboutFrm.h"
+#include "AboutDialog.h"
 #include "fonts.h"
 #include "system.h"
 
@@ -36,7 +36,7 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-class AboutBoxTest : public QObject
+class AboutDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -65,44 +65,44 @@ private:
     bool watchdogFired = false;
 };
 
-void AboutBoxTest::initTestCase()
+void AboutDialogTest::initTestCase()
 {
     // The about window is often the only window; closing it must not end the
     // application between tests.
     QApplication::setQuitOnLastWindowClosed(false);
     platform::setBeepHook([this] {
         ++beeps;
-        beepBeforeShow = AboutBox && !AboutBox->isVisible();
+        beepBeforeShow = aboutDialog() && !aboutDialog()->isVisible();
     });
 }
 
-void AboutBoxTest::cleanup()
+void AboutDialogTest::cleanup()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!watchdogFired);
-    QCOMPARE(AboutBox, nullptr);
+    QCOMPARE(aboutDialog(), nullptr);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
-void AboutBoxTest::runWhileShown(const std::function<void()>& during)
+void AboutDialogTest::runWhileShown(const std::function<void()>& during)
 {
     watchdogFired = false;
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [this] {
         watchdogFired = true;
-        if (AboutBox)
-            AboutBox->close();
+        if (aboutDialog())
+            aboutDialog()->close();
     });
     watchdog.start(10000);
     QTimer::singleShot(0, this, during);
-    runAboutBox();
+    runAboutDialog();
     watchdog.stop();
 }
 
-void AboutBoxTest::layoutMatchesTheDesign()
+void AboutDialogTest::layoutMatchesTheDesign()
 {
-    TAboutBox box;
+    AboutDialog box;
     QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
     QCOMPARE(box.client()->size(), QSize(298, 187));
     QCOMPARE(box.minimumSize(), box.maximumSize());  // not resizable
@@ -120,12 +120,12 @@ void AboutBoxTest::layoutMatchesTheDesign()
     };
     const Place places[] = {
         {"Panel1", box.client(), {8, 8, 281, 137}},
-        {"ProgramIcon", box.Panel1, {8, 64, 32, 32}},
-        {"Version", box.Panel1, {104, 96, 0, 0}},
-        {"Copyright", box.Panel1, {72, 112, 0, 0}},
+        {"ProgramIcon", box.contentPanel, {8, 64, 32, 32}},
+        {"Version", box.contentPanel, {104, 96, 0, 0}},
+        {"Copyright", box.contentPanel, {72, 112, 0, 0}},
         {"OKButton", box.client(), {111, 156, 75, 25}},
-        {"Image1", box.Panel1, {64, 8, 161, 49}},
-        {"Label1", box.Panel1, {48, 64, 0, 0}},
+        {"Image1", box.contentPanel, {64, 8, 161, 49}},
+        {"Label1", box.contentPanel, {48, 64, 0, 0}},
     };
     for (const Place& p : places) {
         auto* w = box.findChild<QWidget*>(QLatin1String(p.name));
@@ -133,40 +133,40 @@ void AboutBoxTest::layoutMatchesTheDesign()
         QCOMPARE(w->parentWidget(), p.parent);
         if (p.geometry.isEmpty()) {
             QCOMPARE(w->pos(), p.geometry.topLeft());
-            QVERIFY2(QRect(QPoint(), box.Panel1->size()).contains(w->geometry()), p.name);
+            QVERIFY2(QRect(QPoint(), box.contentPanel->size()).contains(w->geometry()), p.name);
         } else {
             QCOMPARE(w->geometry(), p.geometry);
         }
     }
 
-    QCOMPARE(box.Version->text(), QStringLiteral("Version:1.10"));
-    QVERIFY(!box.Copyright->text().isEmpty());
-    QVERIFY(!box.Copyright->text().contains(QLatin1Char('\n')));
-    QCOMPARE(box.Copyright->height(), box.Version->height());  // one line
-    QCOMPARE(box.OKButton->text(), QStringLiteral("OK"));
-    QVERIFY(box.OKButton->isDefault());
+    QCOMPARE(box.versionLabel->text(), QStringLiteral("Version:1.10"));
+    QVERIFY(!box.copyrightLabel->text().isEmpty());
+    QVERIFY(!box.copyrightLabel->text().contains(QLatin1Char('\n')));
+    QCOMPARE(box.copyrightLabel->height(), box.versionLabel->height());  // one line
+    QCOMPARE(box.okButton->text(), QStringLiteral("OK"));
+    QVERIFY(box.okButton->isDefault());
 
-    QCOMPARE(box.Label1->text(), QStringLiteral("Bunzora"));
-    QCOMPARE(box.Label1->font().pixelSize(), 21);
-    QVERIFY(box.Label1->font().bold());
-    QCOMPARE(box.Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QCOMPARE(box.Version->font(), box.font());
+    QCOMPARE(box.productLabel->text(), QStringLiteral("Bunzora"));
+    QCOMPARE(box.productLabel->font().pixelSize(), 21);
+    QVERIFY(box.productLabel->font().bold());
+    QCOMPARE(box.productLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(box.versionLabel->font(), box.font());
 
-    QCOMPARE(box.Panel1->palette().color(QPalette::Window), QColor(Qt::white));
-    QVERIFY(box.Panel1->autoFillBackground());
+    QCOMPARE(box.contentPanel->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(box.contentPanel->autoFillBackground());
 
     // The pictures: the decoded logo stretched into its box, the icon at its size.
-    QVERIFY(box.Image1->hasScaledContents());
-    QCOMPARE(box.Image1->pixmap().size(), QSize(150, 50));
-    QCOMPARE(box.Image1->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(box.ProgramIcon->pixmap().size(), QSize(32, 32));
+    QVERIFY(box.logoImage->hasScaledContents());
+    QCOMPARE(box.logoImage->pixmap().size(), QSize(150, 50));
+    QCOMPARE(box.logoImage->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(box.programIcon->pixmap().size(), QSize(32, 32));
 
     // Only the OK button takes the keyboard focus.
     for (QWidget* w : box.findChildren<QWidget*>()) {
-        if (w != box.OKButton)
+        if (w != box.okButton)
             QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
     }
-    QCOMPARE(box.focusWidget(), box.OKButton);
+    QCOMPARE(box.focusWidget(), box.okButton);
 
     // A picture of the window for a person to look at.
     QVERIFY(QDir().mkpath(QStringLiteral(ABOUT_SCREENSHOT_DIR)));
@@ -177,29 +177,29 @@ void AboutBoxTest::layoutMatchesTheDesign()
     QVERIFY(shot.save(QStringLiteral(ABOUT_SCREENSHOT_DIR "/about.png")));
 }
 
-void AboutBoxTest::eachUseBeepsAndShowsANewCentredWindow()
+void AboutDialogTest::eachUseBeepsAndShowsANewCentredWindow()
 {
-    QPointer<TAboutBox> previous;
+    QPointer<AboutDialog> previous;
     for (int use = 1; use <= 2; ++use) {
         beeps = 0;
         beepBeforeShow = false;
         struct {
-            QPointer<TAboutBox> box;
+            QPointer<AboutDialog> box;
             bool fresh = false, visible = false, modal = false, focused = false;
             int beepsWhileShown = -1;
             QPoint centreOffset;
         } seen;
         runWhileShown([&] {
-            seen.box = AboutBox;
-            seen.fresh = AboutBox && previous.isNull();
-            seen.visible = AboutBox && AboutBox->isVisible();
-            seen.modal = QApplication::activeModalWidget() == AboutBox;
+            seen.box = aboutDialog();
+            seen.fresh = aboutDialog() && previous.isNull();
+            seen.visible = aboutDialog() && aboutDialog()->isVisible();
+            seen.modal = QApplication::activeModalWidget() == aboutDialog();
             seen.beepsWhileShown = beeps;
-            if (!AboutBox)
+            if (!aboutDialog())
                 return;
-            seen.focused = QTest::qWaitFor([] { return QApplication::focusWidget() == AboutBox->OKButton; }, 2000);
-            seen.centreOffset = AboutBox->frameGeometry().center() - AboutBox->screen()->geometry().center();
-            AboutBox->OKButton->click();
+            seen.focused = QTest::qWaitFor([] { return QApplication::focusWidget() == aboutDialog()->okButton; }, 2000);
+            seen.centreOffset = aboutDialog()->frameGeometry().center() - aboutDialog()->screen()->geometry().center();
+            aboutDialog()->okButton->click();
         });
         QVERIFY2(seen.box, "runAboutBox showed no window");
         QVERIFY(seen.fresh);
@@ -215,14 +215,14 @@ void AboutBoxTest::eachUseBeepsAndShowsANewCentredWindow()
         // Still there when the command returns, hidden; destroyed by the event loop.
         QVERIFY(seen.box);
         QVERIFY(!seen.box->isVisible());
-        QCOMPARE(AboutBox, seen.box.data());
+        QCOMPARE(aboutDialog(), seen.box.data());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(seen.box.isNull());
         previous = seen.box;
     }
 }
 
-void AboutBoxTest::closePaths_data()
+void AboutDialogTest::closePaths_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("modalResult");
@@ -234,22 +234,22 @@ void AboutBoxTest::closePaths_data()
 }
 
 // Every way to close runs the close question once, ends the modal showing, and
-// leaves the window to be destroyed after runAboutBox() has returned.
-void AboutBoxTest::closePaths()
+// leaves the window to be destroyed after runAboutDialog() has returned.
+void AboutDialogTest::closePaths()
 {
     QFETCH(QString, path);
     QFETCH(int, modalResult);
 
-    const int before = TAboutBox::closeQueryCount();
-    QPointer<TAboutBox> box;
+    const int before = AboutDialog::closeQueryCount();
+    QPointer<AboutDialog> box;
     bool hiddenAtOnce = false;
     runWhileShown([&] {
-        box = AboutBox;
+        box = aboutDialog();
         if (!box)
             return;
         QVERIFY(QTest::qWaitForWindowActive(box));
         if (path == QLatin1String("click"))
-            QTest::mouseClick(box->OKButton, Qt::LeftButton);
+            QTest::mouseClick(box->okButton, Qt::LeftButton);
         else if (path == QLatin1String("return"))
             QTest::keyClick(box->windowHandle(), Qt::Key_Return);
         else if (path == QLatin1String("enter"))
@@ -266,28 +266,28 @@ void AboutBoxTest::closePaths()
     });
     QVERIFY(box);
     QVERIFY(hiddenAtOnce);
-    QCOMPARE(TAboutBox::closeQueryCount() - before, 1);
-    QCOMPARE(box->ModalResult, modalResult);
+    QCOMPARE(AboutDialog::closeQueryCount() - before, 1);
+    QCOMPARE(box->modalResult, modalResult);
     QVERIFY(box->releaseRequested());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(box.isNull());
-    QCOMPARE(TAboutBox::closeQueryCount() - before, 1);
+    QCOMPARE(AboutDialog::closeQueryCount() - before, 1);
 }
 
 // As from the menu: the command runs as a handler of a running event loop, and
 // that loop, not the test, destroys the window once the command has returned.
-void AboutBoxTest::destroyedByTheEventLoopAfterTheCommandReturns()
+void AboutDialogTest::destroyedByTheEventLoopAfterTheCommandReturns()
 {
     QEventLoop mainLoop;
-    QPointer<TAboutBox> box;
+    QPointer<AboutDialog> box;
     bool aliveWhenCommandReturned = false;
     QTimer::singleShot(0, &mainLoop, [&] {
         runWhileShown([&] {
-            box = AboutBox;
+            box = aboutDialog();
             if (box)
-                box->OKButton->click();
+                box->okButton->click();
         });
         aliveWhenCommandReturned = !box.isNull();
         QTimer::singleShot(0, &mainLoop, [&] { mainLoop.quit(); });
@@ -298,28 +298,28 @@ void AboutBoxTest::destroyedByTheEventLoopAfterTheCommandReturns()
     QVERIFY(box.isNull());
 }
 
-void AboutBoxTest::escapeLeavesItOpen()
+void AboutDialogTest::escapeLeavesItOpen()
 {
-    const int before = TAboutBox::closeQueryCount();
+    const int before = AboutDialog::closeQueryCount();
     bool openAfterEscape = false;
     int queriesAfterEscape = -1;
     runWhileShown([&] {
-        if (!AboutBox)
+        if (!aboutDialog())
             return;
-        QTest::keyClick(AboutBox->windowHandle(), Qt::Key_Escape);
-        QTest::keyClick(AboutBox->OKButton, Qt::Key_Escape);
-        QTest::keyClick(AboutBox, Qt::Key_Escape);
+        QTest::keyClick(aboutDialog()->windowHandle(), Qt::Key_Escape);
+        QTest::keyClick(aboutDialog()->okButton, Qt::Key_Escape);
+        QTest::keyClick(aboutDialog(), Qt::Key_Escape);
         QCoreApplication::processEvents();
-        openAfterEscape = AboutBox->isVisible() && QApplication::activeModalWidget() == AboutBox;
-        queriesAfterEscape = TAboutBox::closeQueryCount() - before;
-        AboutBox->OKButton->click();
+        openAfterEscape = aboutDialog()->isVisible() && QApplication::activeModalWidget() == aboutDialog();
+        queriesAfterEscape = AboutDialog::closeQueryCount() - before;
+        aboutDialog()->okButton->click();
     });
     QVERIFY(openAfterEscape);
     QCOMPARE(queriesAfterEscape, 0);
-    QCOMPARE(TAboutBox::closeQueryCount() - before, 1);
+    QCOMPARE(AboutDialog::closeQueryCount() - before, 1);
 }
 
-void AboutBoxTest::otherWindowsTakeNoInput()
+void AboutDialogTest::otherWindowsTakeNoInput()
 {
     QWidget other;
     auto* layout = new QVBoxLayout(&other);
@@ -345,14 +345,14 @@ void AboutBoxTest::otherWindowsTakeNoInput()
     QString textWhileShown;
     int clicksWhileShown = -1;
     runWhileShown([&] {
-        if (!AboutBox)
+        if (!aboutDialog())
             return;
-        modal = QApplication::activeModalWidget() == AboutBox;
+        modal = QApplication::activeModalWidget() == aboutDialog();
         QTest::keyClick(window, Qt::Key_B);
         QTest::mouseClick(window, Qt::LeftButton, {}, buttonCentre);
         textWhileShown = edit->text();
         clicksWhileShown = buttonClicks;
-        AboutBox->OKButton->click();
+        aboutDialog()->okButton->click();
     });
     QVERIFY(modal);
     QCOMPARE(textWhileShown, QStringLiteral("a"));
@@ -364,33 +364,33 @@ void AboutBoxTest::otherWindowsTakeNoInput()
     QCOMPARE(edit->text(), QStringLiteral("ac"));
 }
 
-void AboutBoxTest::logoOpensTheGuide()
+void AboutDialogTest::logoOpensTheGuide()
 {
     // As after a build: the executable and the guide side by side in the build folder.
     const QString builtGuide = QStringLiteral(BUNZORA_BINARY_DIR "/guide.html");
     platform::setExecutablePathHook([] { return QStringLiteral(BUNZORA_BINARY_DIR "/bunzora"); });
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    const int before = TAboutBox::closeQueryCount();
+    const int before = AboutDialog::closeQueryCount();
     int urlsAfterLogo = -1;
     int urlsAfterOthers = -1;
     bool openAfterClicks = false;
     runWhileShown([&] {
-        if (!AboutBox)
+        if (!aboutDialog())
             return;
-        QTest::mouseClick(AboutBox->Image1, Qt::LeftButton);
-        QTest::mouseClick(AboutBox->Image1, Qt::LeftButton);
+        QTest::mouseClick(aboutDialog()->logoImage, Qt::LeftButton);
+        QTest::mouseClick(aboutDialog()->logoImage, Qt::LeftButton);
         urlsAfterLogo = catcher.urls.size();
         // The icon, the labels and the bare panel do nothing.
-        for (QWidget* w : {static_cast<QWidget*>(AboutBox->ProgramIcon), static_cast<QWidget*>(AboutBox->Version),
-                           static_cast<QWidget*>(AboutBox->Copyright), static_cast<QWidget*>(AboutBox->Label1)})
+        for (QWidget* w : {static_cast<QWidget*>(aboutDialog()->programIcon), static_cast<QWidget*>(aboutDialog()->versionLabel),
+                           static_cast<QWidget*>(aboutDialog()->copyrightLabel), static_cast<QWidget*>(aboutDialog()->productLabel)})
             QTest::mouseClick(w, Qt::LeftButton);
-        QTest::mouseClick(AboutBox->Panel1, Qt::LeftButton, {}, QPoint(270, 128));
+        QTest::mouseClick(aboutDialog()->contentPanel, Qt::LeftButton, {}, QPoint(270, 128));
         // A right click on the logo is not a click.
-        QTest::mouseClick(AboutBox->Image1, Qt::RightButton);
+        QTest::mouseClick(aboutDialog()->logoImage, Qt::RightButton);
         urlsAfterOthers = catcher.urls.size();
-        openAfterClicks = AboutBox->isVisible() && TAboutBox::closeQueryCount() == before;
-        AboutBox->OKButton->click();
+        openAfterClicks = aboutDialog()->isVisible() && AboutDialog::closeQueryCount() == before;
+        aboutDialog()->okButton->click();
     });
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     platform::setExecutablePathHook({});
@@ -408,7 +408,7 @@ void AboutBoxTest::logoOpensTheGuide()
 
 // Where the logo looks for the guide: beside the executable first, then in
 // the share folder of an installed tree.
-void AboutBoxTest::guideLookup_data()
+void AboutDialogTest::guideLookup_data()
 {
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("opened");
@@ -424,7 +424,7 @@ void AboutBoxTest::guideLookup_data()
                                      << "share/bunzora/guide.html";
 }
 
-void AboutBoxTest::guideLookup()
+void AboutDialogTest::guideLookup()
 {
     QFETCH(QStringList, present);
     QFETCH(QString, opened);
@@ -448,7 +448,7 @@ void AboutBoxTest::guideLookup()
 
 // Under a dark colour scheme the white panel keeps black text: every label
 // but the blue product name reads black on white, and the picture shows it.
-void AboutBoxTest::readableUnderADarkPalette()
+void AboutDialogTest::readableUnderADarkPalette()
 {
     const QPalette before = QApplication::palette();
     QPalette dark;
@@ -460,20 +460,20 @@ void AboutBoxTest::readableUnderADarkPalette()
     dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
     QApplication::setPalette(dark);
     {
-        TAboutBox box;
+        AboutDialog box;
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box));
-        for (QLabel* label : {box.Version, box.Copyright}) {
+        for (QLabel* label : {box.versionLabel, box.copyrightLabel}) {
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::black));
             QCOMPARE(label->palette().color(QPalette::Window), QColor(Qt::white));
         }
-        QCOMPARE(box.Label1->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        QCOMPARE(box.Panel1->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(box.productLabel->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QCOMPARE(box.contentPanel->palette().color(QPalette::Window), QColor(Qt::white));
 
         // In the picture: the version label's text is dark on white.
         const QImage shot = box.grab().toImage();
         QVERIFY(shot.save(QStringLiteral(ABOUT_SCREENSHOT_DIR "/about-dark.png")));
-        const QRect text(box.Version->mapTo(&box, QPoint()), box.Version->size());
+        const QRect text(box.versionLabel->mapTo(&box, QPoint()), box.versionLabel->size());
         int darkest = 255;
         for (int y = text.top(); y <= text.bottom(); ++y)
             for (int x = text.left(); x <= text.right(); ++x)
@@ -488,8 +488,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AboutBoxTest test;
+    AboutDialogTest test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_aboutbox.moc"
+#include "aboutdialog_test.moc"

@@ -3,26 +3,26 @@
 // hides it; the main window releases it when the program ends.
 #pragma once
 
-#include "TForm.h"
+#include "basewindow.h"
 
 class QAction;
 class QPushButton;
-class TMemo;
+class TextBox;
 
-class TForm2 : public TForm {
+class PreviewWindow : public BaseWindow {
     Q_OBJECT
 
 public:
-    explicit TForm2(QWidget* parent = nullptr);
-    ~TForm2() override;
+    explicit PreviewWindow(QWidget* parent = nullptr);
+    ~PreviewWindow() override;
 
-    TMemo* Memo1;          // the preview box
-    QPushButton* BitBtn1;  // "保存"
-    QAction* saveShortcut; // Ctrl+S, the same command as BitBtn1
+    TextBox* previewBox;          // the preview box
+    QPushButton* saveButton;  // "保存"
+    QAction* saveShortcut; // Ctrl+S, the same command as saveButton
 
     // Saves the preview text, byte for byte, to a file chosen in the save dialog.
-    void BitBtn1Click(QObject* Sender);
+    void saveReadme();
 };
 
 // The preview window, set when it is created.
-extern TForm2* Form2;
+extern PreviewWindow* Form2;

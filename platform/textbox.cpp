@@ -1,4 +1,4 @@
-#include "TMemo.h"
+#include "textbox.h"
 
 #include "sjis.h"
 #include "textfit.h"
@@ -20,7 +20,7 @@ bool admittedUnchanged(QStringView text)
 QString admitted(QStringView text) { return sjis::fit(platform::beforeNul(text)); }
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -28,25 +28,25 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
     setTabChangesFocus(true);
 }
 
-std::string TMemo::textBytes() const
+std::string TextBox::textBytes() const
 {
     // toRawText keeps U+00A0 and the paragraph separators that toPlainText
     // would rewrite; encodeText turns U+2029 into CR LF.
     return sjis::encodeText(document()->toRawText());
 }
 
-void TMemo::setTextBytes(std::string_view bytes)
+void TextBox::setTextBytes(std::string_view bytes)
 {
     setPlainText(sjis::decodeText(bytes.substr(0, bytes.find('\0'))));
 }
 
-void TMemo::appendPermanent(std::string_view bytes)
+void TextBox::appendPermanent(std::string_view bytes)
 {
     moveCursor(QTextCursor::End);
     replaceSelectionPermanent(sjis::decodeText(bytes));
 }
 
-void TMemo::replaceSelectionPermanent(const QString& text)
+void TextBox::replaceSelectionPermanent(const QString& text)
 {
     // With undo off while it is made, the insertion is not on the undo stack.
     QTextDocument* doc = document();
@@ -57,7 +57,7 @@ void TMemo::replaceSelectionPermanent(const QString& text)
     setTextCursor(cursor);
 }
 
-void TMemo::keyPressEvent(QKeyEvent* event)
+void TextBox::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         // Esc does nothing in a text box; it must not reach the window either.
@@ -75,7 +75,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void TMemo::inputMethodEvent(QInputMethodEvent* event)
+void TextBox::inputMethodEvent(QInputMethodEvent* event)
 {
     if (!event->commitString().isEmpty() && !admittedUnchanged(event->commitString())) {
         QInputMethodEvent fitted(event->preeditString(), event->attributes());
@@ -87,7 +87,7 @@ void TMemo::inputMethodEvent(QInputMethodEvent* event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-void TMemo::insertFromMimeData(const QMimeData* source)
+void TextBox::insertFromMimeData(const QMimeData* source)
 {
     if (source && source->hasText()) {
         // Plain text only: the box holds no formatting.

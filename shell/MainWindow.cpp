@@ -1,8 +1,8 @@
-#include "Unit1.h"
+#include "MainWindow.h"
 
-#include "AboutFrm.h"
-#include "TMemo.h"
-#include "Unit2.h"
+#include "AboutDialog.h"
+#include "textbox.h"
+#include "PreviewWindow.h"
 #include "boxes.h"
 #include "colours.h"
 #include "dialogs.h"
@@ -30,7 +30,7 @@
 
 #include <vector>
 
-TForm1* Form1 = nullptr;
+MainWindow* Form1 = nullptr;
 
 namespace {
 
@@ -79,7 +79,7 @@ QString listIndexError(int index)
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : TForm(parent)
+MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
 {
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -88,22 +88,22 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     setFont(platform::pixelFont(platform::msPGothic(), 12));
 
     // The menu bar sits above the client area.
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    setMenuBar(MainMenu1);
-    File1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
-    File1->setObjectName(QStringLiteral("File1"));
-    File1->menuAction()->setObjectName(QStringLiteral("File1"));
-    Open1 = File1->addAction(QStringLiteral("開く(&O)"));
-    Open1->setObjectName(QStringLiteral("Open1"));
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    setMenuBar(mainMenu);
+    fileMenu = mainMenu->addMenu(QStringLiteral("ファイル(&F)"));
+    fileMenu->setObjectName(QStringLiteral("File1"));
+    fileMenu->menuAction()->setObjectName(QStringLiteral("File1"));
+    openAction = fileMenu->addAction(QStringLiteral("開く(&O)"));
+    openAction->setObjectName(QStringLiteral("Open1"));
     // Shown beside the caption in the menu, as "Ctrl+O".
-    Open1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    N1 = File1->addSeparator();
+    openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    N1 = fileMenu->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
-    Exit1 = File1->addAction(QStringLiteral("終了(&X)"));
-    Exit1->setObjectName(QStringLiteral("Exit1"));
-    About1 = MainMenu1->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
-    About1->setObjectName(QStringLiteral("About1"));
+    exitAction = fileMenu->addAction(QStringLiteral("終了(&X)"));
+    exitAction->setObjectName(QStringLiteral("Exit1"));
+    aboutAction = mainMenu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
+    aboutAction->setObjectName(QStringLiteral("About1"));
 
     setClientSize(443, 476);
     QWidget* area = client();
@@ -112,7 +112,7 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
     for (int i = 0; i < readme::kFieldCount; ++i) {
         const readme::Field& field = readme::kFields[static_cast<std::size_t>(i)];
         const int top = 4 + 28 * i;
-        Panel[static_cast<std::size_t>(i)] =
+        labelPanels[static_cast<std::size_t>(i)] =
             makePanel(area, QStringLiteral("Panel%1").arg(i + 1), sjis::decode(field.label), top);
         auto* edit = new QLineEdit(area);
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
@@ -122,15 +122,15 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
         if (field.inputMethod == readme::InputMethod::Off)
             edit->setInputMethodHints(Qt::ImhPreferLatin);
         platform::makeShiftJisField(edit, kFieldMaxBytes);
-        Edit[static_cast<std::size_t>(i)] = edit;
+        fieldEdits[static_cast<std::size_t>(i)] = edit;
     }
-    Panel[9] = makePanel(area, QStringLiteral("Panel10"), sjis::decode(readme::kExplanationLabel), 256);
+    labelPanels[9] = makePanel(area, QStringLiteral("Panel10"), sjis::decode(readme::kExplanationLabel), 256);
 
-    Memo1 = new TMemo(area);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 284, 425, 121);
-    Memo1->setFont(platform::pixelFont(platform::msGothic(), 11));
-    Memo1->setAttribute(Qt::WA_InputMethodEnabled, true);
+    explanationBox = new TextBox(area);
+    explanationBox->setObjectName(QStringLiteral("Memo1"));
+    explanationBox->setGeometry(8, 284, 425, 121);
+    explanationBox->setFont(platform::pixelFont(platform::msGothic(), 11));
+    explanationBox->setAttribute(Qt::WA_InputMethodEnabled, true);
 
     Button[1] = makeButton(area, QStringLiteral("Button2"), QStringLiteral("■"), {8, 416, 25, 25},
                            QStringLiteral("■を挿入します"));
@@ -150,55 +150,55 @@ TForm1::TForm1(QWidget* parent) : TForm(parent)
         platform::fitCaption(b);
 
     const QFont bold = platform::pixelFont(platform::msPGothic(), 12, true);
-    BitBtn1 = makeButton(area, QStringLiteral("BitBtn1"), QStringLiteral("作成"), {280, 448, 69, 21});
-    BitBtn1->setFont(bold);
-    BitBtn1->setIcon(pictures::createGlyph());
-    BitBtn1->setIconSize({16, 16});
-    BitBtn1->setDefault(true);
-    BitBtn3 = makeButton(area, QStringLiteral("BitBtn3"), QStringLiteral("閉じる"), {360, 448, 73, 21});
-    BitBtn3->setFont(bold);
-    BitBtn3->setIcon(pictures::closeGlyph());
-    BitBtn3->setIconSize({16, 16});
+    createButton = makeButton(area, QStringLiteral("BitBtn1"), QStringLiteral("作成"), {280, 448, 69, 21});
+    createButton->setFont(bold);
+    createButton->setIcon(pictures::createGlyph());
+    createButton->setIconSize({16, 16});
+    createButton->setDefault(true);
+    closeButton = makeButton(area, QStringLiteral("BitBtn3"), QStringLiteral("閉じる"), {360, 448, 73, 21});
+    closeButton->setFont(bold);
+    closeButton->setIcon(pictures::closeGlyph());
+    closeButton->setIconSize({16, 16});
 
     // Tab runs through the fields, the explanation box and the insertion
     // buttons; the create, close and separator buttons are reached by the
     // mouse only.
-    for (QPushButton* b : {Button[0], BitBtn1, BitBtn3})
+    for (QPushButton* b : {Button[0], createButton, closeButton})
         b->setFocusPolicy(Qt::ClickFocus);
-    std::vector<QWidget*> chain(Edit.begin(), Edit.end());
-    chain.push_back(Memo1);
+    std::vector<QWidget*> chain(fieldEdits.begin(), fieldEdits.end());
+    chain.push_back(explanationBox);
     chain.insert(chain.end(), Button.begin() + 1, Button.end());
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-    Edit[0]->setFocus();
+    fieldEdits[0]->setFocus();
 
-    connect(BitBtn1, &QPushButton::clicked, this, platform::handler(this, &TForm1::BitBtn1Click));
-    connect(BitBtn3, &QPushButton::clicked, this, platform::handler(this, &TForm1::BitBtn3Click));
-    connect(Open1, &QAction::triggered, this, platform::handler(this, &TForm1::Open1Click));
-    connect(Exit1, &QAction::triggered, this, platform::handler(this, &TForm1::Exit1Click));
-    connect(About1, &QAction::triggered, this, platform::handler(this, &TForm1::About1Click));
-    using Handler = void (TForm1::*)(QObject*);
-    const std::array<Handler, 7> insertions = {&TForm1::Button1Click, &TForm1::Button2Click, &TForm1::Button3Click,
-                                               &TForm1::Button4Click, &TForm1::Button5Click, &TForm1::Button6Click,
-                                               &TForm1::Button7Click};
+    connect(createButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::createReadme));
+    connect(closeButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::BitBtn3Click));
+    connect(openAction, &QAction::triggered, this, platform::handler(this, &MainWindow::openReadme));
+    connect(exitAction, &QAction::triggered, this, platform::handler(this, &MainWindow::Exit1Click));
+    connect(aboutAction, &QAction::triggered, this, platform::handler(this, &MainWindow::showAbout));
+    using Handler = void (MainWindow::*)();
+    const std::array<Handler, 7> insertions = {&MainWindow::insertSeparator, &MainWindow::Button2Click, &MainWindow::Button3Click,
+                                               &MainWindow::Button4Click, &MainWindow::Button5Click, &MainWindow::insertDate,
+                                               &MainWindow::Button7Click};
     for (std::size_t i = 0; i < insertions.size(); ++i)
         connect(Button[i], &QPushButton::clicked, this, platform::handler(this, insertions[i]));
 
     // The end of the desktop session asks the close question only; the quit
     // that follows it ends the program without closing the window.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &TForm1::commitData);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
     qApp->installEventFilter(this);
 
-    platform::guard([this] { FormCreate(this); });
+    platform::guard([this] { placeAndFill(); });
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     if (Form1 == this)
         Form1 = nullptr;
 }
 
-void TForm1::FormCreate(QObject*)
+void MainWindow::placeAndFill()
 {
     move(x(), 0);
     move(0, y());
@@ -207,38 +207,38 @@ void TForm1::FormCreate(QObject*)
 
 // ---- the create command ------------------------------------------------------
 
-void TForm1::BitBtn1Click(QObject*)
+void MainWindow::createReadme()
 {
     // The signature step: make sure the explanation's last logical line is
     // the signature line, as an addition the undo cannot take back.
-    std::string explanation = Memo1->textBytes();
+    std::string explanation = explanationBox->textBytes();
     const std::string_view appendix = readme::signatureAppendix(explanation);
     if (!appendix.empty()) {
-        Memo1->appendPermanent(appendix);
+        explanationBox->appendPermanent(appendix);
         explanation.append(appendix);
     }
 
-    Form2->Memo1->setTextBytes(readme::compose(fieldBytes(Edit), explanation));
-    Form2->setWindowTitle(QStringLiteral("Preview"));
+    previewWindow_->previewBox->setTextBytes(readme::compose(fieldBytes(fieldEdits), explanation));
+    previewWindow_->setWindowTitle(QStringLiteral("Preview"));
     const QRect outer = frameGeometry();
-    Form2->move(Form2->x(), outer.top());
-    Form2->move(outer.left() + outer.width(), outer.top());
+    previewWindow_->move(previewWindow_->x(), outer.top());
+    previewWindow_->move(outer.left() + outer.width(), outer.top());
     // Shown and brought to the front; the activation that showing would give
     // it is handed straight back to this window with the focus in the
     // explanation box, so the preview window never takes it: on X11 it would
     // take it only once mapped, after this handler, and keep the keyboard.
-    Form2->showInactive();
-    Memo1->setFocus();
+    previewWindow_->showInactive();
+    explanationBox->setFocus();
     activateWindow();
 }
 
 // ---- opening a readme --------------------------------------------------------
 
-void TForm1::Open1Click(QObject*)
+void MainWindow::openReadme()
 {
     platform::FileDialogSetup setup;
     setup.kind = platform::FileDialogSetup::Kind::Open;
-    setup.fileName = OpenDialog1FileName;
+    setup.fileName = lastOpenedPath;
     setup.filters = {QStringLiteral("TXTﾌｧｲﾙ (*.txt)")};
     setup.hideFilterPatterns = true;
     const std::optional<QString> path = platform::runFileDialog(this, setup);
@@ -246,10 +246,10 @@ void TForm1::Open1Click(QObject*)
         openFile(*path);
 }
 
-void TForm1::openFile(const QString& path)
+void MainWindow::openFile(const QString& path)
 {
     // The next open dialog offers this file, whether or not it opens.
-    OpenDialog1FileName = path;
+    lastOpenedPath = path;
 
     // A large file takes a while: the busy cursor shows while it is read and
     // while the window is filled, and is gone before any box appears.
@@ -270,34 +270,34 @@ void TForm1::openFile(const QString& path)
     }
     // The window changes only now that the whole read has succeeded.
     const platform::BusyCursor busy;
-    for (std::size_t i = 0; i < Edit.size(); ++i)
-        platform::setFieldText(Edit[i], sjis::decode(result.values[i]));
-    Memo1->setTextBytes(result.explanation);
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+        platform::setFieldText(fieldEdits[i], sjis::decode(result.values[i]));
+    explanationBox->setTextBytes(result.explanation);
 }
 
 // ---- the about window --------------------------------------------------------
 
-void TForm1::About1Click(QObject*)
+void MainWindow::showAbout()
 {
-    runAboutBox();
+    runAboutDialog();
 }
 
 // ---- insertions into the explanation ----------------------------------------
 
-void TForm1::insertIntoExplanation(const QString& text)
+void MainWindow::insertIntoExplanation(const QString& text)
 {
-    Memo1->replaceSelectionPermanent(text);
-    Memo1->setFocus();
+    explanationBox->replaceSelectionPermanent(text);
+    explanationBox->setFocus();
 }
 
-void TForm1::Button1Click(QObject*) { insertIntoExplanation(QString(64, u'-') + QStringLiteral("\n")); }
-void TForm1::Button2Click(QObject*) { insertIntoExplanation(QStringLiteral("■")); }
-void TForm1::Button3Click(QObject*) { insertIntoExplanation(QStringLiteral("●")); }
-void TForm1::Button4Click(QObject*) { insertIntoExplanation(QStringLiteral("【】")); }
-void TForm1::Button5Click(QObject*) { insertIntoExplanation(QStringLiteral("※")); }
-void TForm1::Button7Click(QObject*) { insertIntoExplanation(QStringLiteral("Ver")); }
+void MainWindow::insertSeparator() { insertIntoExplanation(QString(64, u'-') + QStringLiteral("\n")); }
+void MainWindow::Button2Click() { insertIntoExplanation(QStringLiteral("■")); }
+void MainWindow::Button3Click() { insertIntoExplanation(QStringLiteral("●")); }
+void MainWindow::Button4Click() { insertIntoExplanation(QStringLiteral("【】")); }
+void MainWindow::Button5Click() { insertIntoExplanation(QStringLiteral("※")); }
+void MainWindow::Button7Click() { insertIntoExplanation(QStringLiteral("Ver")); }
 
-void TForm1::Button6Click(QObject*)
+void MainWindow::insertDate()
 {
     // yyyy/mm/dd with '/' itself, whatever the regional settings say.
     const QDate d = platform::today();
@@ -309,40 +309,40 @@ void TForm1::Button6Click(QObject*)
 
 // ---- remembered field values -------------------------------------------------
 
-void TForm1::loadRememberedValues()
+void MainWindow::loadRememberedValues()
 {
-    const platform::TIniFile ini(platform::settingsPath());
+    const platform::IniFile ini(platform::settingsPath());
     for (std::size_t i = 0; i < readme::kFields.size(); ++i) {
         const std::string_view key = readme::kFields[i].settingsKey;
         if (!key.empty())
-            platform::setFieldText(Edit[i], ini.ReadString(kSection, sjis::decode(key), QString()));
+            platform::setFieldText(fieldEdits[i], ini.readString(kSection, sjis::decode(key), QString()));
     }
 }
 
-void TForm1::storeRememberedValues()
+void MainWindow::storeRememberedValues()
 {
-    const platform::TIniFile ini(platform::settingsPath());
+    const platform::IniFile ini(platform::settingsPath());
     for (std::size_t i = 0; i < readme::kFields.size(); ++i) {
         const std::string_view key = readme::kFields[i].settingsKey;
         if (!key.empty())
-            ini.WriteString(kSection, sjis::decode(key), Edit[i]->text());
+            ini.writeString(kSection, sjis::decode(key), fieldEdits[i]->text());
     }
 }
 
 // ---- closing -----------------------------------------------------------------
 
-void TForm1::BitBtn3Click(QObject*) { close(); }
+void MainWindow::BitBtn3Click() { close(); }
 
-void TForm1::Exit1Click(QObject*) { close(); }
+void MainWindow::Exit1Click() { close(); }
 
-void TForm1::FormCloseQuery(QObject*, bool&)
+void MainWindow::queryClose(bool&)
 {
     // The close is never stopped here. The preview window is released only
     // once the close has gone through (closeEvent), so a close stopped later
     // never leaves a destroyed preview window behind.
 }
 
-void TForm1::FormClose(QObject*, TCloseAction&)
+void MainWindow::onClose(CloseAction&)
 {
     try {
         storeRememberedValues();
@@ -359,39 +359,39 @@ void TForm1::FormClose(QObject*, TCloseAction&)
     }
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    TForm::closeEvent(event);
+    BaseWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (Form2)
-        Form2->Release();
+    if (previewWindow_)
+        previewWindow_->release();
     platform::endApplication();
 }
 
-void TForm1::commitData(QSessionManager& manager)
+void MainWindow::commitData(QSessionManager& manager)
 {
     bool canClose = true;
-    platform::guard([&] { FormCloseQuery(this, canClose); });
+    platform::guard([&] { queryClose(canClose); });
     if (!canClose)
         manager.cancel();
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The application is told to quit only from outside: at the end of the
     // desktop session (the program's own closing paths end the event loop
-    // without a quit). Qt would close every window, running FormClose and
+    // without a quit). Qt would close every window, running onClose and
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
     if (watched == qApp && event->type() == QEvent::Quit) {
         platform::endApplication();
         return true;
     }
-    return TForm::eventFilter(watched, event);
+    return BaseWindow::eventFilter(watched, event);
 }
 
-void TForm1::keyPressEvent(QKeyEvent* event)
+void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     // Keys that no control took: Enter presses the focused push button, or
     // else the default button; Esc presses the cancel button. The explanation
@@ -401,12 +401,12 @@ void TForm1::keyPressEvent(QKeyEvent* event)
         if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget()); button && isAncestorOf(button))
             button->click();
         else
-            BitBtn1->click();
+            createButton->click();
         return;
     }
     if (plain && event->key() == Qt::Key_Escape) {
-        BitBtn3->click();
+        closeButton->click();
         return;
     }
-    TForm::keyPressEvent(event);
+    BaseWindow::keyPressEvent(event);
 }

@@ -1,4 +1,4 @@
-#include "AboutFrm.h"
+#include "AboutDialog.h"
 
 #include "colours.h"
 #include "errors.h"
@@ -17,14 +17,14 @@
 #include <QScreen>
 #include <QUrl>
 
-TAboutBox* AboutBox = nullptr;
+AboutDialog* AboutBox = nullptr;
 
 namespace {
 int closeQueries = 0;
 
-// The window runAboutBox() is showing modally, and whether its release reached
-// the event loop before ShowModal() had returned.
-TAboutBox* showingModally = nullptr;
+// The window runAboutDialog() is showing modally, and whether its release reached
+// the event loop before execModal() had returned.
+AboutDialog* showingModally = nullptr;
 bool releaseHeld = false;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
@@ -38,14 +38,14 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
 }
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QLabel(parent) {}
+ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {}
 
-void TImage::mousePressEvent(QMouseEvent* event)
+void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {
     event->setAccepted(event->button() == Qt::LeftButton);
 }
 
-void TImage::mouseReleaseEvent(QMouseEvent* event)
+void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         event->ignore();
@@ -56,7 +56,7 @@ void TImage::mouseReleaseEvent(QMouseEvent* event)
         emit clicked();
 }
 
-TAboutBox::TAboutBox(QWidget* parent) : TForm(parent)
+AboutDialog::AboutDialog(QWidget* parent) : BaseWindow(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("バージョン情報"));
@@ -66,68 +66,68 @@ TAboutBox::TAboutBox(QWidget* parent) : TForm(parent)
     setFont(platform::pixelFont(platform::msPGothic(), 12));
     setClientSize(298, 187);
 
-    Panel1 = new QFrame(client());
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(8, 8, 281, 137);
+    contentPanel = new QFrame(client());
+    contentPanel->setObjectName(QStringLiteral("Panel1"));
+    contentPanel->setGeometry(8, 8, 281, 137);
     // A lowered outer bevel around a raised inner one, on white.
-    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Panel1->setLineWidth(1);
-    Panel1->setMidLineWidth(0);
-    platform::applyFixedColours(Panel1);
+    contentPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    contentPanel->setLineWidth(1);
+    contentPanel->setMidLineWidth(0);
+    platform::applyFixedColours(contentPanel);
 
-    ProgramIcon = new QLabel(Panel1);
-    ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setGeometry(8, 64, 32, 32);
-    ProgramIcon->setScaledContents(true);
-    ProgramIcon->setPixmap(pictures::programIcon());
+    programIcon = new QLabel(contentPanel);
+    programIcon->setObjectName(QStringLiteral("ProgramIcon"));
+    programIcon->setGeometry(8, 64, 32, 32);
+    programIcon->setScaledContents(true);
+    programIcon->setPixmap(pictures::programIcon());
 
-    Version = makeLabel(Panel1, "Version", QStringLiteral("Version:1.10"), 104, 96);
-    Copyright = makeLabel(Panel1, "Copyright", QStringLiteral("(C) 2026 Bunzora Project"), 72, 112);
+    versionLabel = makeLabel(contentPanel, "Version", QStringLiteral("Version:1.10"), 104, 96);
+    copyrightLabel = makeLabel(contentPanel, "Copyright", QStringLiteral("(C) 2026 Bunzora Project"), 72, 112);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), client());
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(111, 156, 75, 25);
-    OKButton->setDefault(true);
-    OKButton->setFocus();
+    okButton = new QPushButton(QStringLiteral("OK"), client());
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setGeometry(111, 156, 75, 25);
+    okButton->setDefault(true);
+    okButton->setFocus();
 
-    Image1 = new TImage(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(64, 8, 161, 49);
-    Image1->setScaledContents(true);  // stretched, aspect ratio not kept
-    Image1->setCursor(Qt::PointingHandCursor);
+    logoImage = new ClickableLabel(contentPanel);
+    logoImage->setObjectName(QStringLiteral("Image1"));
+    logoImage->setGeometry(64, 8, 161, 49);
+    logoImage->setScaledContents(true);  // stretched, aspect ratio not kept
+    logoImage->setCursor(Qt::PointingHandCursor);
     // A logo that does not decode leaves the picture empty.
     const QImage logo = jpeg::decode(pictures::logoJpeg());
     if (!logo.isNull())
-        Image1->setPixmap(QPixmap::fromImage(logo));
+        logoImage->setPixmap(QPixmap::fromImage(logo));
 
-    Label1 = new QLabel(QStringLiteral("Bunzora"), Panel1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(platform::pixelFont(QStringLiteral("Arial Black"), 21, true));
-    platform::applyFixedColours(Label1);
-    QPalette blue = Label1->palette();
+    productLabel = new QLabel(QStringLiteral("Bunzora"), contentPanel);
+    productLabel->setObjectName(QStringLiteral("Label1"));
+    productLabel->setFont(platform::pixelFont(QStringLiteral("Arial Black"), 21, true));
+    platform::applyFixedColours(productLabel);
+    QPalette blue = productLabel->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    Label1->setPalette(blue);
-    Label1->move(48, 64);
-    Label1->adjustSize();
+    productLabel->setPalette(blue);
+    productLabel->move(48, 64);
+    productLabel->adjustSize();
 
-    connect(OKButton, &QPushButton::clicked, this, platform::handler(this, &TAboutBox::OKButtonClick));
-    connect(Image1, &TImage::clicked, this, platform::handler(this, &TAboutBox::Image1Click));
+    connect(okButton, &QPushButton::clicked, this, platform::handler(this, &AboutDialog::acceptAndClose));
+    connect(logoImage, &ClickableLabel::clicked, this, platform::handler(this, &AboutDialog::openUserGuide));
 }
 
-TAboutBox::~TAboutBox()
+AboutDialog::~AboutDialog()
 {
     // Nothing may reach a destroyed window through the reference.
     if (AboutBox == this)
         AboutBox = nullptr;
 }
 
-void TAboutBox::OKButtonClick(QObject*)
+void AboutDialog::acceptAndClose()
 {
-    ModalResult = 1;  // mrOk
+    modalResult = 1;  // mrOk
     close();
 }
 
-void TAboutBox::Image1Click(QObject*)
+void AboutDialog::openUserGuide()
 {
     // The browser is not waited for and a failure is not reported; the window
     // stays open.
@@ -148,24 +148,24 @@ QUrl userGuideUrl()
     return QUrl::fromLocalFile(candidates.first());
 }
 
-void TAboutBox::FormCloseQuery(QObject*, bool&)
+void AboutDialog::queryClose(bool&)
 {
     ++closeQueries;
     // The may-close flag stays true. This window is the one AboutBox names
-    // whenever it was opened by runAboutBox(); releasing it directly also keeps
+    // whenever it was opened by runAboutDialog(); releasing it directly also keeps
     // a box shown some other way from releasing a window that is not closing.
-    Release();
+    release();
 }
 
-int TAboutBox::closeQueryCount() { return closeQueries; }
+int AboutDialog::closeQueryCount() { return closeQueries; }
 
-void TAboutBox::showEvent(QShowEvent* event)
+void AboutDialog::showEvent(QShowEvent* event)
 {
-    TForm::showEvent(event);
+    BaseWindow::showEvent(event);
     centreOnScreen();
 }
 
-void TAboutBox::centreOnScreen()
+void AboutDialog::centreOnScreen()
 {
     // Centred on the screen each time it is shown, by its outer frame.
     if (QScreen* s = screen()) {
@@ -176,11 +176,11 @@ void TAboutBox::centreOnScreen()
     }
 }
 
-bool TAboutBox::event(QEvent* event)
+bool AboutDialog::event(QEvent* event)
 {
     // The release asked for by the close question may reach the modal loop's
-    // own event processing before ShowModal() has returned, and ShowModal() still
-    // uses the window after its loop ends. Hold it until runAboutBox() resumes,
+    // own event processing before execModal() has returned, and execModal() still
+    // uses the window after its loop ends. Hold it until runAboutDialog() resumes,
     // which asks again, so the window goes only after the command has returned.
     // A window manager frames the window only after it is shown: once it is
     // active, its frame is known, and it is centred again by its real outer
@@ -191,35 +191,35 @@ bool TAboutBox::event(QEvent* event)
         releaseHeld = true;
         return true;
     }
-    return TForm::event(event);
+    return BaseWindow::event(event);
 }
 
-void TAboutBox::keyPressEvent(QKeyEvent* event)
+void AboutDialog::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // The default button, also when it does not hold the focus.
-        OKButton->click();
+        okButton->click();
         break;
     case Qt::Key_Escape:
         // The window has no cancel button: Escape does nothing.
         break;
     default:
-        TForm::keyPressEvent(event);
+        BaseWindow::keyPressEvent(event);
     }
 }
 
-void runAboutBox()
+void runAboutDialog()
 {
     // Owned by the application: a top-level window with no parent, destroyed
     // through its own release when it closes.
-    TAboutBox* const box = new TAboutBox(nullptr);
+    AboutDialog* const box = new AboutDialog(nullptr);
     AboutBox = box;
     platform::beep();
     showingModally = box;
     releaseHeld = false;
-    box->ShowModal();
+    box->execModal();
     showingModally = nullptr;
     if (releaseHeld)
         box->deleteLater();

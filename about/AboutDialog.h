@@ -1,12 +1,12 @@
 // The about window: the logo (a click opens the user's guide), the program
 // icon, the product name, the version and the maker's notice, with one OK
 // button. Each use of the main window's version-information menu item runs
-// runAboutBox(), which makes a new window, shows it modally and returns once it
+// runAboutDialog(), which makes a new window, shows it modally and returns once it
 // has closed; the window's close question asks for its release, so it is
-// destroyed after runAboutBox() has returned.
+// destroyed after runAboutDialog() has returned.
 #pragma once
 
-#include "TForm.h"
+#include "basewindow.h"
 
 #include <QLabel>
 #include <QUrl>
@@ -15,12 +15,12 @@ class QFrame;
 class QPushButton;
 
 // A picture that reports a click of the left mouse button.
-class TImage : public QLabel
+class ClickableLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    explicit TImage(QWidget* parent = nullptr);
+    explicit ClickableLabel(QWidget* parent = nullptr);
 
 signals:
     void clicked();
@@ -30,30 +30,30 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
-class TAboutBox : public TForm
+class AboutDialog : public BaseWindow
 {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
-    ~TAboutBox() override;
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
 
-    QFrame* Panel1;
-    QLabel* ProgramIcon;
-    QLabel* Version;
-    QLabel* Copyright;
-    QPushButton* OKButton;
-    TImage* Image1;
-    QLabel* Label1;
+    QFrame* contentPanel;
+    QLabel* programIcon;
+    QLabel* versionLabel;
+    QLabel* copyrightLabel;
+    QPushButton* okButton;
+    ClickableLabel* logoImage;
+    QLabel* productLabel;
 
-    void OKButtonClick(QObject* Sender);
-    void Image1Click(QObject* Sender);
+    void acceptAndClose();
+    void openUserGuide();
 
     // How many times the close question has run in this process (for tests).
     static int closeQueryCount();
 
 protected:
-    void FormCloseQuery(QObject* Sender, bool& CanClose) override;
+    void queryClose(bool& canClose) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,8 +63,8 @@ private:
     QSize centredFrameSize_;
 };
 
-// The about window while it exists; set by runAboutBox().
-extern TAboutBox* AboutBox;
+// The about window while it exists; set by runAboutDialog().
+extern AboutDialog* AboutBox;
 
 // The user's guide that a click on the logo opens, as a file: address: the
 // guide.html beside the executable, else <executable's folder>/../share/bunzora/
@@ -73,4 +73,4 @@ QUrl userGuideUrl();
 
 // Creates a new about window, beeps, shows it modally and returns when it has
 // closed. The window itself is destroyed afterwards, by the event loop.
-void runAboutBox();
+void runAboutDialog();

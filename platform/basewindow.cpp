@@ -1,4 +1,4 @@
-#include "TForm.h"
+#include "basewindow.h"
 
 #include "errors.h"
 
@@ -7,7 +7,7 @@
 #include <QLayout>
 #include <QPointer>
 
-TForm::TForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
+BaseWindow::BaseWindow(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
 {
     setCentralWidget(client_);
     client_->setObjectName(QStringLiteral("client"));
@@ -16,21 +16,21 @@ TForm::TForm(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
-void TForm::setClientSize(int w, int h)
+void BaseWindow::setClientSize(int w, int h)
 {
     client_->setFixedSize(w, h);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
 }
 
-void TForm::Show()
+void BaseWindow::showActive()
 {
     show();
     raise();
     activateWindow();
 }
 
-void TForm::showInactive()
+void BaseWindow::showInactive()
 {
     // Read when the window is mapped: the window manager is told not to
     // focus it, and Qt asks for no activation of its own.
@@ -40,23 +40,23 @@ void TForm::showInactive()
     setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
-int TForm::ShowModal()
+int BaseWindow::execModal()
 {
-    ModalResult = 0;
+    modalResult = 0;
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
-    connect(this, &TForm::closed, &loop, &QEventLoop::quit);
-    Show();
+    connect(this, &BaseWindow::closed, &loop, &QEventLoop::quit);
+    showActive();
     // The window may be released (and destroyed) by the time the loop ends.
-    QPointer<TForm> self(this);
+    QPointer<BaseWindow> self(this);
     loop.exec();
     if (!self)
         return 0;
     setWindowModality(Qt::NonModal);
-    return ModalResult;
+    return modalResult;
 }
 
-void TForm::Release()
+void BaseWindow::release()
 {
     if (releaseRequested_)
         return;
@@ -64,24 +64,24 @@ void TForm::Release()
     deleteLater();
 }
 
-void TForm::FormCloseQuery(QObject*, bool&) {}
+void BaseWindow::queryClose(bool&) {}
 
-void TForm::FormClose(QObject*, TCloseAction&) {}
+void BaseWindow::onClose(CloseAction&) {}
 
-void TForm::closeEvent(QCloseEvent* event)
+void BaseWindow::closeEvent(QCloseEvent* event)
 {
     bool canClose = true;
-    if (!platform::guard([&] { FormCloseQuery(this, canClose); }) || !canClose) {
+    if (!platform::guard([&] { queryClose(canClose); }) || !canClose) {
         event->ignore();
         return;
     }
-    TCloseAction action = defaultCloseAction();
-    if (!platform::guard([&] { FormClose(this, action); }) || action == TCloseAction::caNone) {
+    CloseAction action = defaultCloseAction();
+    if (!platform::guard([&] { onClose(action); }) || action == CloseAction::None) {
         event->ignore();
         return;
     }
     event->accept();
-    if (action == TCloseAction::caFree)
-        Release();
+    if (action == CloseAction::Free)
+        release();
     emit closed();
 }

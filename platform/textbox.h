@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-class TMemo : public QPlainTextEdit {
+class TextBox : public QPlainTextEdit {
     Q_OBJECT
 
 public:
-    explicit TMemo(QWidget* parent = nullptr);
+    explicit TextBox(QWidget* parent = nullptr);
 
     // The whole text as bytes, line breaks as CR LF.
     std::string textBytes() const;

@@ -1,6 +1,6 @@
-#include "Unit2.h"
+#include "PreviewWindow.h"
 
-#include "TMemo.h"
+#include "textbox.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "fileio.h"
@@ -10,9 +10,9 @@
 #include <QAction>
 #include <QPushButton>
 
-TForm2* Form2 = nullptr;
+PreviewWindow* Form2 = nullptr;
 
-TForm2::TForm2(QWidget* parent) : TForm(parent)
+PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
 {
     Form2 = this;
     setObjectName(QStringLiteral("Form2"));
@@ -20,19 +20,19 @@ TForm2::TForm2(QWidget* parent) : TForm(parent)
     setFont(platform::pixelFont(platform::msPGothic(), 12));
     setClientSize(443, 342);
 
-    Memo1 = new TMemo(client());
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 8, 425, 297);
-    Memo1->setFont(platform::pixelFont(platform::msGothic(), 11));
+    previewBox = new TextBox(client());
+    previewBox->setObjectName(QStringLiteral("Memo1"));
+    previewBox->setGeometry(8, 8, 425, 297);
+    previewBox->setFont(platform::pixelFont(platform::msGothic(), 11));
 
-    BitBtn1 = new QPushButton(QStringLiteral("保存"), client());
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(8, 316, 73, 21);
-    BitBtn1->setAutoDefault(false);
-    BitBtn1->setIcon(pictures::saveGlyph());
-    BitBtn1->setIconSize({16, 16});
-    BitBtn1->setToolTip(QStringLiteral("名前を付けて保存 (Ctrl+S)"));
-    connect(BitBtn1, &QPushButton::clicked, this, platform::handler(this, &TForm2::BitBtn1Click));
+    saveButton = new QPushButton(QStringLiteral("保存"), client());
+    saveButton->setObjectName(QStringLiteral("BitBtn1"));
+    saveButton->setGeometry(8, 316, 73, 21);
+    saveButton->setAutoDefault(false);
+    saveButton->setIcon(pictures::saveGlyph());
+    saveButton->setIconSize({16, 16});
+    saveButton->setToolTip(QStringLiteral("名前を付けて保存 (Ctrl+S)"));
+    connect(saveButton, &QPushButton::clicked, this, platform::handler(this, &PreviewWindow::saveReadme));
 
     // Ctrl+S saves from anywhere in the window, as the button does.
     saveShortcut = new QAction(this);
@@ -40,19 +40,19 @@ TForm2::TForm2(QWidget* parent) : TForm(parent)
     saveShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     saveShortcut->setShortcutContext(Qt::WindowShortcut);
     addAction(saveShortcut);
-    connect(saveShortcut, &QAction::triggered, this, platform::handler(this, &TForm2::BitBtn1Click));
+    connect(saveShortcut, &QAction::triggered, this, platform::handler(this, &PreviewWindow::saveReadme));
 
-    setTabOrder(Memo1, BitBtn1);
-    Memo1->setFocus();
+    setTabOrder(previewBox, saveButton);
+    previewBox->setFocus();
 }
 
-TForm2::~TForm2()
+PreviewWindow::~PreviewWindow()
 {
     if (Form2 == this)
         Form2 = nullptr;
 }
 
-void TForm2::BitBtn1Click(QObject*)
+void PreviewWindow::saveReadme()
 {
     // The dialog's settings are set afresh for every save, so each one starts
     // from the name "Readme.txt".
@@ -65,5 +65,5 @@ void TForm2::BitBtn1Click(QObject*)
     const std::optional<QString> path = platform::runFileDialog(this, setup);
     if (!path)
         return;
-    platform::writeWholeFile(*path, Memo1->textBytes());
+    platform::writeWholeFile(*path, previewBox->textBytes());
 }
