@@ -7,17 +7,15 @@
 #include "pictures.h"
 #include "system.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
-
-AboutDialog* AboutBox = nullptr;
 
 namespace {
 int closeQueries = 0;
@@ -37,24 +35,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
     return label;
 }
 }  // namespace
-
-ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {}
-
-void ClickableLabel::mousePressEvent(QMouseEvent* event)
-{
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (rect().contains(event->position().toPoint()))
-        emit clicked();
-}
 
 AboutDialog::AboutDialog(QWidget* parent) : BaseWindow(parent)
 {
@@ -114,16 +94,9 @@ AboutDialog::AboutDialog(QWidget* parent) : BaseWindow(parent)
     connect(logoImage, &ClickableLabel::clicked, this, platform::handler(this, &AboutDialog::openUserGuide));
 }
 
-AboutDialog::~AboutDialog()
-{
-    // Nothing may reach a destroyed window through the reference.
-    if (AboutBox == this)
-        AboutBox = nullptr;
-}
-
 void AboutDialog::acceptAndClose()
 {
-    modalResult = 1;  // mrOk
+    modalResult = QDialog::Accepted;
     close();
 }
 
@@ -151,9 +124,9 @@ QUrl userGuideUrl()
 void AboutDialog::queryClose(bool&)
 {
     ++closeQueries;
-    // The may-close flag stays true. This window is the one AboutBox names
-    // whenever it was opened by runAboutDialog(); releasing it directly also keeps
-    // a box shown some other way from releasing a window that is not closing.
+    // canClose stays true. The dialog releases itself rather than leaving it
+    // to runAboutDialog(), so a dialog shown some other way is released too
+    // and never one that is not closing.
     release();
 }
 
@@ -215,7 +188,6 @@ void runAboutDialog()
     // Owned by the application: a top-level window with no parent, destroyed
     // through its own release when it closes.
     AboutDialog* const box = new AboutDialog(nullptr);
-    AboutBox = box;
     platform::beep();
     showingModally = box;
     releaseHeld = false;

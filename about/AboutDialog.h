@@ -4,8 +4,19 @@
 // runAboutDialog(), which makes a new window, shows it modally and returns once it
 // has closed; the window's close question asks for its release, so it is
 // destroyed after runAboutDialog() has returned.
+//
+//   object name   member          role
+//   AboutBox      (the window)    the about dialog
+//   contentPanel        contentPanel    the white panel that holds everything but OK
+//   logoImage        logoImage       the logo; a click opens the user's guide
+//   programIcon   programIcon     the program icon
+//   productLabel        productLabel    the product name
+//   versionLabel       versionLabel    the version
+//   copyrightLabel     copyrightLabel  the maker's notice
+//   okButton      okButton        closes the dialog
 #pragma once
 
+#include "ClickableLabel.h"
 #include "basewindow.h"
 
 #include <QLabel>
@@ -14,29 +25,12 @@
 class QFrame;
 class QPushButton;
 
-// A picture that reports a click of the left mouse button.
-class ClickableLabel : public QLabel
-{
-    Q_OBJECT
-
-public:
-    explicit ClickableLabel(QWidget* parent = nullptr);
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
-
 class AboutDialog : public BaseWindow
 {
     Q_OBJECT
 
 public:
     explicit AboutDialog(QWidget* parent = nullptr);
-    ~AboutDialog() override;
 
     QFrame* contentPanel;
     QLabel* programIcon;
@@ -46,7 +40,9 @@ public:
     ClickableLabel* logoImage;
     QLabel* productLabel;
 
+    // OK: closes the dialog with the result QDialog::Accepted.
     void acceptAndClose();
+    // A click on the logo: opens the user's guide in the browser.
     void openUserGuide();
 
     // How many times the close question has run in this process (for tests).
@@ -62,9 +58,6 @@ private:
     void centreOnScreen();
     QSize centredFrameSize_;
 };
-
-// The about window while it exists; set by runAboutDialog().
-extern AboutDialog* AboutBox;
 
 // The user's guide that a click on the logo opens, as a file: address: the
 // guide.html beside the executable, else <executable's folder>/../share/bunzora/

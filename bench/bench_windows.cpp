@@ -61,6 +61,20 @@ extern char** environ;
 
 namespace {
 
+// The program's windows, found by their object names among the top-level
+// windows.
+template <class W>
+W* topLevelWindow(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name))
+            if (auto* window = qobject_cast<W*>(w))
+                return window;
+    return nullptr;
+}
+MainWindow* mainWindow() { return topLevelWindow<MainWindow>("Form1"); }
+PreviewWindow* previewWindow() { return topLevelWindow<PreviewWindow>("Form2"); }
+
 constexpr std::size_t kMB = 1024 * 1024;
 
 [[noreturn]] void die(const std::string& why)
@@ -175,8 +189,7 @@ public:
         platform::setExecutablePathHook([this] { return dir_ + QStringLiteral("/bunzora"); });
         platform::setBoxHook([](platform::BoxKind, const QString& t) { die("a box came up: " + t.toStdString()); });
         platform::setEndApplicationHook([] {});
-        new MainWindow;
-        new PreviewWindow;
+        new MainWindow;  // with its preview window; deleted below
         mainWindow()->show();
         mainWindow()->activateWindow();
         settle();

@@ -2,6 +2,7 @@
 // font substitutes, the main window filled from the settings, the hidden
 // preview window, the main window shown), ending at the first idle moment of
 // the event loop.
+#include "MainWindow.h"
 #include "Startup.h"
 #include "idle.h"
 
@@ -10,9 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    startBunzora();
+    const std::unique_ptr<MainWindow> window = startBunzora();
     reportFirstIdleAndQuit();
-    const int rc = QApplication::exec();
-    destroyBunzoraWindows();
-    return rc;
+    return QApplication::exec();
 }

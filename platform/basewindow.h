@@ -1,5 +1,5 @@
 // The base of the program's windows: a window with a fixed client area, the
-// close protocol (queryClose, then onClose, each inside the error guard),
+// closing steps (queryClose, then onClose, each inside the error guard),
 // a modal showing, and a release that destroys the window once, later.
 #pragma once
 
@@ -35,6 +35,8 @@ public:
     void release();
     bool releaseRequested() const { return releaseRequested_; }
 
+    // What execModal() returns: 0 unless set before the window closes (an OK
+    // button sets QDialog::Accepted).
     int modalResult = 0;
 
 signals:
@@ -42,8 +44,9 @@ signals:
     void closed();
 
 protected:
-    // Close protocol hooks. CanClose arrives true; Action arrives as
-    // defaultCloseAction().
+    // The closing steps, in this order: the close question (canClose arrives
+    // true; false keeps the window open), then the close itself (action arrives
+    // as defaultCloseAction(); None keeps the window open, Free releases it).
     virtual void queryClose(bool& canClose);
     virtual void onClose(CloseAction& action);
     virtual CloseAction defaultCloseAction() const { return CloseAction::Hide; }

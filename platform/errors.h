@@ -39,12 +39,19 @@ bool guard(F&& f)
     }
 }
 
-// A slot that runs a window's handler inside the guard. The handlers ignore
-// their Sender; the control that was used is passed when given.
+// A slot that runs a window's command (a member function without arguments)
+// inside the guard.
 template <class W>
-auto handler(W* window, void (W::*h)(QObject*), QObject* sender = nullptr)
+auto handler(W* window, void (W::*command)())
 {
-    return [window, h, sender] { guard([&] { (window->*h)(sender ? sender : window); }); };
+    return [window, command] { guard([&] { (window->*command)(); }); };
+}
+
+// A slot that runs any callable inside the guard.
+template <class F>
+auto handler(F f)
+{
+    return [f] { guard(f); };
 }
 
 }  // namespace platform

@@ -88,10 +88,3 @@ void setTodayHook(std::function<QDate()> hook) { todayHook() = std::move(hook); 
 void setExecutablePathHook(std::function<QString()> hook) { pathHook() = std::move(hook); }
 
 }  // namespace platform
-
-namespace platform {
-
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
-
-}  // namespace platform

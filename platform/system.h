@@ -38,16 +38,3 @@ void setTodayHook(std::function<QDate()> hook);
 void setExecutablePathHook(std::function<QString()> hook);
 
 }  // namespace platform
-
-namespace platform {
-
-// Shows the busy cursor for as long as it lives.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-}  // namespace platform

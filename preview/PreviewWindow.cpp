@@ -10,11 +10,8 @@
 #include <QAction>
 #include <QPushButton>
 
-PreviewWindow* Form2 = nullptr;
-
 PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
 {
-    Form2 = this;
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Preview"));
     setFont(platform::pixelFont(platform::msPGothic(), 12));
@@ -44,12 +41,6 @@ PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
 
     setTabOrder(previewBox, saveButton);
     previewBox->setFocus();
-}
-
-PreviewWindow::~PreviewWindow()
-{
-    if (Form2 == this)
-        Form2 = nullptr;
 }
 
 void PreviewWindow::saveReadme()

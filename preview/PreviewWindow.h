@@ -1,6 +1,13 @@
 // The preview window: the readme text last composed by the create command, as
 // the author has edited it since, and its save command. Its close box only
-// hides it; the main window releases it when the program ends.
+// hides it; the main window, which creates and owns it, releases it when the
+// program ends.
+//
+//   object name   member        role
+//   Form2         (the window)  the preview window
+//   previewBox         previewBox    the composed readme text, editable
+//   saveButton       saveButton    saves the text (saveReadme)
+//   saveShortcut  saveShortcut  Ctrl+S, the same command
 #pragma once
 
 #include "basewindow.h"
@@ -14,15 +21,11 @@ class PreviewWindow : public BaseWindow {
 
 public:
     explicit PreviewWindow(QWidget* parent = nullptr);
-    ~PreviewWindow() override;
 
-    TextBox* previewBox;          // the preview box
-    QPushButton* saveButton;  // "保存"
-    QAction* saveShortcut; // Ctrl+S, the same command as saveButton
+    TextBox* previewBox;
+    QPushButton* saveButton;
+    QAction* saveShortcut;
 
     // Saves the preview text, byte for byte, to a file chosen in the save dialog.
     void saveReadme();
 };
-
-// The preview window, set when it is created.
-extern PreviewWindow* Form2;

@@ -4,6 +4,7 @@
 #include "textbox.h"
 #include "PreviewWindow.h"
 #include "boxes.h"
+#include "busycursor.h"
 #include "colours.h"
 #include "dialogs.h"
 #include "errors.h"
@@ -29,8 +30,6 @@
 #include <QSessionManager>
 
 #include <vector>
-
-MainWindow* Form1 = nullptr;
 
 namespace {
 
@@ -63,7 +62,7 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
-// A setting's value as the bytes the format works on.
+// The nine fields' values as the bytes the format works on.
 readme::FieldValues fieldBytes(const std::array<QLineEdit*, 9>& edits)
 {
     readme::FieldValues values;
@@ -81,7 +80,6 @@ QString listIndexError(int index)
 
 MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
 {
-    Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Bunzora"));
     setWindowIcon(pictures::windowIcon());
@@ -98,8 +96,7 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     openAction->setObjectName(QStringLiteral("Open1"));
     // Shown beside the caption in the menu, as "Ctrl+O".
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    N1 = fileMenu->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
+    fileMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
     exitAction = fileMenu->addAction(QStringLiteral("終了(&X)"));
     exitAction->setObjectName(QStringLiteral("Exit1"));
     aboutAction = mainMenu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
@@ -132,22 +129,23 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     explanationBox->setFont(platform::pixelFont(platform::msGothic(), 11));
     explanationBox->setAttribute(Qt::WA_InputMethodEnabled, true);
 
-    Button[1] = makeButton(area, QStringLiteral("Button2"), QStringLiteral("■"), {8, 416, 25, 25},
-                           QStringLiteral("■を挿入します"));
-    Button[2] = makeButton(area, QStringLiteral("Button3"), QStringLiteral("●"), {32, 416, 25, 25},
-                           QStringLiteral("●を挿入します"));
-    Button[3] = makeButton(area, QStringLiteral("Button4"), QStringLiteral("【 】"), {56, 416, 25, 25},
-                           QStringLiteral("【 】を挿入します"));
-    Button[4] = makeButton(area, QStringLiteral("Button5"), QStringLiteral("※"), {80, 416, 25, 25},
-                           QStringLiteral("※を挿入します"));
-    Button[5] = makeButton(area, QStringLiteral("Button6"), QStringLiteral("日付"), {104, 416, 33, 25},
-                           QStringLiteral("日付を挿入します"));
-    Button[6] = makeButton(area, QStringLiteral("Button7"), QStringLiteral("Ver"), {136, 416, 25, 25},
-                           QStringLiteral("Verを挿入します"));
-    Button[0] = makeButton(area, QStringLiteral("Button1"), QStringLiteral("仕切線挿入"), {8, 448, 73, 21});
+    insertButtons[0] = makeButton(area, QStringLiteral("Button2"), QStringLiteral("■"), {8, 416, 25, 25},
+                                  QStringLiteral("■を挿入します"));
+    insertButtons[1] = makeButton(area, QStringLiteral("Button3"), QStringLiteral("●"), {32, 416, 25, 25},
+                                  QStringLiteral("●を挿入します"));
+    insertButtons[2] = makeButton(area, QStringLiteral("Button4"), QStringLiteral("【 】"), {56, 416, 25, 25},
+                                  QStringLiteral("【 】を挿入します"));
+    insertButtons[3] = makeButton(area, QStringLiteral("Button5"), QStringLiteral("※"), {80, 416, 25, 25},
+                                  QStringLiteral("※を挿入します"));
+    insertButtons[4] = makeButton(area, QStringLiteral("Button6"), QStringLiteral("日付"), {104, 416, 33, 25},
+                                  QStringLiteral("日付を挿入します"));
+    insertButtons[5] = makeButton(area, QStringLiteral("Button7"), QStringLiteral("Ver"), {136, 416, 25, 25},
+                                  QStringLiteral("Verを挿入します"));
+    separatorButton = makeButton(area, QStringLiteral("Button1"), QStringLiteral("仕切線挿入"), {8, 448, 73, 21});
     // "【 】" is the widest caption for its 25 pixels.
-    for (QPushButton* b : Button)
+    for (QPushButton* b : insertButtons)
         platform::fitCaption(b);
+    platform::fitCaption(separatorButton);
 
     const QFont bold = platform::pixelFont(platform::msPGothic(), 12, true);
     createButton = makeButton(area, QStringLiteral("BitBtn1"), QStringLiteral("作成"), {280, 448, 69, 21});
@@ -163,26 +161,30 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     // Tab runs through the fields, the explanation box and the insertion
     // buttons; the create, close and separator buttons are reached by the
     // mouse only.
-    for (QPushButton* b : {Button[0], createButton, closeButton})
+    for (QPushButton* b : {separatorButton, createButton, closeButton})
         b->setFocusPolicy(Qt::ClickFocus);
     std::vector<QWidget*> chain(fieldEdits.begin(), fieldEdits.end());
     chain.push_back(explanationBox);
-    chain.insert(chain.end(), Button.begin() + 1, Button.end());
+    chain.insert(chain.end(), insertButtons.begin(), insertButtons.end());
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     fieldEdits[0]->setFocus();
 
     connect(createButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::createReadme));
-    connect(closeButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::BitBtn3Click));
     connect(openAction, &QAction::triggered, this, platform::handler(this, &MainWindow::openReadme));
-    connect(exitAction, &QAction::triggered, this, platform::handler(this, &MainWindow::Exit1Click));
     connect(aboutAction, &QAction::triggered, this, platform::handler(this, &MainWindow::showAbout));
-    using Handler = void (MainWindow::*)();
-    const std::array<Handler, 7> insertions = {&MainWindow::insertSeparator, &MainWindow::Button2Click, &MainWindow::Button3Click,
-                                               &MainWindow::Button4Click, &MainWindow::Button5Click, &MainWindow::insertDate,
-                                               &MainWindow::Button7Click};
-    for (std::size_t i = 0; i < insertions.size(); ++i)
-        connect(Button[i], &QPushButton::clicked, this, platform::handler(this, insertions[i]));
+    connect(closeButton, &QPushButton::clicked, this, &MainWindow::close);
+    connect(exitAction, &QAction::triggered, this, &MainWindow::close);
+    const auto insertOnClick = [this](QPushButton* button, const QString& mark) {
+        connect(button, &QPushButton::clicked, this, platform::handler([this, mark] { insertMark(mark); }));
+    };
+    insertOnClick(insertButtons[0], QStringLiteral("■"));
+    insertOnClick(insertButtons[1], QStringLiteral("●"));
+    insertOnClick(insertButtons[2], QStringLiteral("【】"));
+    insertOnClick(insertButtons[3], QStringLiteral("※"));
+    connect(insertButtons[4], &QPushButton::clicked, this, platform::handler(this, &MainWindow::insertDate));
+    insertOnClick(insertButtons[5], QStringLiteral("Ver"));
+    connect(separatorButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::insertSeparator));
 
     // The end of the desktop session asks the close question only; the quit
     // that follows it ends the program without closing the window.
@@ -190,12 +192,14 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     qApp->installEventFilter(this);
 
     platform::guard([this] { placeAndFill(); });
+
+    // A top-level window of its own (no parent), hidden until the first create.
+    previewWindow_ = new PreviewWindow;
 }
 
 MainWindow::~MainWindow()
 {
-    if (Form1 == this)
-        Form1 = nullptr;
+    delete previewWindow_;
 }
 
 void MainWindow::placeAndFill()
@@ -284,27 +288,22 @@ void MainWindow::showAbout()
 
 // ---- insertions into the explanation ----------------------------------------
 
-void MainWindow::insertIntoExplanation(const QString& text)
+void MainWindow::insertMark(const QString& mark)
 {
-    explanationBox->replaceSelectionPermanent(text);
+    explanationBox->replaceSelectionPermanent(mark);
     explanationBox->setFocus();
 }
 
-void MainWindow::insertSeparator() { insertIntoExplanation(QString(64, u'-') + QStringLiteral("\n")); }
-void MainWindow::Button2Click() { insertIntoExplanation(QStringLiteral("■")); }
-void MainWindow::Button3Click() { insertIntoExplanation(QStringLiteral("●")); }
-void MainWindow::Button4Click() { insertIntoExplanation(QStringLiteral("【】")); }
-void MainWindow::Button5Click() { insertIntoExplanation(QStringLiteral("※")); }
-void MainWindow::Button7Click() { insertIntoExplanation(QStringLiteral("Ver")); }
+void MainWindow::insertSeparator() { insertMark(QString(64, u'-') + QStringLiteral("\n")); }
 
 void MainWindow::insertDate()
 {
     // yyyy/mm/dd with '/' itself, whatever the regional settings say.
     const QDate d = platform::today();
-    insertIntoExplanation(QStringLiteral("%1/%2/%3")
-                              .arg(d.year(), 4, 10, QLatin1Char('0'))
-                              .arg(d.month(), 2, 10, QLatin1Char('0'))
-                              .arg(d.day(), 2, 10, QLatin1Char('0')));
+    insertMark(QStringLiteral("%1/%2/%3")
+                   .arg(d.year(), 4, 10, QLatin1Char('0'))
+                   .arg(d.month(), 2, 10, QLatin1Char('0'))
+                   .arg(d.day(), 2, 10, QLatin1Char('0')));
 }
 
 // ---- remembered field values -------------------------------------------------
@@ -331,17 +330,6 @@ void MainWindow::storeRememberedValues()
 
 // ---- closing -----------------------------------------------------------------
 
-void MainWindow::BitBtn3Click() { close(); }
-
-void MainWindow::Exit1Click() { close(); }
-
-void MainWindow::queryClose(bool&)
-{
-    // The close is never stopped here. The preview window is released only
-    // once the close has gone through (closeEvent), so a close stopped later
-    // never leaves a destroyed preview window behind.
-}
-
 void MainWindow::onClose(CloseAction&)
 {
     try {
@@ -364,6 +352,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
     BaseWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
+    // Released only once the close has gone through, so a close stopped by
+    // a failed store never leaves a destroyed preview window behind.
     if (previewWindow_)
         previewWindow_->release();
     platform::endApplication();

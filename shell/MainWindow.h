@@ -1,28 +1,51 @@
 // The main window of Bunzora.
 //
 // It holds the document being edited and nothing else does: the nine header
-// values in Edit1..Edit9 and the explanation in explanationBox. Every command is a
-// thin handler: it reads its controls, turns their text into Shift-JIS bytes
+// values in fieldEdits and the explanation in explanationBox. Every command is
+// a thin handler: it reads its controls, turns their text into Shift-JIS bytes
 // once, hands the bytes to the readme format (readme/) or to the platform
 // (platform/), and writes the result back.
 //
-//   create (createReadme)  explanation + fields -> signature step -> Compose ->
+//   createReadme()         explanation + fields -> signature step -> Compose ->
 //                          the preview window's box, shown at our right edge
-//   open (openReadme)      file -> Read -> fields and explanation, all or nothing;
+//   openReadme()           file -> Read -> fields and explanation, all or nothing;
 //                          openFile() is the same command without its dialog
-//   Button1..7Click        a fixed text (or today's date) into the explanation
+//   insertMark(), insertDate(), insertSeparator()
+//                          a fixed text (or today's date) into the explanation
 //   placeAndFill / onClose fields 3, 7 and 9 from / to the settings file
 //
-// Closing: every path ends in closeEvent, which runs queryClose and
-// onClose inside the error guard. The preview window is released, and the
-// application told to end, only once the close has gone through; a store that
-// fails keeps the window open once, and the next close ends the program. The
-// end of the desktop session runs the close question only (commitData), and
-// the application's quit that follows ends the program without onClose.
+// The main window creates its preview window and owns it.
+//
+// Closing: every path ends in closeEvent, which runs the close question
+// (queryClose) and then the close (onClose) inside the error guard. The preview
+// window is released, and the application told to end, only once the close
+// has gone through; a store that fails keeps the window open once, and the
+// next close ends the program. The end of the desktop session runs the close
+// question only (commitData), and the application's quit that follows ends the
+// program without onClose.
+//
+//   object name       member            role
+//   Form1             (the window)      the main window
+//   Panel1..Panel9    labelPanels[0..8] the field labels
+//   Panel10           labelPanels[9]    the explanation's label
+//   Edit1..Edit9      fieldEdits[0..8]  the nine header fields
+//   explanationBox             explanationBox    the explanation
+//   Button2..Button7  insertButtons     ■ ● 【】 ※ date Ver into the explanation
+//   Button1           separatorButton   a separator line into the explanation
+//   createButton           createButton      the create command
+//   closeButton           closeButton       closes the program
+//   mainMenu         mainMenu          the menu bar
+//   fileMenu             fileMenu          the File menu
+//   openAction             openAction        the open command
+//   N1                                  the separator in the File menu
+//   exitAction             exitAction        closes the program
+//   aboutAction            aboutAction       the about dialog
 #pragma once
 
+#include "PreviewWindow.h"
 #include "basewindow.h"
 
+#include <QPointer>
 #include <QString>
 #include <array>
 
@@ -42,32 +65,30 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    std::array<QLabel*, 10> labelPanels{};     // Panel1..Panel10 (index 0..9)
-    std::array<QLineEdit*, 9> fieldEdits{};    // Edit1..Edit9 (index 0..8)
-    TextBox* explanationBox;                        // the explanation box
-    std::array<QPushButton*, 7> Button{};  // Button1..Button7 (index 0..6)
-    QPushButton* createButton;                // "作成", the create command
-    QPushButton* closeButton;                // "閉じる", closes the program
+    // The preview window, until it is released when the program closes.
+    PreviewWindow* previewWindow() const { return previewWindow_; }
+
+    std::array<QLabel*, 10> labelPanels{};
+    std::array<QLineEdit*, 9> fieldEdits{};
+    TextBox* explanationBox;
+    std::array<QPushButton*, 6> insertButtons{};
+    QPushButton* separatorButton;
+    QPushButton* createButton;
+    QPushButton* closeButton;
     QMenuBar* mainMenu;
     QMenu* fileMenu;
     QAction* openAction;
-    QAction* N1;
     QAction* exitAction;
     QAction* aboutAction;
 
-    void placeAndFill();
     void createReadme();
-    void BitBtn3Click();
-    void Exit1Click();
+    // The open command: its dialog, then openFile().
     void openReadme();
     void showAbout();
-    void insertSeparator();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
+    // Insert into the explanation, as an insertion the undo cannot take back.
+    void insertMark(const QString& mark);
     void insertDate();
-    void Button7Click();
+    void insertSeparator();
 
     // The open command after its dialog: reads the file all or nothing into
     // the fields and the explanation box (File > Open, a file named at start,
@@ -78,20 +99,19 @@ public:
     QString lastOpenedPath;
 
 protected:
-    void queryClose(bool& canClose) override;
     void onClose(CloseAction& action) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void insertIntoExplanation(const QString& text);
+    // Moves the window to the top-left corner and fills fields 3, 7 and 9
+    // from the settings file.
+    void placeAndFill();
     void loadRememberedValues();
     void storeRememberedValues();
     void commitData(QSessionManager& manager);
 
+    QPointer<PreviewWindow> previewWindow_;
     bool storeFailed_ = false;
 };
-
-// The main window, set when it is created.
-extern MainWindow* Form1;

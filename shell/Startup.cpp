@@ -28,12 +28,6 @@ QString helpText(const QString& program)
         .arg(program);
 }
 
-void openAtStart(const QString& path)
-{
-    if (Form1)
-        platform::guard([&] { Form1->openFile(path); });
-}
-
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -77,16 +71,17 @@ CommandLine parseCommandLine(const QStringList& arguments)
     return result;
 }
 
-void createBunzoraWindows()
+std::unique_ptr<MainWindow> createBunzoraWindows()
 {
-    new MainWindow;
-    new PreviewWindow;
-    const auto open = [](const QString& path) { openAtStart(path); };
-    platform::acceptFileDrops(Form1, open);
-    platform::acceptFileDrops(Form2, open);
+    auto window = std::make_unique<MainWindow>();
+    MainWindow* const main = window.get();
+    const auto open = [main](const QString& path) { platform::guard([&] { main->openFile(path); }); };
+    platform::acceptFileDrops(main, open);
+    platform::acceptFileDrops(main->previewWindow(), open);
+    return window;
 }
 
-void startBunzora(const QString& fileToOpen)
+std::unique_ptr<MainWindow> startBunzora(const QString& fileToOpen)
 {
     // The application title: the taskbar entry and the caption of the boxes.
     QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
@@ -95,14 +90,13 @@ void startBunzora(const QString& fileToOpen)
     // The main window ends the program itself, once its close has gone through.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    createBunzoraWindows();
-    Form1->showActive();
-    if (!fileToOpen.isEmpty())
-        QMetaObject::invokeMethod(Form1, [fileToOpen] { openAtStart(fileToOpen); }, Qt::QueuedConnection);
-}
-
-void destroyBunzoraWindows()
-{
-    delete Form2;
-    delete Form1;
+    std::unique_ptr<MainWindow> window = createBunzoraWindows();
+    window->showActive();
+    if (!fileToOpen.isEmpty()) {
+        MainWindow* const main = window.get();
+        QMetaObject::invokeMethod(
+            main, [main, fileToOpen] { platform::guard([&] { main->openFile(fileToOpen); }); },
+            Qt::QueuedConnection);
+    }
+    return window;
 }

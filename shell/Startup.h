@@ -1,10 +1,13 @@
-// The program's start-up and its last clean-up, shared by the program entry,
+// The program's start-up, shared by the program entry,
 // the window tests and the start-up benchmark so all start the program the
 // same way.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <memory>
+
+class MainWindow;
 
 // What the command line asks for. Qt's own options (-style, -platform, ...)
 // are taken out by QApplication before the rest is read here.
@@ -20,15 +23,14 @@ struct CommandLine {
 CommandLine parseCommandLine(const QStringList& arguments);
 
 // Creates the main window (placed and filled with the remembered values as it
-// is created) and the hidden preview window; files dropped on either run the
-// main window's open command.
-void createBunzoraWindows();
+// is created), which creates its hidden preview window; files dropped on either
+// run the main window's open command.
+std::unique_ptr<MainWindow> createBunzoraWindows();
 
 // Sets the application title, the fonts and Qt's translations for the
 // system's language, creates the windows and shows the main window. With a
 // file, the open command runs on it once the event loop has started, as File >
-// Open would after its dialog. Needs the QApplication.
-void startBunzora(const QString& fileToOpen = {});
-
-// Destroys the windows that still exist, once the event loop has ended.
-void destroyBunzoraWindows();
+// Open would after its dialog. Needs the QApplication. The caller owns the
+// main window and destroys it (and with it the preview window) once the event
+// loop has ended.
+[[nodiscard]] std::unique_ptr<MainWindow> startBunzora(const QString& fileToOpen = {});

@@ -1,5 +1,6 @@
 // The program entry: the command line, the application, the program's
 // windows, and the event loop.
+#include "MainWindow.h"
 #include "Startup.h"
 
 #include <QApplication>
@@ -29,8 +30,6 @@ int main(int argc, char** argv)
     const CommandLine command = parseCommandLine(QCoreApplication::arguments());
     if (command.action != CommandLine::Action::Run)
         return print(stderr, command.message, 2);
-    startBunzora(command.file);
-    const int rc = QApplication::exec();
-    destroyBunzoraWindows();
-    return rc;
+    const std::unique_ptr<MainWindow> window = startBunzora(command.file);
+    return QApplication::exec();
 }

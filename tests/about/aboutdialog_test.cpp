@@ -25,6 +25,17 @@
 
 #include <functional>
 
+// The about dialog while it exists, found by its object name among the
+// top-level windows.
+AboutDialog* aboutDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("AboutBox"))
+            if (auto* dialog = qobject_cast<AboutDialog*>(w))
+                return dialog;
+    return nullptr;
+}
+
 class UrlCatcher : public QObject
 {
     Q_OBJECT

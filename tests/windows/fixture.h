@@ -4,6 +4,7 @@
 // the application instead of acting on them.
 #pragma once
 
+#include "AboutDialog.h"
 #include "Startup.h"
 #include "textbox.h"
 #include "MainWindow.h"
@@ -34,6 +35,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The program's windows, found by their object names among the top-level
+// windows; null when there is none.
+template <class W>
+W* topLevelWindow(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(name))
+            if (auto* window = qobject_cast<W*>(w))
+                return window;
+    return nullptr;
+}
+inline MainWindow* mainWindow() { return topLevelWindow<MainWindow>("Form1"); }
+inline PreviewWindow* previewWindow() { return topLevelWindow<PreviewWindow>("Form2"); }
+inline AboutDialog* aboutDialog() { return topLevelWindow<AboutDialog>("AboutBox"); }
+
 struct Box {
     platform::BoxKind kind;
     QString text;
@@ -59,12 +75,12 @@ public:
     }
 
     // Starts the program's windows as the entry does: the main window (placed
-    // and filled as it is created), then the hidden preview window; the main
-    // window is shown.
+    // and filled as it is created), which creates the hidden preview window;
+    // the main window is shown.
     void start(bool show = true)
     {
         destroyWindows();
-        createBunzoraWindows();
+        createBunzoraWindows().release();  // destroyWindows() deletes it
         if (show) {
             mainWindow()->showActive();
             QVERIFY(QTest::qWaitForWindowActive(mainWindow()));

@@ -194,7 +194,7 @@ void WaysInTest::fileNamedAtStart()
     if (!content.empty())
         WindowsFixture::writeBytes(path, content);
 
-    startBunzora(parseCommandLine({QStringLiteral("bunzora"), path}).file);
+    startBunzora(parseCommandLine({QStringLiteral("bunzora"), path}).file).release();  // the fixture deletes it
     QVERIFY(mainWindow()->isVisible());
     QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());  // not before the window shows
     QCoreApplication::processEvents();

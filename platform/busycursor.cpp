@@ -1,0 +1,10 @@
+#include "busycursor.h"
+
+#include <QApplication>
+
+namespace platform {
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+
+}  // namespace platform
