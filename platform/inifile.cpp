@@ -19,6 +19,7 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) const
 {
+    makeSettingsFolder(path_);
     try {
         file_.writeString(sjis::encode(section), sjis::encode(key), sjis::encode(value));
     } catch (const profile::WriteError& e) {

@@ -29,7 +29,8 @@ private:
 };
 
 // The settings file of the running program: its executable's path with the
-// extension ".ini".
+// extension ".ini" when that folder (or that file) can be written, otherwise
+// bunzora/bunzora.ini in the user's configuration folder (settingslocation.h).
 QString settingsPath();
 
 }  // namespace platform

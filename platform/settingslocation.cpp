@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -40,12 +41,24 @@ QString settingsLocationFor(const QString& exePath)
     if (writable(programFolder) || (QFileInfo::exists(beside) && writable(beside)))
         return beside;
 
-    const QString folder = userConfigFolder() + QStringLiteral("/bunzora");
-    // mkdir leaves an existing folder as it is; a failure shows later, when
+    return userConfigFolder() + QStringLiteral("/bunzora/bunzora.ini");
+}
+
+void makeSettingsFolder(const QString& settingsFile)
+{
+    // The folders missing on the way are made from the top down, each only
+    // for this user (mode 0700), as the base directory specification asks.
+    // mkdir leaves an existing folder as it is; a failure shows next, when
     // the store cannot create the file and says so.
-    ::mkdir(QFile::encodeName(userConfigFolder()).constData(), 0700);
-    ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    return folder + QStringLiteral("/bunzora.ini");
+    QStringList missing;
+    for (QString folder = QFileInfo(settingsFile).absolutePath(); !QFileInfo::exists(folder);
+         folder = QFileInfo(folder).absolutePath()) {
+        missing.prepend(folder);
+        if (folder == QFileInfo(folder).absolutePath())
+            break;
+    }
+    for (const QString& folder : missing)
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
 }
 
 }  // namespace platform

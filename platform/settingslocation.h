@@ -13,8 +13,12 @@ namespace platform {
 // executable's path with the extension ".ini") when the executable's folder
 // can be written by this process, or that file exists and can be written;
 // otherwise bunzora/bunzora.ini in $XDG_CONFIG_HOME (~/.config when unset,
-// empty or not absolute). In that case the folder bunzora/ is made (mode
-// 0700) when missing, so that the first store can create the file in it.
+// empty or not absolute). Nothing is made on disk here: a load of a file that
+// is not there yet reads nothing.
 QString settingsLocationFor(const QString& exePath);
+
+// Makes the folders missing on the way to the settings file (mode 0700), so
+// that the first store can create the file in it.
+void makeSettingsFolder(const QString& settingsFile);
 
 }  // namespace platform

@@ -459,7 +459,10 @@ void File::writeString(std::string_view section, std::string_view key, std::stri
         failErrno(path, ENOMEM);
     }
     try {
-        stamp_ = safefile::replace(path, content);
+        // A settings file the user may write in a folder that takes no new
+        // file (an installed copy's folder) is written in place: it is a few
+        // lines, and refusing it would fail every close.
+        stamp_ = safefile::replace(path, content, true);
         bytes_ = std::move(content);
         known_ = stamp_.size >= 0;
     } catch (const safefile::Failure& f) {

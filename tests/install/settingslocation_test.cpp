@@ -119,18 +119,14 @@ void SettingsLocationTest::storesWhereTheProgramMayWrite()
     // The first run loads the file it will use: the old one beside the
     // program, or nothing.
     const std::string firstLoad = expectBeside && besideFile != QLatin1String("none") ? "old" : "";
-    // A settings file the user may write in a folder the user may not: the
-    // load reads it; the store would need a temporary file beside it, which
-    // the folder refuses, so only the load is checked here.
-    const bool storeCanWork = !(expectBeside && folderMode == 0555);
-    if (!storeCanWork) {
-        QCOMPARE(inChild([&] { fx.start(); return sjis::encode(mainWindow()->fieldEdits[2]->text()) == firstLoad ? 0 : 1; },
-                         unprivileged),
-                 0);
-        QVERIFY(!QFileInfo::exists(config.path() + QStringLiteral("/bunzora")));
-        setPermissions(fx.dir.path(), 0700);
-        return;
-    }
+    // A start alone loads the file it will use and makes nothing on disk:
+    // the folder in the configuration folder comes with the first store.
+    QCOMPARE(inChild([&] { fx.start(); return sjis::encode(mainWindow()->fieldEdits[2]->text()) == firstLoad ? 0 : 1; },
+                     unprivileged),
+             0);
+    QVERIFY(!QFileInfo::exists(config.path() + QStringLiteral("/bunzora")));
+    // A settings file the user may write in a folder the user may not is
+    // written in place.
     QCOMPARE(inChild([&] { return runOnce(fx, firstLoad, true); }, unprivileged), int(Ok));
 
     if (expectBeside) {

@@ -370,7 +370,7 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(ProfileTest, FolderWithoutWriteRightFails)
+TEST_F(ProfileTest, FolderWithoutWriteRightTakesNoNewFileButWritesInPlace)
 {
     const std::string before = "[syoki]\r\ncyosaku=old\r\n";
     writeFile(ini, before);
@@ -384,18 +384,19 @@ TEST_F(ProfileTest, FolderWithoutWriteRightFails)
             GTEST_SKIP() << "this user can create files in a folder without write right (root)";
         }
     }
-    for (bool existed : {true, false}) {
-        SCOPED_TRACE(existed ? "existing file" : "new file");
-        const std::string target = existed ? ini : (dir / "other.ini").string();
-        try {
-            writeString(target, "syoki", "cyosaku", "new");
-            ADD_FAILURE() << "no error";
-        } catch (const WriteError& e) {
-            EXPECT_NE(std::string(e.what()).find("Cannot write the settings file " + target), std::string::npos);
-        }
-        EXPECT_EQ(fs::exists(target), existed);
+    // A new file cannot be made there.
+    const std::string other = (dir / "other.ini").string();
+    try {
+        writeString(other, "syoki", "cyosaku", "new");
+        ADD_FAILURE() << "no error";
+    } catch (const WriteError& e) {
+        EXPECT_NE(std::string(e.what()).find("Cannot write the settings file " + other), std::string::npos);
     }
-    EXPECT_EQ(readFile(ini), before);
+    EXPECT_FALSE(fs::exists(other));
+    // A file that is there and writable is written in place (an installed
+    // copy's settings file in a folder the user cannot write).
+    writeString(ini, "syoki", "cyosaku", "new");
+    EXPECT_EQ(readFile(ini), "[syoki]\r\ncyosaku=new\r\n");
     EXPECT_EQ(listing(), std::vector<std::string>{"maker.ini"});
 }
 
