@@ -62,7 +62,8 @@ AboutDialog::AboutDialog(QWidget* parent) : BaseWindow(parent)
     programIcon->setPixmap(pictures::programIcon());
 
     versionLabel = makeLabel(contentPanel, "Version", QStringLiteral("Version:1.10"), 104, 96);
-    copyrightLabel = makeLabel(contentPanel, "Copyright", QStringLiteral("(C) 2026 Bunzora Project"), 72, 112);
+    copyrightLabel =
+        makeLabel(contentPanel, "Copyright", QStringLiteral("(C) 2026 Bunzora Project"), 72, 112);
 
     okButton = new QPushButton(QStringLiteral("OK"), client());
     okButton->setObjectName(QStringLiteral("OKButton"));
@@ -130,7 +131,10 @@ void AboutDialog::queryClose(bool&)
     release();
 }
 
-int AboutDialog::closeQueryCount() { return closeQueries; }
+int AboutDialog::closeQueryCount()
+{
+    return closeQueries;
+}
 
 void AboutDialog::showEvent(QShowEvent* event)
 {

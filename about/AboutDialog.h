@@ -25,8 +25,7 @@
 class QFrame;
 class QPushButton;
 
-class AboutDialog : public BaseWindow
-{
+class AboutDialog : public BaseWindow {
     Q_OBJECT
 
 public:

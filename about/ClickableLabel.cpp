@@ -2,7 +2,7 @@
 
 #include <QMouseEvent>
 
-ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) {}
+ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent) { }
 
 void ClickableLabel::mousePressEvent(QMouseEvent* event)
 {

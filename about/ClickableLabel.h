@@ -4,8 +4,7 @@
 
 #include <QLabel>
 
-class ClickableLabel : public QLabel
-{
+class ClickableLabel : public QLabel {
     Q_OBJECT
 
 public:

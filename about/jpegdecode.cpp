@@ -34,7 +34,8 @@ void emitMessage(j_common_ptr cinfo, int msgLevel)
 
 // Reads the header and asks for 32-bit BGRX pixels, the byte order of
 // QImage::Format_RGB32 on a little-endian machine; sets output_width/height.
-bool readHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned char* data, unsigned long size)
+bool readHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned char* data,
+                unsigned long size)
 {
     if (setjmp(err->jump))
         return false;
@@ -89,7 +90,8 @@ QImage failed(QString* error, const QString& message)
 
 QImage decode(const QByteArray& data, QString* error)
 {
-    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "BGRX bytes are Format_RGB32 only on little-endian machines");
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
+                  "BGRX bytes are Format_RGB32 only on little-endian machines");
     if (error)
         error->clear();
     Decompressor d;
@@ -104,9 +106,10 @@ QImage decode(const QByteArray& data, QString* error)
     if (pixelBytes <= kMaxPixelBytes)
         image = QImage(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB32);
     if (image.isNull())
-        return failed(error, QStringLiteral("The image is too large (%1 x %2).")
-                                 .arg(d.cinfo.output_width)
-                                 .arg(d.cinfo.output_height));
+        return failed(error,
+                      QStringLiteral("The image is too large (%1 x %2).")
+                          .arg(d.cinfo.output_width)
+                          .arg(d.cinfo.output_height));
     if (!readPixels(&d.cinfo, &d.err, image.bits(), image.bytesPerLine()))
         return failed(error, QString::fromLocal8Bit(d.err.message));
     return image;

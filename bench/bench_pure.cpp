@@ -71,7 +71,8 @@ const CodecData& codecData()
         if (sjis::encode(c.text) != c.bytes)
             throw std::runtime_error("the generated text does not round-trip");
         QStringDecoder qt("windows-31j");
-        if (!qt.isValid() || QString(qt.decode(QByteArrayView(c.bytes.data(), qsizetype(c.bytes.size())))) != c.text)
+        if (!qt.isValid() ||
+            QString(qt.decode(QByteArrayView(c.bytes.data(), qsizetype(c.bytes.size())))) != c.text)
             throw std::runtime_error("Qt's windows-31j reads the generated text differently");
         return c;
     }();
@@ -184,8 +185,8 @@ void bmIconvDecode(benchmark::State& state)
     for (auto _ : state) {
         // A fresh result each time, as the codec and Qt make one.
         QString s(qsizetype(d.bytes.size()), Qt::Uninitialized);
-        const std::size_t n = cv.run(d.bytes.data(), d.bytes.size(), reinterpret_cast<char*>(s.data()),
-                                     d.bytes.size() * 2);
+        const std::size_t n =
+            cv.run(d.bytes.data(), d.bytes.size(), reinterpret_cast<char*>(s.data()), d.bytes.size() * 2);
         s.truncate(qsizetype(n / 2));
         benchmark::DoNotOptimize(s.data());
     }
@@ -231,8 +232,8 @@ void bmIconvEncode(benchmark::State& state)
     const std::size_t room = 2 * std::size_t(d.text.size());
     for (auto _ : state) {
         auto out = std::make_unique_for_overwrite<char[]>(room);
-        const std::size_t n =
-            cv.run(reinterpret_cast<const char*>(d.text.utf16()), 2 * std::size_t(d.text.size()), out.get(), room);
+        const std::size_t n = cv.run(reinterpret_cast<const char*>(d.text.utf16()),
+                                     2 * std::size_t(d.text.size()), out.get(), room);
         benchmark::DoNotOptimize(out.get());
         benchmark::DoNotOptimize(n);
     }
@@ -288,15 +289,18 @@ int main(int argc, char** argv)
         const std::string s = std::to_string(mb) + "MB";
         const int reps = mb == 10 ? 15 : 7;
         const double t = mb == 10 ? 0.05 : 0.2;
-        add("memchr_count_" + s, [mb](benchmark::State& st) { bmMemchr(st, mb); }, reps, t);
-        add("read_" + s, [mb](benchmark::State& st) { bmRead(st, mb); }, reps, t);
-        add("compose_" + s, [mb](benchmark::State& st) { bmCompose(st, mb); }, reps, t);
+        add(
+            "memchr_count_" + s, [mb](benchmark::State& st) { bmMemchr(st, mb); }, reps, t);
+        add(
+            "read_" + s, [mb](benchmark::State& st) { bmRead(st, mb); }, reps, t);
+        add(
+            "compose_" + s, [mb](benchmark::State& st) { bmCompose(st, mb); }, reps, t);
     }
     using Fn = void (*)(benchmark::State&);
     const std::pair<const char*, Fn> codecBenchmarks[] = {
-        {"sjis_decode", bmDecode}, {"sjis_decodeText", bmDecodeText}, {"qt_decode", bmQtDecode},
-        {"iconv_decode", bmIconvDecode}, {"sjis_encode", bmEncode}, {"sjis_encodeText", bmEncodeText},
-        {"qt_encode", bmQtEncode}, {"iconv_encode", bmIconvEncode}};
+        {"sjis_decode", bmDecode},       {"sjis_decodeText", bmDecodeText}, {"qt_decode", bmQtDecode},
+        {"iconv_decode", bmIconvDecode}, {"sjis_encode", bmEncode},         {"sjis_encodeText", bmEncodeText},
+        {"qt_encode", bmQtEncode},       {"iconv_encode", bmIconvEncode}};
     for (auto [name, fn] : codecBenchmarks)
         add(name, fn, 7, 0.3);
 
@@ -316,7 +320,8 @@ int main(int argc, char** argv)
     for (const char* mb : {"10MB", "100MB"}) {
         const std::string s = mb;
         row("read_" + s, "memchr_count_" + s, 0.5, "1. Read " + s + " readme", "memchr line count " + s);
-        row("compose_" + s, "memchr_count_" + s, 0.5, "1. Compose " + s + " readme", "memchr line count " + s);
+        row("compose_" + s, "memchr_count_" + s, 0.5, "1. Compose " + s + " readme",
+            "memchr line count " + s);
     }
     row("sjis_decode", "qt_decode", 2, "2. decode 50MB", "QStringDecoder windows-31j");
     row("sjis_decode", "iconv_decode", 2, "2. decode 50MB", "iconv CP932");

@@ -20,7 +20,6 @@
 // against both. Options: --runs N (window pairs, default 7), --startup-runs N
 // (default 25), --only open|create|save|startup|memory, --dir DIR (where the
 // files go; default a temporary folder in the current folder).
-#include "textbox.h"
 #include "MainWindow.h"
 #include "PreviewWindow.h"
 #include "boxes.h"
@@ -30,6 +29,7 @@
 #include "sjis.h"
 #include "system.h"
 #include "table.h"
+#include "textbox.h"
 #include "texts.h"
 
 #include <QAction>
@@ -72,8 +72,14 @@ W* topLevelWindow(const char* name)
                 return window;
     return nullptr;
 }
-MainWindow* mainWindow() { return topLevelWindow<MainWindow>("Form1"); }
-PreviewWindow* previewWindow() { return topLevelWindow<PreviewWindow>("Form2"); }
+MainWindow* mainWindow()
+{
+    return topLevelWindow<MainWindow>("Form1");
+}
+PreviewWindow* previewWindow()
+{
+    return topLevelWindow<PreviewWindow>("Form2");
+}
 
 constexpr std::size_t kMB = 1024 * 1024;
 
@@ -187,7 +193,8 @@ public:
         platform::installFontSubstitutes();
         // The settings file goes to the bench folder, not beside the binary.
         platform::setExecutablePathHook([this] { return dir_ + QStringLiteral("/bunzora"); });
-        platform::setBoxHook([](platform::BoxKind, const QString& t) { die("a box came up: " + t.toStdString()); });
+        platform::setBoxHook(
+            [](platform::BoxKind, const QString& t) { die("a box came up: " + t.toStdString()); });
         platform::setEndApplicationHook([] {});
         new MainWindow;  // with its preview window; deleted below
         mainWindow()->show();
@@ -248,7 +255,8 @@ benchtable::Row benchCreate(int runs)
             mainWindow()->explanationBox->setPlainText(explanation);
             previewWindow()->previewBox->setPlainText(QString());
         },
-        [&] { mainWindow()->createButton->click(); }, [&] { previewWindow()->previewBox->setPlainText(result); });
+        [&] { mainWindow()->createButton->click(); },
+        [&] { previewWindow()->previewBox->setPlainText(result); });
     mainWindow()->explanationBox->setPlainText(explanation);
     mainWindow()->createButton->click();
     if (previewWindow()->previewBox->textBytes() != resultBytes)
@@ -361,7 +369,8 @@ benchtable::Row benchStartup(int runs)
         p.measure.push_back(t[0]);
         p.baseline.push_back(t[1]);
         p.ratio.push_back(t[0] / t[1]);
-        std::fprintf(stderr, "  pair %d: %.1f ms vs %.1f ms (%.2fx)\n", i + 1, t[0] * 1e3, t[1] * 1e3, t[0] / t[1]);
+        std::fprintf(stderr, "  pair %d: %.1f ms vs %.1f ms (%.2fx)\n", i + 1, t[0] * 1e3, t[1] * 1e3,
+                     t[0] / t[1]);
     }
     return costRow("6. start-up to idle", "window with one Japanese label", p, 1.1);
 }
@@ -378,10 +387,12 @@ benchtable::Row benchMemory(const QString& self, const QString& dir)
     for (int i = 0; i < 3; ++i) {
         // Each child reports its own peak: the kernel's figure for a child
         // started by posix_spawn also counts the parent's memory.
-        const double m = std::atof(
-            runChild({self.toStdString(), "--child-open", file.toStdString(), dir.toStdString()}).out.c_str());
+        const double m =
+            std::atof(runChild({self.toStdString(), "--child-open", file.toStdString(), dir.toStdString()})
+                          .out.c_str());
         const double b =
-            std::atof(runChild({self.toStdString(), "--child-setplaintext", explanationFile.toStdString()}).out.c_str());
+            std::atof(runChild({self.toStdString(), "--child-setplaintext", explanationFile.toStdString()})
+                          .out.c_str());
         if (m <= 0 || b <= 0)
             die("a memory child reported no peak");
         p.measure.push_back(m);
@@ -472,7 +483,8 @@ int main(int argc, char** argv)
     }
     if (runs < 1 || startupRuns < 1)
         die("--runs and --startup-runs need a positive number");
-    QTemporaryDir temp(QDir(dirArg.isEmpty() ? QDir::currentPath() : dirArg).filePath(QStringLiteral("bench-XXXXXX")));
+    QTemporaryDir temp(
+        QDir(dirArg.isEmpty() ? QDir::currentPath() : dirArg).filePath(QStringLiteral("bench-XXXXXX")));
     if (!temp.isValid())
         die("cannot make a temporary folder");
     const QString dir = temp.path();

@@ -53,8 +53,8 @@ inline std::string value(double v, bool bytes)
 inline int print(const std::vector<Row>& rows, bool header = true)
 {
     if (header)
-        std::printf("%-34s %10s  %-30s %10s  %7s  %-14s %s\n", "measure", "value", "baseline", "value", "ratio",
-                    "goal", "result");
+        std::printf("%-34s %10s  %-30s %10s  %7s  %-14s %s\n", "measure", "value", "baseline", "value",
+                    "ratio", "goal", "result");
     int misses = 0;
     for (const Row& r : rows) {
         char goal[32];

@@ -14,7 +14,7 @@ namespace benchtext {
 
 class Rng {
 public:
-    explicit Rng(std::uint64_t seed) : s_(seed) {}
+    explicit Rng(std::uint64_t seed) : s_(seed) { }
     std::uint32_t next()
     {
         s_ ^= s_ << 13;
@@ -67,7 +67,8 @@ inline std::string japaneseText(std::size_t size, std::uint64_t seed = 0x5eed123
                 const unsigned c = kPunct[rng.below(7)];
                 put2(c >> 8, c & 0xFF);
             } else if (kind < 98) {  // an ASCII word or number and a space
-                static constexpr char kWord[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._";
+                static constexpr char kWord[] =
+                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._";
                 for (unsigned n = 2 + rng.below(9); n; --n)
                     out.push_back(kWord[rng.below(sizeof kWord - 1)]);
                 out.push_back(' ');
@@ -87,7 +88,7 @@ inline readme::FieldValues fieldValues()
     readme::FieldValues v;
     v[0] = "Bunzora Bench";
     v[1] = "1.10";
-    v[2] = "\x82\xbd\x82\xeb\x82\xa4";  // "たろう"
+    v[2] = "\x82\xbd\x82\xeb\x82\xa4";          // "たろう"
     v[3] = "\x83\x65\x83\x4c\x83\x58\x83\x67";  // "テキスト"
     v[4] = "Windows 10/11";
     v[5] = "2024/01/01";

@@ -34,7 +34,10 @@ QString today()
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-bool isEscape(char32_t c) { return c >= 0xF700 && c <= 0xF7FF; }
+bool isEscape(char32_t c)
+{
+    return c >= 0xF700 && c <= 0xF7FF;
+}
 
 // True when the codec has no code for c and would write "?" for it. The
 // characters U+F700..U+F7FF stand for single bytes and are written as them.
@@ -64,9 +67,10 @@ int checkText(const QString& text, const QString& where, bool oneLine, bool fit,
 {
     const bool plain = sjis::fitsUnchanged(text);
     const bool hasNul = text.contains(QChar(0)) || text.contains(QChar(kEscapedNul));
-    const bool hasBreak = oneLine && (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-                                      text.contains(QChar(0x2028)) || text.contains(QChar(0x2029)) ||
-                                      text.contains(QChar(kEscapedLF)) || text.contains(QChar(kEscapedCR)));
+    const bool hasBreak = oneLine &&
+        (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
+         text.contains(QChar(0x2028)) || text.contains(QChar(0x2029)) || text.contains(QChar(kEscapedLF)) ||
+         text.contains(QChar(kEscapedCR)));
     if (plain && !hasNul && !hasBreak)
         return 0;  // the usual case, found without looking at each character
 
@@ -134,9 +138,11 @@ readme::ReadResult readOrRefuse(const std::string& path, const std::string& byte
     readme::ReadResult result = readme::read(bytes);
     switch (result.status) {
     case readme::ReadResult::Status::NoLine:
-        throw Failure{NoLine, errorBoxText(QStringLiteral("List index out of bounds (%1)").arg(result.index))};
+        throw Failure{NoLine,
+                      errorBoxText(QStringLiteral("List index out of bounds (%1)").arg(result.index))};
     case readme::ReadResult::Status::TooShort:
-        throw Failure{TooShort, errorBoxText(QStringLiteral("List index out of bounds (%1)").arg(result.index))};
+        throw Failure{TooShort,
+                      errorBoxText(QStringLiteral("List index out of bounds (%1)").arg(result.index))};
     case readme::ReadResult::Status::NotSigned:
         throw Failure{NotSigned,
                       displayPath(path) + QStringLiteral("\nはBunzoraで作成されたものではありません。")};
@@ -174,7 +180,8 @@ Exit compose(const ComposeOptions& options)
     QString explanationSource = QStringLiteral("explanation (%1)").arg(jsonName);
     if (options.explanation) {
         const bool standardInput = *options.explanation == "-";
-        const QString name = standardInput ? QStringLiteral("standard input") : displayPath(*options.explanation);
+        const QString name =
+            standardInput ? QStringLiteral("standard input") : displayPath(*options.explanation);
         values.explanation =
             standardInput ? decodeUtf8(readStandardInput(), name) : readUtf8File(*options.explanation, name);
         explanationSource = QStringLiteral("explanation (%1)").arg(name);
@@ -200,8 +207,9 @@ Exit compose(const ComposeOptions& options)
             continue;
         bytes[i] = sjis::encode(*values.fields[i]);
         if (bytes[i].size() > kFieldTypedBytes)
-            warnings << QStringLiteral("bunzora-cli: warning: %1 is %2 bytes in Shift-JIS, more than the %3 a "
-                                       "field takes when typed; it is written whole")
+            warnings << QStringLiteral(
+                            "bunzora-cli: warning: %1 is %2 bytes in Shift-JIS, more than the %3 a "
+                            "field takes when typed; it is written whole")
                             .arg(sources[i])
                             .arg(bytes[i].size())
                             .arg(kFieldTypedBytes);
@@ -211,7 +219,8 @@ Exit compose(const ComposeOptions& options)
     explanation.append(readme::signatureAppendix(explanation));
     const std::string text = readme::compose(bytes, explanation);
     if (noCode > 0)
-        warnings << QStringLiteral("bunzora-cli: warning: %1 character(s) without a Shift-JIS code written as \"?\"")
+        warnings << QStringLiteral(
+                        "bunzora-cli: warning: %1 character(s) without a Shift-JIS code written as \"?\"")
                         .arg(noCode);
 
     if (options.output)
@@ -261,7 +270,8 @@ std::vector<Line> splitLines(std::string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '\r' && text[i] != '\n')
             continue;
-        const std::size_t breakLength = (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        const std::size_t breakLength =
+            (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
         lines.push_back({text.substr(start, i - start), text.substr(i, breakLength)});
         i += breakLength - 1;
         start = i + 1;
@@ -320,7 +330,8 @@ Exit check(const std::string& path)
         }
     if (separator == lines.size()) {
         if (!lines.empty())
-            findings << QStringLiteral("%1: no separator line (64 \"-\") after at most nine header lines").arg(name);
+            findings << QStringLiteral("%1: no separator line (64 \"-\") after at most nine header lines")
+                            .arg(name);
     } else {
         int lastField = 0;
         for (std::size_t i = 0; i < separator; ++i) {
@@ -333,11 +344,14 @@ Exit check(const std::string& path)
                 continue;
             }
             if (field <= lastField)
-                at(i, QStringLiteral("the header line of %1 comes after that of %2: not in field order")
-                          .arg(keyName(std::size_t(field - 1)), keyName(std::size_t(lastField - 1))));
+                at(i,
+                   QStringLiteral("the header line of %1 comes after that of %2: not in field order")
+                       .arg(keyName(std::size_t(field - 1)), keyName(std::size_t(lastField - 1))));
             if (lines[i].text.size() == readme::kLabelBytes)
-                at(i, QStringLiteral("the header line of %1 has no value: Compose writes no line for an empty value")
-                          .arg(keyName(std::size_t(field - 1))));
+                at(i,
+                   QStringLiteral(
+                       "the header line of %1 has no value: Compose writes no line for an empty value")
+                       .arg(keyName(std::size_t(field - 1))));
             lastField = std::max(lastField, field);
         }
     }
@@ -347,8 +361,9 @@ Exit check(const std::string& path)
     while (last > 0 && lines[last - 1].text.empty())
         --last;
     if (last > 0 && lines[last - 1].text == readme::kSignatureLine && last < lines.size())
-        at(last, QStringLiteral("%1 empty line(s) after the signature line, which Compose writes last")
-                     .arg(lines.size() - last));
+        at(last,
+           QStringLiteral("%1 empty line(s) after the signature line, which Compose writes last")
+               .arg(lines.size() - last));
 
     if (findings.isEmpty())
         return Ok;

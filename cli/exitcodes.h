@@ -6,16 +6,16 @@ namespace cli {
 
 enum Exit : int {
     Ok = 0,
-    CheckFailed = 1,      // check: the file is not a readme in Compose's shape
-    Usage = 2,            // unknown command or option, a missing value or file
-    CannotOpen = 3,       // an input file cannot be opened or read
-    NotUtf8 = 4,          // an input text or argument is not UTF-8
-    BadJson = 5,          // --fields-json is not an object of strings with known keys
-    BadValue = 6,         // a value cannot be written: line break in a field, no Shift-JIS code, NUL
-    CannotWrite = 7,      // the output file or standard output cannot be written
-    NoLine = 10,          // read: no line left once trailing empty lines are dropped
-    NotSigned = 11,       // read: the last non-empty line is not the signature line
-    TooShort = 12,        // read: the positional read ran out of lines
+    CheckFailed = 1,  // check: the file is not a readme in Compose's shape
+    Usage = 2,        // unknown command or option, a missing value or file
+    CannotOpen = 3,   // an input file cannot be opened or read
+    NotUtf8 = 4,      // an input text or argument is not UTF-8
+    BadJson = 5,      // --fields-json is not an object of strings with known keys
+    BadValue = 6,     // a value cannot be written: line break in a field, no Shift-JIS code, NUL
+    CannotWrite = 7,  // the output file or standard output cannot be written
+    NoLine = 10,      // read: no line left once trailing empty lines are dropped
+    NotSigned = 11,   // read: the last non-empty line is not the signature line
+    TooShort = 12,    // read: the positional read ran out of lines
 };
 
 }  // namespace cli

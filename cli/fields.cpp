@@ -24,17 +24,27 @@ void appendJsonString(std::string& out, const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const bool escape = c < 0x20 || c == '"' || c == '\\' || c == 0x7F || c == 0x2028 || c == 0x2029 ||
-                            (c >= kEscapeFirst && c <= kEscapeLast);
+            (c >= kEscapeFirst && c <= kEscapeLast);
         if (!escape)
             continue;
         flush(i);
         plainFrom = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             out += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4)
@@ -61,10 +71,11 @@ Values parseFieldsJson(std::string_view bytes, const QString& what)
         const int line = int(head.count('\n')) + 1;
         const qsizetype lineStart = head.lastIndexOf('\n') + 1;
         const int column = int(QString::fromUtf8(head.mid(lineStart)).toUcs4().size()) + 1;
-        throw Failure{BadJson, QStringLiteral("%1: not JSON: %2 at line %3, column %4")
-                                   .arg(what, error.errorString())
-                                   .arg(line)
-                                   .arg(column)};
+        throw Failure{BadJson,
+                      QStringLiteral("%1: not JSON: %2 at line %3, column %4")
+                          .arg(what, error.errorString())
+                          .arg(line)
+                          .arg(column)};
     }
     if (!doc.isObject())
         throw Failure{BadJson, QStringLiteral("%1: the JSON is not an object").arg(what)};
@@ -80,10 +91,11 @@ Values parseFieldsJson(std::string_view bytes, const QString& what)
         if (key == QLatin1String(kExplanationKey.data(), qsizetype(kExplanationKey.size())))
             slot = &values.explanation;
         if (!slot)
-            throw Failure{BadJson, QStringLiteral("%1: unknown key \"%2\" (the keys are name, version, copyright, "
-                                                  "purpose, environment, updated, extraction, kind, development "
-                                                  "and explanation)")
-                                       .arg(what, key)};
+            throw Failure{BadJson,
+                          QStringLiteral("%1: unknown key \"%2\" (the keys are name, version, copyright, "
+                                         "purpose, environment, updated, extraction, kind, development "
+                                         "and explanation)")
+                              .arg(what, key)};
         if (!it.value().isString())
             throw Failure{BadJson, QStringLiteral("%1: the value of \"%2\" is not a string").arg(what, key)};
         *slot = it.value().toString();

@@ -206,9 +206,10 @@ QString readUtf8File(const std::string& nativePath, const QString& what)
         // Each piece on its own: a byte-order mark is dropped only at the
         // start of the file, and a text that ends inside a character is
         // an error.
-        QStringDecoder decoder(QStringConverter::Utf8, atStart ? QStringConverter::Flag::Stateless
-                                                               : QStringConverter::Flag::Stateless |
-                                                                     QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               atStart ? QStringConverter::Flag::Stateless
+                                       : QStringConverter::Flag::Stateless |
+                                       QStringConverter::Flag::ConvertInitialBom);
         QChar* const begin = text.data() + written;
         written += decoder.appendToBuffer(begin, QByteArrayView(piece, qsizetype(whole))) - begin;
         if (decoder.hasError()) {
@@ -237,8 +238,9 @@ std::string readStandardInput()
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw Failure{CannotOpen, QStringLiteral("Cannot read standard input. %1")
-                                          .arg(QString::fromLocal8Bit(std::strerror(errno)))};
+            throw Failure{CannotOpen,
+                          QStringLiteral("Cannot read standard input. %1")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno)))};
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -266,19 +268,23 @@ QString decodeUtf8(std::string_view bytes, const QString& what)
     }
     const QString head = QString::fromUtf8(bytes.data() + lineStart, qsizetype(bad - lineStart));
     if (bad >= bytes.size())
-        throw Failure{NotUtf8, QStringLiteral("%1: not UTF-8 text: line %2 ends inside a character").arg(what).arg(line)};
-    throw Failure{NotUtf8, QStringLiteral("%1: not UTF-8 text: line %2, column %3 (byte 0x%4)")
-                               .arg(what)
-                               .arg(line)
-                               .arg(head.toUcs4().size() + 1)
-                               .arg(static_cast<unsigned char>(bytes[bad]), 2, 16, QLatin1Char('0'))};
+        throw Failure{
+            NotUtf8,
+            QStringLiteral("%1: not UTF-8 text: line %2 ends inside a character").arg(what).arg(line)};
+    throw Failure{NotUtf8,
+                  QStringLiteral("%1: not UTF-8 text: line %2, column %3 (byte 0x%4)")
+                      .arg(what)
+                      .arg(line)
+                      .arg(head.toUcs4().size() + 1)
+                      .arg(static_cast<unsigned char>(bytes[bad]), 2, 16, QLatin1Char('0'))};
 }
 
 void writeStandardOutput(std::string_view bytes)
 {
     if (!writeAll(STDOUT_FILENO, bytes))
-        throw Failure{CannotWrite, QStringLiteral("Cannot write to standard output. %1")
-                                       .arg(QString::fromLocal8Bit(std::strerror(errno)))};
+        throw Failure{CannotWrite,
+                      QStringLiteral("Cannot write to standard output. %1")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)))};
 }
 
 void replaceFile(const std::string& nativePath, std::string_view bytes)
@@ -287,12 +293,13 @@ void replaceFile(const std::string& nativePath, std::string_view bytes)
     // refused; a writable file in a folder that takes no new file is
     // written in place.
     const QString path = displayPath(nativePath);
-    struct stat st {};
+    struct stat st { };
     if (::stat(nativePath.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw Failure{CannotWrite, errorBoxText(cannotCreate(path, QStringLiteral("It is a folder")))};
         if (safefile::isReadOnly(nativePath, st))
-            throw Failure{CannotWrite, errorBoxText(cannotCreate(path, QStringLiteral("The file is read-only")))};
+            throw Failure{CannotWrite,
+                          errorBoxText(cannotCreate(path, QStringLiteral("The file is read-only")))};
     }
     try {
         safefile::replace(nativePath, bytes, true);

@@ -18,19 +18,18 @@
 
 namespace {
 
-const char kUsage[] =
-    "Usage:\n"
-    "  bunzora-cli compose [--name V] [--version V] [--copyright V] [--purpose V]\n"
-    "                      [--environment V] [--updated V|today] [--extraction V]\n"
-    "                      [--kind V] [--development V] [--fields-json FILE]\n"
-    "                      [--explanation FILE|-] [--fit] [-o FILE]\n"
-    "      Writes the readme text (Shift-JIS, CR LF) as the create command composes\n"
-    "      it, to standard output or, with -o, replacing FILE safely.\n"
-    "  bunzora-cli read FILE [--json]\n"
-    "      Prints the nine values and the explanation as the open command reads them.\n"
-    "  bunzora-cli check FILE\n"
-    "      Exits 0 when FILE opens and has Compose's shape; else lists what is wrong.\n"
-    "Input text is UTF-8. See cli/README.md for the keys, messages and exit codes.\n";
+const char kUsage[] = "Usage:\n"
+                      "  bunzora-cli compose [--name V] [--version V] [--copyright V] [--purpose V]\n"
+                      "                      [--environment V] [--updated V|today] [--extraction V]\n"
+                      "                      [--kind V] [--development V] [--fields-json FILE]\n"
+                      "                      [--explanation FILE|-] [--fit] [-o FILE]\n"
+                      "      Writes the readme text (Shift-JIS, CR LF) as the create command composes\n"
+                      "      it, to standard output or, with -o, replacing FILE safely.\n"
+                      "  bunzora-cli read FILE [--json]\n"
+                      "      Prints the nine values and the explanation as the open command reads them.\n"
+                      "  bunzora-cli check FILE\n"
+                      "      Exits 0 when FILE opens and has Compose's shape; else lists what is wrong.\n"
+                      "Input text is UTF-8. See cli/README.md for the keys, messages and exit codes.\n";
 
 struct UsageError {
     QString message;
@@ -189,8 +188,10 @@ int main(int argc, char** argv)
             cli::writeStandardOutput("bunzora-cli " BUNZORA_VERSION "\n");
             return cli::Ok;
         }
-        throw UsageError{command.empty() ? QStringLiteral("no command given")
-                                         : QStringLiteral("unknown command %1").arg(QString::fromLocal8Bit(command.c_str()))};
+        throw UsageError{
+            command.empty()
+                ? QStringLiteral("no command given")
+                : QStringLiteral("unknown command %1").arg(QString::fromLocal8Bit(command.c_str()))};
     } catch (const UsageError& e) {
         cli::printError(QStringLiteral("bunzora-cli: ") + e.message);
         cli::printError(QString::fromLatin1(kUsage).trimmed());

@@ -44,7 +44,10 @@ inline bool hasByte(uint64_t w, unsigned char b)
     return ((x - kOnes) & ~x & kHighBits) != 0;
 }
 
-inline bool fitsItself(char16_t u) { return (kFits[u >> 6] >> (u & 63)) & 1; }
+inline bool fitsItself(char16_t u)
+{
+    return (kFits[u >> 6] >> (u & 63)) & 1;
+}
 
 inline bool isLineBreak(char16_t u)
 {
@@ -59,8 +62,8 @@ inline bool isLineBreak(char16_t u)
 // It counts into *switches how often the kind of character (ASCII, a byte
 // alone, a 2-byte code) changes: the branches it mispredicts.
 template <bool Text>
-char16_t *decodeSequential(const unsigned char *p, const unsigned char *end, char16_t *out,
-                           unsigned *switches = nullptr)
+char16_t* decodeSequential(const unsigned char* p, const unsigned char* end, char16_t* out,
+                           unsigned* switches = nullptr)
 {
     unsigned changes = 0;
     unsigned kind = 0;
@@ -127,7 +130,7 @@ char16_t *decodeSequential(const unsigned char *p, const unsigned char *end, cha
 // lies in 81..9F or E0..FC (the generator checks it), which the arithmetic
 // tests without a table, keeping the step from one character to the next short.
 template <bool Text>
-inline void decodeStep(const unsigned char *&p, char16_t *&out)
+inline void decodeStep(const unsigned char*& p, char16_t*& out)
 {
     const unsigned b = p[0];
     const unsigned lead = unsigned((b ^ 0x20) - 0xA1) < 0x3C;
@@ -154,7 +157,7 @@ inline void decodeStep(const unsigned char *&p, char16_t *&out)
 // After a byte below 0x40 that is not CR a new character starts: such a byte
 // is never a lead or a trail byte, nor the CR of a CR LF. Returns the position
 // after the first such byte in [from, limit), or nullptr.
-inline const unsigned char *syncPoint(const unsigned char *from, const unsigned char *limit)
+inline const unsigned char* syncPoint(const unsigned char* from, const unsigned char* limit)
 {
     for (; from < limit; ++from)
         if (*from < 0x40 && *from != '\r')
@@ -174,7 +177,7 @@ constexpr int kChainBlocksPerTry = 16;
 // one character of each per round, into a small scratch buffer and then
 // copied out. The chains are independent, so the processor overlaps them.
 template <bool Text>
-char16_t *decodeInto(const unsigned char *p, const unsigned char *end, char16_t *out)
+char16_t* decodeInto(const unsigned char* p, const unsigned char* end, char16_t* out)
 {
     char16_t scratch[kBlock];
     int chainBlocks = 0;  // blocks still to go through the chains
@@ -183,11 +186,11 @@ char16_t *decodeInto(const unsigned char *p, const unsigned char *end, char16_t 
             // One character at a time is fastest where the kind of character
             // is predictable. Where it was not, the next blocks go through
             // the chains, and then this is tried again.
-            const unsigned char *next = syncPoint(p + kBlock - 64, end);
+            const unsigned char* next = syncPoint(p + kBlock - 64, end);
             if (!next)
                 next = end;
             unsigned switches = 0;
-            char16_t *written = decodeSequential<Text>(p, next, out, &switches);
+            char16_t* written = decodeSequential<Text>(p, next, out, &switches);
             if (switches > unsigned(written - out) / kSwitchesPerChainsInverse)
                 chainBlocks = kChainBlocksPerTry;
             out = written;
@@ -195,26 +198,26 @@ char16_t *decodeInto(const unsigned char *p, const unsigned char *end, char16_t 
             continue;
         }
         --chainBlocks;
-        const unsigned char *cut[kChains + 1];
+        const unsigned char* cut[kChains + 1];
         cut[0] = p;
         bool ok = true;
         for (int k = 1; k <= kChains && ok; ++k) {
-            const unsigned char *nominal = p + kBlock * k / kChains - 64;
+            const unsigned char* nominal = p + kBlock * k / kChains - 64;
             cut[k] = syncPoint(nominal, p + kBlock * k / kChains);
             ok = cut[k] != nullptr && cut[k] > cut[k - 1];
         }
         if (!ok) {
             // No sync points near the cuts (a long stretch of 2-byte codes):
             // go on one character at a time up to the next sync point.
-            const unsigned char *next = syncPoint(p + kBlock / 2, end);
+            const unsigned char* next = syncPoint(p + kBlock / 2, end);
             if (!next)
                 next = end;
             out = decodeSequential<Text>(p, next, out);
             p = next;
             continue;
         }
-        const unsigned char *src[kChains];
-        char16_t *dst[kChains];
+        const unsigned char* src[kChains];
+        char16_t* dst[kChains];
         for (int k = 0; k < kChains; ++k) {
             src[k] = cut[k];
             dst[k] = scratch + (cut[k] - p);  // a stretch gives at most one character a byte
@@ -232,7 +235,7 @@ char16_t *decodeInto(const unsigned char *p, const unsigned char *end, char16_t 
             // The rest of each stretch; a stretch ends after a single-byte
             // character, so no code spans two stretches.
             dst[k] = decodeSequential<Text>(src[k], cut[k + 1], dst[k]);
-            const char16_t *from = scratch + (cut[k] - p);
+            const char16_t* from = scratch + (cut[k] - p);
             std::memcpy(out, from, size_t(dst[k] - from) * sizeof(char16_t));
             out += dst[k] - from;
         }
@@ -241,7 +244,7 @@ char16_t *decodeInto(const unsigned char *p, const unsigned char *end, char16_t 
     return decodeSequential<Text>(p, end, out);
 }
 
-inline char *writeCrLf(char *out)
+inline char* writeCrLf(char* out)
 {
     out[0] = '\r';
     out[1] = '\n';
@@ -286,9 +289,12 @@ alignas(64) constexpr EncodeTable kEncodeText = makeEncodeTable(true);
 // That character is then written with another of its codes, one that does not
 // pair (the one it was read from, for text read from a file). Writes that
 // character and returns the new end, or returns out unchanged.
-inline bool pairs(unsigned char lead, unsigned char trail) { return kPairs[kLeadRow[lead] << 8 | trail] != 0; }
+inline bool pairs(unsigned char lead, unsigned char trail)
+{
+    return kPairs[kLeadRow[lead] << 8 | trail] != 0;
+}
 
-char *afterEscapedLead(unsigned char lead, const char16_t *&p, char *out)
+char* afterEscapedLead(unsigned char lead, const char16_t*& p, char* out)
 {
     const uint16_t written = kEncode[*p];
     if (kLeadRow[lead] == 0 || written < 0x200 || !pairs(lead, static_cast<unsigned char>(written >> 8)))
@@ -312,7 +318,7 @@ char *afterEscapedLead(unsigned char lead, const char16_t *&p, char *out)
 // or a surrogate pair takes the next character too, looking no further than
 // end.
 template <bool Text>
-char *encodeSpecial(char16_t u, const char16_t *&p, const char16_t *end, char *out)
+char* encodeSpecial(char16_t u, const char16_t*& p, const char16_t* end, char* out)
 {
     if (Text && isLineBreak(u)) {
         if (u == '\r' && p < end && *p == '\n')
@@ -342,9 +348,9 @@ char *encodeSpecial(char16_t u, const char16_t *&p, const char16_t *end, char *o
 // the table, whose entry is stored as two bytes at once with out moving on by
 // its length, so the usual character takes no branch that depends on it.
 template <bool Text>
-char *encodeInto(const char16_t *&from, const char16_t *stop, const char16_t *end, char *out)
+char* encodeInto(const char16_t*& from, const char16_t* stop, const char16_t* end, char* out)
 {
-    const char16_t *p = from;  // a local, so the stores to out cannot alias it
+    const char16_t* p = from;  // a local, so the stores to out cannot alias it
     auto step = [&] {
         const char16_t u = *p++;
         const uint32_t code = (Text ? kEncodeText : kEncodePlain).code[u];
@@ -357,19 +363,20 @@ char *encodeInto(const char16_t *&from, const char16_t *stop, const char16_t *en
     };
     while (stop - p >= 8) {
 #if defined(__SSE2__)
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i other = _mm_and_si128(v, _mm_set1_epi16(short(0xFF80)));
         if constexpr (Text)
-            other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\n')),
-                                                     _mm_cmpeq_epi16(v, _mm_set1_epi16('\r'))));
+            other = _mm_or_si128(other,
+                                 _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('\n')),
+                                              _mm_cmpeq_epi16(v, _mm_set1_epi16('\r'))));
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(other, _mm_setzero_si128())) == 0xFFFF) {
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(v, v));
             p += 8;
             out += 8;
             continue;
         }
 #endif
-        for (const char16_t *blockEnd = p + 8; p < blockEnd;)
+        for (const char16_t* blockEnd = p + 8; p < blockEnd;)
             step();
     }
     while (p < stop)
@@ -381,7 +388,7 @@ char *encodeInto(const char16_t *&from, const char16_t *stop, const char16_t *en
 // Asks for transparent huge pages under a large buffer that is about to be
 // written (advice only). Faulting in a fresh buffer 4 KB at a time costs about
 // as much as encoding into it.
-inline void adviseHugePages(void *data, size_t n)
+inline void adviseHugePages(void* data, size_t n)
 {
 #if defined(__linux__)
     constexpr uintptr_t kHuge = uintptr_t{2} << 20;
@@ -390,36 +397,36 @@ inline void adviseHugePages(void *data, size_t n)
     const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
     const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + n) & ~(kHuge - 1);
     if (to > from)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)n;
 #endif
 }
 
-inline void reserveLarge(std::string &s, size_t n)
+inline void reserveLarge(std::string& s, size_t n)
 {
     s.reserve(n);
     adviseHugePages(s.data(), n);
 }
 
-inline const unsigned char *bytesOf(std::string_view bytes)
+inline const unsigned char* bytesOf(std::string_view bytes)
 {
-    return reinterpret_cast<const unsigned char *>(bytes.data());
+    return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
-inline char16_t *charsOf(QString &s)
+inline char16_t* charsOf(QString& s)
 {
-    return reinterpret_cast<char16_t *>(s.data());
+    return reinterpret_cast<char16_t*>(s.data());
 }
 
 template <bool Text>
 QString decodeAll(std::string_view bytes)
 {
     QString result(qsizetype(bytes.size()), Qt::Uninitialized);
-    char16_t *begin = charsOf(result);
+    char16_t* begin = charsOf(result);
     adviseHugePages(begin, 2 * bytes.size());
-    char16_t *end = decodeInto<Text>(bytesOf(bytes), bytesOf(bytes) + bytes.size(), begin);
+    char16_t* end = decodeInto<Text>(bytesOf(bytes), bytesOf(bytes) + bytes.size(), begin);
     result.resize(end - begin);
     return result;
 }
@@ -427,31 +434,31 @@ QString decodeAll(std::string_view bytes)
 template <bool Text>
 std::string encodeAll(QStringView text)
 {
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
     // The bytes go to a small buffer that stays in the cache, a piece at a
     // time, and are appended from there: the result's room is never filled
     // first, and a short text takes no allocation but its result's.
     char scratch[16384];
     constexpr ptrdiff_t kPiece = sizeof scratch / 2 - 1;  // one more may be taken
     if (end - p <= kPiece) {
-        const char *written = encodeInto<Text>(p, end, end, scratch);
+        const char* written = encodeInto<Text>(p, end, end, scratch);
         return std::string(scratch, size_t(written - scratch));
     }
     std::string result;
     reserveLarge(result, 2 * size_t(end - p));
     while (p < end) {
-        const char16_t *stop = end - p > kPiece ? p + kPiece : end;
-        const char *written = encodeInto<Text>(p, stop, end, scratch);
+        const char16_t* stop = end - p > kPiece ? p + kPiece : end;
+        const char* written = encodeInto<Text>(p, stop, end, scratch);
         result.append(scratch, size_t(written - scratch));
     }
     return result;
 }
 
 // Length of the ASCII prefix of [p, end), four characters at a time.
-qsizetype asciiPrefix(const char16_t *p, const char16_t *end)
+qsizetype asciiPrefix(const char16_t* p, const char16_t* end)
 {
-    const char16_t *start = p;
+    const char16_t* start = p;
     constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80ull;
     while (end - p >= 4) {
         uint64_t w;
@@ -471,24 +478,24 @@ QString fitSlow(QStringView text)
 {
     QString result(text.size(), Qt::Uninitialized);
     auto buffer = std::make_unique_for_overwrite<char[]>(2 * size_t(text.size()));
-    char16_t *out = charsOf(result);
-    char16_t *const begin = out;
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
+    char16_t* out = charsOf(result);
+    char16_t* const begin = out;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
     while (p < end) {
-        const char16_t *stretch = p;
+        const char16_t* stretch = p;
         while (p < end && !isLineBreak(*p))
             ++p;
-        const char16_t *from = stretch;
-        char *bytesEnd = encodeInto<false>(from, p, p, buffer.get());
-        char16_t *fitted = out;
-        out = decodeInto<true>(reinterpret_cast<const unsigned char *>(buffer.get()),
-                               reinterpret_cast<const unsigned char *>(bytesEnd), out);
+        const char16_t* from = stretch;
+        char* bytesEnd = encodeInto<false>(from, p, p, buffer.get());
+        char16_t* fitted = out;
+        out = decodeInto<true>(reinterpret_cast<const unsigned char*>(buffer.get()),
+                               reinterpret_cast<const unsigned char*>(bytesEnd), out);
         // Escaped CR LF reads back as '\n'. After a kept lone '\r' the two
         // would pass for one "\r\n" line break where the write has two, so
         // that '\r' (and any lone '\r' right before it) becomes '\n'.
         if (fitted != out && *fitted == '\n')
-            for (char16_t *q = fitted; q != begin && q[-1] == '\r'; --q)
+            for (char16_t* q = fitted; q != begin && q[-1] == '\r'; --q)
                 q[-1] = '\n';
         if (p < end)
             *out++ = *p++;
@@ -499,18 +506,30 @@ QString fitSlow(QStringView text)
 
 }  // namespace
 
-QString decode(std::string_view bytes) { return decodeAll<false>(bytes); }
+QString decode(std::string_view bytes)
+{
+    return decodeAll<false>(bytes);
+}
 
-std::string encode(QStringView text) { return encodeAll<false>(text); }
+std::string encode(QStringView text)
+{
+    return encodeAll<false>(text);
+}
 
-QString decodeText(std::string_view bytes) { return decodeAll<true>(bytes); }
+QString decodeText(std::string_view bytes)
+{
+    return decodeAll<true>(bytes);
+}
 
-std::string encodeText(QStringView text) { return encodeAll<true>(text); }
+std::string encodeText(QStringView text)
+{
+    return encodeAll<true>(text);
+}
 
 bool fitsUnchanged(QStringView text)
 {
-    const char16_t *p = text.utf16();
-    const char16_t *const end = p + text.size();
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
     for (p += asciiPrefix(p, end); p < end; ++p) {
         const char16_t u = *p;
         if (fitsItself(u))

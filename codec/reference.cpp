@@ -48,19 +48,34 @@ constexpr char16_t kEscape = 0xF700;
 constexpr char16_t kLoneCR = kEscape | '\r';
 constexpr char16_t kLoneLF = kEscape | '\n';
 
-bool isEscape(char16_t c) { return (c & 0xFF00) == kEscape; }
+bool isEscape(char16_t c)
+{
+    return (c & 0xFF00) == kEscape;
+}
 
-bool isLineBreak(char16_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
+bool isLineBreak(char16_t c)
+{
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+}
 
 // The character that the code lead, trail stands for; 0 when the two bytes
 // are no code.
-char16_t characterOf(unsigned char lead, unsigned char trail) { return kPairs[kLeadRow[lead] * 256 + trail]; }
+char16_t characterOf(unsigned char lead, unsigned char trail)
+{
+    return kPairs[kLeadRow[lead] * 256 + trail];
+}
 
-bool leadsACode(unsigned char byte) { return kLeadRow[byte] != 0; }
+bool leadsACode(unsigned char byte)
+{
+    return kLeadRow[byte] != 0;
+}
 
 // The code written for a character: 0x100 | byte for a 1-byte code,
 // lead << 8 | trail for a 2-byte code, 0 when there is none.
-unsigned codeOf(char16_t c) { return kEncode[c]; }
+unsigned codeOf(char16_t c)
+{
+    return kEncode[c];
+}
 
 void appendCode(std::string& out, unsigned code)
 {
@@ -152,13 +167,25 @@ std::string encodeCharacters(QStringView text, bool lines)
 
 }  // namespace
 
-QString decode(std::string_view bytes) { return decodeBytes(bytes, false); }
+QString decode(std::string_view bytes)
+{
+    return decodeBytes(bytes, false);
+}
 
-std::string encode(QStringView text) { return encodeCharacters(text, false); }
+std::string encode(QStringView text)
+{
+    return encodeCharacters(text, false);
+}
 
-QString decodeText(std::string_view bytes) { return decodeBytes(bytes, true); }
+QString decodeText(std::string_view bytes)
+{
+    return decodeBytes(bytes, true);
+}
 
-std::string encodeText(QStringView text) { return encodeCharacters(text, true); }
+std::string encodeText(QStringView text)
+{
+    return encodeCharacters(text, true);
+}
 
 // What a box shows is what a write gives back: each stretch between line
 // breaks is written and read back; the line breaks stay as they are.

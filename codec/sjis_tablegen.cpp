@@ -27,7 +27,7 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string &message)
+[[noreturn]] void fail(const std::string& message)
 {
     std::fprintf(stderr, "sjis_tablegen: %s\n", message.c_str());
     std::exit(1);
@@ -54,25 +54,26 @@ constexpr BestFit kBestFit[] = {
 
 class Converter {
 public:
-    Converter(const char *to, const char *from) : cd_(iconv_open(to, from))
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from))
     {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            fail(std::string("iconv cannot convert from ") + from + " to " + to + ": " + std::strerror(errno));
+            fail(std::string("iconv cannot convert from ") + from + " to " + to + ": " +
+                 std::strerror(errno));
     }
     ~Converter() { iconv_close(cd_); }
-    Converter(const Converter &) = delete;
-    Converter &operator=(const Converter &) = delete;
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
 
     // Converts all of input in one go; nothing when the converter refuses any
     // part of it (invalid or incomplete input, or a character it cannot write).
-    std::optional<std::string> convert(const std::string &input)
+    std::optional<std::string> convert(const std::string& input)
     {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         std::string in = input;
         char out[64];
-        char *inp = in.data();
+        char* inp = in.data();
         size_t inLeft = in.size();
-        char *outp = out;
+        char* outp = out;
         size_t outLeft = sizeof out;
         if (iconv(cd_, &inp, &inLeft, &outp, &outLeft) == static_cast<size_t>(-1) || inLeft != 0)
             return std::nullopt;
@@ -95,13 +96,13 @@ std::string utf32(char32_t ch)
 
 struct Tables {
     // Decoding.
-    std::array<char16_t, 256> single{};   // byte -> character; 0 = not a character alone (bytes >= 0x80)
-    std::array<char16_t, 256> byte{};     // byte not starting a 2-byte code -> character, or U+F700 | byte
-    std::array<uint8_t, 256> leadRow{};   // byte -> row of `pairs`; 0 = not a lead byte
-    std::vector<char16_t> pairs;          // row * 256 + trail -> character; 0 = no such code
+    std::array<char16_t, 256> single{};  // byte -> character; 0 = not a character alone (bytes >= 0x80)
+    std::array<char16_t, 256> byte{};    // byte not starting a 2-byte code -> character, or U+F700 | byte
+    std::array<uint8_t, 256> leadRow{};  // byte -> row of `pairs`; 0 = not a lead byte
+    std::vector<char16_t> pairs;         // row * 256 + trail -> character; 0 = no such code
     // Encoding: character -> 0x100 | byte, lead << 8 | trail, or 0 when unmapped.
     std::vector<uint16_t> encode = std::vector<uint16_t>(65536, 0);
-    std::array<uint64_t, 1024> fits{};    // bit per character: written as itself
+    std::array<uint64_t, 1024> fits{};  // bit per character: written as itself
     int duplicates = 0;
     // Character << 16 | code, for every code of a character that is not the
     // one written for it, sorted.
@@ -153,14 +154,14 @@ public:
 
         // The code written for each character: the converter's choice, which
         // must be one of the codes that decode to it.
-        for (const auto &[code, ch] : codes) {
+        for (const auto& [code, ch] : codes) {
             auto bytes = encoder_.convert(utf32(ch));
             if (!bytes || bytes->empty() || bytes->size() > 2)
                 fail("U+" + hex(ch) + " (from code " + hex(code) + ") does not encode to one code");
             uint16_t preferred = bytes->size() == 1
-                                     ? static_cast<uint8_t>((*bytes)[0])
-                                     : static_cast<uint16_t>(static_cast<uint8_t>((*bytes)[0]) << 8 |
-                                                             static_cast<uint8_t>((*bytes)[1]));
+                ? static_cast<uint8_t>((*bytes)[0])
+                : static_cast<uint16_t>(static_cast<uint8_t>((*bytes)[0]) << 8 |
+                                        static_cast<uint8_t>((*bytes)[1]));
             if (decodeCode(t, preferred) != ch)
                 fail("U+" + hex(ch) + " encodes to " + hex(preferred) + ", which does not decode to it");
             if (preferred != code) {
@@ -176,7 +177,7 @@ public:
             if (t.encode[ch] != 0)
                 fail("U+" + hex(ch) + " has a code; it is needed for undecodable bytes");
 
-        for (const BestFit &fit : kBestFit) {
+        for (const BestFit& fit : kBestFit) {
             if (t.encode[fit.ch] != 0)
                 fail("best-fit character U+" + hex(fit.ch) + " already has a code");
             if (decodeCode(t, fit.code) == 0)
@@ -212,13 +213,14 @@ public:
 
     // Characters outside the decoded set that the converter still writes:
     // its one-way mappings, of which only the best-fit list is kept.
-    void report(const Tables &t)
+    void report(const Tables& t)
     {
         std::printf("duplicate codes: %d\n", t.duplicates);
         for (char32_t ch = 0x80; ch < 0x10000; ++ch) {
             if (ch >= 0xD800 && ch < 0xE000)
                 continue;
-            if (t.encode[ch] != 0 && decodeCode(t, t.encode[ch] < 0x200 ? t.encode[ch] & 0xFF : t.encode[ch]) == ch)
+            if (t.encode[ch] != 0 &&
+                decodeCode(t, t.encode[ch] < 0x200 ? t.encode[ch] & 0xFF : t.encode[ch]) == ch)
                 continue;
             auto bytes = encoder_.convert(utf32(ch));
             if (!bytes)
@@ -232,7 +234,7 @@ public:
     }
 
 private:
-    std::optional<char32_t> decode(const std::string &bytes)
+    std::optional<char32_t> decode(const std::string& bytes)
     {
         auto out = decoder_.convert(bytes);
         if (!out || out->size() != 4)
@@ -245,7 +247,7 @@ private:
         return ch;
     }
 
-    static char32_t decodeCode(const Tables &t, uint16_t code)
+    static char32_t decodeCode(const Tables& t, uint16_t code)
     {
         if (code < 0x80)
             return code;
@@ -266,7 +268,7 @@ private:
 };
 
 template <typename T>
-void writeArray(std::ostream &out, const char *type, const char *name, const T &values)
+void writeArray(std::ostream& out, const char* type, const char* name, const T& values)
 {
     out << "alignas(64) constexpr " << type << ' ' << name << '[' << values.size() << "] = {\n";
     for (size_t i = 0; i < values.size(); ++i) {
@@ -282,7 +284,7 @@ void writeArray(std::ostream &out, const char *type, const char *name, const T &
 
 }  // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 2)
         fail("usage: sjis_tablegen OUT.inc | --report");

@@ -63,8 +63,8 @@ inline bool onlyCrLfBreaks(std::string_view s)
 
 }  // namespace fuzzcheck
 
-#define FUZZ_CHECK(cond, detail)                                             \
-    do {                                                                     \
-        if (!(cond))                                                         \
-            ::fuzzcheck::fail(__FILE__, __LINE__, #cond, (detail));          \
+#define FUZZ_CHECK(cond, detail)                                                                             \
+    do {                                                                                                     \
+        if (!(cond))                                                                                         \
+            ::fuzzcheck::fail(__FILE__, __LINE__, #cond, (detail));                                          \
     } while (0)

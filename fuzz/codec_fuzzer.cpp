@@ -60,18 +60,24 @@ const std::map<std::string, std::string>& duplicates()
 // from, or the preferred code of the duplicate code it was decoded from; and
 // the whole text encoded at once is those encodings one after the other.
 // The character a code reads back as, for telling two codes of one character.
-QString dupOf(std::string_view code) { return sjis::decode(code); }
+QString dupOf(std::string_view code)
+{
+    return sjis::decode(code);
+}
 
 template <class Encode>
 void checkRoundTrip(std::string_view bytes, const QString& decoded, Encode encode, const char* name)
 {
-    auto input = [&] { return std::string(name) + " input " + fuzzcheck::hex(bytes) + "\ndecoded " + units(decoded); };
+    auto input = [&] {
+        return std::string(name) + " input " + fuzzcheck::hex(bytes) + "\ndecoded " + units(decoded);
+    };
     const std::string whole = encode(QStringView(decoded));
     FUZZ_CHECK(whole.size() == bytes.size(), input() + "\nencoded " + fuzzcheck::hex(whole));
     std::size_t pos = 0;
     for (qsizetype i = 0; i < decoded.size(); ++i) {
         const std::string one = encode(QStringView(decoded).mid(i, 1));
-        FUZZ_CHECK(!one.empty() && pos + one.size() <= bytes.size(), input() + "\nat character " + std::to_string(i));
+        FUZZ_CHECK(!one.empty() && pos + one.size() <= bytes.size(),
+                   input() + "\nat character " + std::to_string(i));
         const std::string_view from = bytes.substr(pos, one.size());
         if (from != one) {
             const auto dup = duplicates().find(std::string(from));
@@ -105,16 +111,22 @@ void checkBytes(const std::uint8_t* data, std::size_t size)
 
     const QString d = sjis::decode(bytes);
     const QString t = sjis::decodeText(bytes);
-    FUZZ_CHECK(d == sjis::reference::decode(bytes), "decode input " + fuzzcheck::hex(bytes) + "\ngot " + units(d));
-    FUZZ_CHECK(t == sjis::reference::decodeText(bytes), "decodeText input " + fuzzcheck::hex(bytes) + "\ngot " + units(t));
-    FUZZ_CHECK(sjis::encode(d) == sjis::reference::encode(d), "encode of decoded input " + fuzzcheck::hex(bytes));
-    FUZZ_CHECK(sjis::encodeText(t) == sjis::reference::encodeText(t), "encodeText of decoded input " + fuzzcheck::hex(bytes));
+    FUZZ_CHECK(d == sjis::reference::decode(bytes),
+               "decode input " + fuzzcheck::hex(bytes) + "\ngot " + units(d));
+    FUZZ_CHECK(t == sjis::reference::decodeText(bytes),
+               "decodeText input " + fuzzcheck::hex(bytes) + "\ngot " + units(t));
+    FUZZ_CHECK(sjis::encode(d) == sjis::reference::encode(d),
+               "encode of decoded input " + fuzzcheck::hex(bytes));
+    FUZZ_CHECK(sjis::encodeText(t) == sjis::reference::encodeText(t),
+               "encodeText of decoded input " + fuzzcheck::hex(bytes));
 
     // What is read from a file reads back the same after it is written.
-    checkRoundTrip(bytes, d, [](QStringView s) { return sjis::encode(s); }, "decode");
+    checkRoundTrip(
+        bytes, d, [](QStringView s) { return sjis::encode(s); }, "decode");
     FUZZ_CHECK(sjis::decode(sjis::encode(d)) == d, "decode input " + fuzzcheck::hex(bytes));
 
-    checkRoundTrip(bytes, t, [](QStringView s) { return sjis::encodeText(s); }, "decodeText");
+    checkRoundTrip(
+        bytes, t, [](QStringView s) { return sjis::encodeText(s); }, "decodeText");
     FUZZ_CHECK(sjis::decodeText(sjis::encodeText(t)) == t, "decodeText input " + fuzzcheck::hex(bytes));
     // ... and is what the box shows and writes back.
     FUZZ_CHECK(sjis::fitsUnchanged(t), "decodeText input " + fuzzcheck::hex(bytes));
@@ -149,8 +161,10 @@ void checkLarge(std::string_view big)
     }
     const QString wholeD = sjis::decode(big), wholeT = sjis::decodeText(big);
     FUZZ_CHECK(wholeD == sjis::reference::decode(big), "decode of large input " + fuzzcheck::hex(big, 400));
-    FUZZ_CHECK(wholeT == sjis::reference::decodeText(big), "decodeText of large input " + fuzzcheck::hex(big, 400));
-    FUZZ_CHECK(sjis::encode(wholeD) == sjis::reference::encode(wholeD), "encode of large input " + fuzzcheck::hex(big, 400));
+    FUZZ_CHECK(wholeT == sjis::reference::decodeText(big),
+               "decodeText of large input " + fuzzcheck::hex(big, 400));
+    FUZZ_CHECK(sjis::encode(wholeD) == sjis::reference::encode(wholeD),
+               "encode of large input " + fuzzcheck::hex(big, 400));
     FUZZ_CHECK(sjis::encodeText(wholeT) == sjis::reference::encodeText(wholeT),
                "encodeText of large input " + fuzzcheck::hex(big, 400));
     FUZZ_CHECK(wholeD == d, "decode of large input " + fuzzcheck::hex(big, 400));

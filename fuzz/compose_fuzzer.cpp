@@ -54,7 +54,6 @@ std::string asRead(std::string_view s)
     return out;
 }
 
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -79,12 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(text == readme::reference::compose(values, signedExplanation), what);
     const readme::ReadResult r = readme::read(text);
     const readme::ReadResult byReference = readme::reference::read(text);
-    FUZZ_CHECK(r.status == byReference.status && r.index == byReference.index && r.values == byReference.values &&
-                   r.explanation == byReference.explanation,
+    FUZZ_CHECK(r.status == byReference.status && r.index == byReference.index &&
+                   r.values == byReference.values && r.explanation == byReference.explanation,
                what);
-    FUZZ_CHECK(r.status == readme::ReadResult::Status::Ok, what + "\nstatus " + std::to_string(int(r.status)));
+    FUZZ_CHECK(r.status == readme::ReadResult::Status::Ok,
+               what + "\nstatus " + std::to_string(int(r.status)));
     for (std::size_t n = 0; n < values.size(); ++n)
-        FUZZ_CHECK(r.values[n] == values[n], what + "\nfield " + std::to_string(n + 1) + ": " + fuzzcheck::hex(r.values[n]));
+        FUZZ_CHECK(r.values[n] == values[n],
+                   what + "\nfield " + std::to_string(n + 1) + ": " + fuzzcheck::hex(r.values[n]));
     const std::string expected = asRead(signedExplanation);
     FUZZ_CHECK(r.explanation == expected, what + "\nexplanation " + fuzzcheck::hex(r.explanation));
     if (fuzzcheck::onlyCrLfBreaks(signedExplanation)) {

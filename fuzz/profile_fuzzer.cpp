@@ -62,7 +62,10 @@ const fs::path& folder()
             std::abort();
         const fs::path made = templ;
         // Removed again when the run ends.
-        std::atexit([] { std::error_code ec; fs::remove_all(folder(), ec); });
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(folder(), ec);
+        });
         return made;
     }();
     return dir;
@@ -100,7 +103,8 @@ void loadThenStore(const std::string& path, const std::string& what)
             values[i] = load.readString("syoki", keys[i], "");
     }
     for (const std::string& v : values)
-        FUZZ_CHECK(v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos, what + "\nread " + fuzzcheck::hex(v));
+        FUZZ_CHECK(v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
+                   what + "\nread " + fuzzcheck::hex(v));
     auto store = [&] {
         profile::File file(path);
         for (int i = 0; i < 3; ++i) {
@@ -114,7 +118,8 @@ void loadThenStore(const std::string& path, const std::string& what)
     store();
     const std::string once = contentOf(path);
     for (int i = 0; i < 3; ++i)
-        FUZZ_CHECK(profile::readString(path, "syoki", keys[i], "\x01") == values[i], what + "\nafter " + fuzzcheck::hex(once));
+        FUZZ_CHECK(profile::readString(path, "syoki", keys[i], "\x01") == values[i],
+                   what + "\nafter " + fuzzcheck::hex(once));
     store();
     FUZZ_CHECK(contentOf(path) == once, what + "\nafter " + fuzzcheck::hex(once));
     FUZZ_CHECK(entries() == 1u, what + "\nleft behind in the folder");
@@ -149,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove(file, ec);
     if (!old.empty())
         put(file, old);
-    const std::string what = "file " + fuzzcheck::hex(old) + "\nsection " + fuzzcheck::hex(section) + "\nkey " +
-                             fuzzcheck::hex(key) + "\nvalue " + fuzzcheck::hex(value);
+    const std::string what = "file " + fuzzcheck::hex(old) + "\nsection " + fuzzcheck::hex(section) +
+        "\nkey " + fuzzcheck::hex(key) + "\nvalue " + fuzzcheck::hex(value);
 
     loadThenStore(path, what);
     fs::remove(file, ec);
@@ -202,10 +207,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (oldMiddle == 1) {
         const Line& was = o[p];
         const Line& is = n[p];
-        const bool endingAdded = was.eol.empty() && p == o.size() - 1 && is.text == was.text && !is.eol.empty();
+        const bool endingAdded =
+            was.eol.empty() && p == o.size() - 1 && is.text == was.text && !is.eol.empty();
         const std::size_t eq = was.text.find('=');
         const bool valueChanged = newMiddle == 1 && eq != std::string_view::npos && is.eol == was.eol &&
-                                  is.text.substr(0, eq + 1) == was.text.substr(0, eq + 1);
+            is.text.substr(0, eq + 1) == was.text.substr(0, eq + 1);
         FUZZ_CHECK(endingAdded || valueChanged, detail);
     }
     // Every line added ends with a line break.

@@ -18,18 +18,21 @@ namespace {
 const std::string kSig(readme::kSignatureLine);
 const std::string kSep(readme::kSeparatorLine);
 
-bool holdsBreakOrNul(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos; }
-
+bool holdsBreakOrNul(std::string_view s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) != s.npos;
+}
 
 bool same(const ReadResult& a, const ReadResult& b)
 {
     return a.status == b.status && a.index == b.index &&
-           (a.status != Status::Ok || (a.values == b.values && a.explanation == b.explanation));
+        (a.status != Status::Ok || (a.values == b.values && a.explanation == b.explanation));
 }
 
 std::string describe(const ReadResult& r)
 {
-    std::string s = "status " + std::to_string(static_cast<int>(r.status)) + " index " + std::to_string(r.index);
+    std::string s =
+        "status " + std::to_string(static_cast<int>(r.status)) + " index " + std::to_string(r.index);
     if (r.status == Status::Ok) {
         for (const std::string& v : r.values)
             s += "\n  value " + fuzzcheck::hex(v, 40);

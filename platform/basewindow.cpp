@@ -64,9 +64,9 @@ void BaseWindow::release()
     deleteLater();
 }
 
-void BaseWindow::queryClose(bool&) {}
+void BaseWindow::queryClose(bool&) { }
 
-void BaseWindow::onClose(CloseAction&) {}
+void BaseWindow::onClose(CloseAction&) { }
 
 void BaseWindow::closeEvent(QCloseEvent* event)
 {

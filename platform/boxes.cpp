@@ -15,7 +15,8 @@ std::function<void(BoxKind, const QString&)>& boxHook()
 
 QWidget* activeOwner()
 {
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                             : QApplication::activeWindow();
 }
 }  // namespace
 
@@ -56,6 +57,9 @@ void showMessageBox(const QString& text)
     box.exec();
 }
 
-void setBoxHook(std::function<void(BoxKind, const QString&)> hook) { boxHook() = std::move(hook); }
+void setBoxHook(std::function<void(BoxKind, const QString&)> hook)
+{
+    boxHook() = std::move(hook);
+}
 
 }  // namespace platform

@@ -31,13 +31,13 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogSetup& set
 
     QFileDialog dialog(parent);
     dialog.setObjectName(setup.kind == FileDialogSetup::Kind::Save ? QStringLiteral("SaveDialog1")
-                                                                    : QStringLiteral("OpenDialog1"));
+                                                                   : QStringLiteral("OpenDialog1"));
     // The toolkit's own dialog everywhere, so it looks and behaves the same on
     // every desktop (and the read-only check box is never shown).
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.confirmOverwrite);
     dialog.setAcceptMode(setup.kind == FileDialogSetup::Kind::Save ? QFileDialog::AcceptSave
-                                                                    : QFileDialog::AcceptOpen);
+                                                                   : QFileDialog::AcceptOpen);
     // A typed name is accepted whether or not such a file exists; no default
     // extension is added.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -66,8 +66,14 @@ void setNextAnswer(std::optional<QString> path)
     seam().armed = true;
     seam().answer = std::move(path);
 }
-FileDialogSetup lastSetup() { return seam().last; }
-int runCount() { return seam().runs; }
+FileDialogSetup lastSetup()
+{
+    return seam().last;
+}
+int runCount()
+{
+    return seam().runs;
+}
 }  // namespace dialogseam
 
 }  // namespace platform

@@ -14,9 +14,9 @@ namespace platform {
 struct FileDialogSetup {
     enum class Kind { Open, Save };
     Kind kind = Kind::Open;
-    QString title;         // empty: the toolkit's default title
-    QString fileName;      // preselected file name (may hold a folder)
-    QStringList filters;   // QFileDialog name filters, one per entry
+    QString title;        // empty: the toolkit's default title
+    QString fileName;     // preselected file name (may hold a folder)
+    QStringList filters;  // QFileDialog name filters, one per entry
     bool confirmOverwrite = false;
     bool hideFilterPatterns = false;  // show only each entry's name
 };

@@ -31,7 +31,8 @@ public:
 
     void add(QWidget* window, std::function<void(const QString&)> open)
     {
-        std::erase_if(targets_, [window](const Target& t) { return t.window.isNull() || t.window == window; });
+        std::erase_if(targets_,
+                      [window](const Target& t) { return t.window.isNull() || t.window == window; });
         targets_.push_back({window, std::move(open)});
     }
 

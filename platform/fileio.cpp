@@ -66,7 +66,7 @@ std::string readWholeFile(const QString& path)
 void writeWholeFile(const QString& path, std::string_view bytes)
 {
     const std::string native = QFile::encodeName(path).toStdString();
-    struct stat st {};
+    struct stat st { };
     if (::stat(native.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw Error(cannotCreate(path, QStringLiteral("It is a folder")));
@@ -85,7 +85,8 @@ void writeWholeFile(const QString& path, std::string_view bytes)
             throw Error(cannotCreate(path, why));
         QString message = QStringLiteral("Write error on file \"%1\". %2").arg(path, why);
         if (!f.backup.empty())
-            message += QStringLiteral(". Its old content is kept in \"%1\"").arg(QFile::decodeName(f.backup.c_str()));
+            message += QStringLiteral(". Its old content is kept in \"%1\"")
+                           .arg(QFile::decodeName(f.backup.c_str()));
         throw Error(message);
     }
 }

@@ -3,9 +3,9 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStringList>
 
 namespace platform {
 namespace {
@@ -57,9 +57,9 @@ void installFontSubstitutes()
     static const bool done = [] {
         QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), gothicSubstitutes());
         QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), pGothicSubstitutes());
-        QFont::insertSubstitutions(QStringLiteral("Arial Black"),
-                                   {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(
+            QStringLiteral("Arial Black"),
+            {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         return true;
     }();
     (void)done;

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-IniFile::IniFile(const QString& path) : path_(path), file_(QFile::encodeName(path).toStdString()) {}
+IniFile::IniFile(const QString& path) : path_(path), file_(QFile::encodeName(path).toStdString()) { }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {

@@ -79,12 +79,25 @@ void endApplication()
     // Queued behind the events already waiting (the preview window's release
     // among them), so they are handled before the loop stops. exit() rather
     // than quit(): a quit would ask every window to close once more.
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-void setBeepHook(std::function<void()> hook) { beepHook() = std::move(hook); }
-void setEndApplicationHook(std::function<void()> hook) { endHook() = std::move(hook); }
-void setTodayHook(std::function<QDate()> hook) { todayHook() = std::move(hook); }
-void setExecutablePathHook(std::function<QString()> hook) { pathHook() = std::move(hook); }
+void setBeepHook(std::function<void()> hook)
+{
+    beepHook() = std::move(hook);
+}
+void setEndApplicationHook(std::function<void()> hook)
+{
+    endHook() = std::move(hook);
+}
+void setTodayHook(std::function<QDate()> hook)
+{
+    todayHook() = std::move(hook);
+}
+void setExecutablePathHook(std::function<QString()> hook)
+{
+    pathHook() = std::move(hook);
+}
 
 }  // namespace platform

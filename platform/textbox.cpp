@@ -17,7 +17,10 @@ bool admittedUnchanged(QStringView text)
 {
     return sjis::fitsUnchanged(text) && platform::beforeNul(text).size() == text.size();
 }
-QString admitted(QStringView text) { return sjis::fit(platform::beforeNul(text)); }
+QString admitted(QStringView text)
+{
+    return sjis::fit(platform::beforeNul(text));
+}
 }  // namespace
 
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
@@ -66,8 +69,8 @@ void TextBox::keyPressEvent(QKeyEvent* event)
     }
     const QString text = event->text();
     if (!text.isEmpty() && !admittedUnchanged(text)) {
-        QKeyEvent fitted(event->type(), event->key(), event->modifiers(), admitted(text), event->isAutoRepeat(),
-                         static_cast<ushort>(event->count()));
+        QKeyEvent fitted(event->type(), event->key(), event->modifiers(), admitted(text),
+                         event->isAutoRepeat(), static_cast<ushort>(event->count()));
         QPlainTextEdit::keyPressEvent(&fitted);
         event->setAccepted(fitted.isAccepted());
         return;

@@ -13,7 +13,10 @@
 namespace platform {
 namespace {
 
-qsizetype byteLength(QStringView text) { return static_cast<qsizetype>(sjis::encode(text).size()); }
+qsizetype byteLength(QStringView text)
+{
+    return static_cast<qsizetype>(sjis::encode(text).size());
+}
 
 // For each UTF-16 unit, whether the codec writes it as CR or LF (bit 0) or as
 // NUL (bit 1); asked of the codec once, so the answer follows its tables.
@@ -40,7 +43,10 @@ const std::array<std::uint8_t, 0x10000>& writtenAs()
 }
 
 // U+F700 | byte: a byte of a file that is no character.
-bool isByteEscape(QChar c) { return (c.unicode() & 0xFF00) == 0xF700; }
+bool isByteEscape(QChar c)
+{
+    return (c.unicode() & 0xFF00) == 0xF700;
+}
 
 // Validates every change of a field against the text it had before. Qt runs a
 // validator on the new text only, so the field's last accepted text is kept
@@ -66,7 +72,8 @@ public:
         while (prefix < maxPrefix && old[prefix] == input[prefix])
             ++prefix;
         qsizetype suffix = 0;
-        while (suffix < maxPrefix - prefix && old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix])
+        while (suffix < maxPrefix - prefix &&
+               old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix])
             ++suffix;
         QString inserted = input.mid(prefix, input.size() - prefix - suffix);
         const QString head = input.left(prefix);
@@ -129,9 +136,15 @@ private:
 
 }  // namespace
 
-bool isWrittenAsLineBreak(QChar c) { return writtenAs()[c.unicode()] & 1; }
+bool isWrittenAsLineBreak(QChar c)
+{
+    return writtenAs()[c.unicode()] & 1;
+}
 
-bool isWrittenAsNul(QChar c) { return writtenAs()[c.unicode()] & 2; }
+bool isWrittenAsNul(QChar c)
+{
+    return writtenAs()[c.unicode()] & 2;
+}
 
 QString beforeNul(QStringView text)
 {

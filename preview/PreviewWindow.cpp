@@ -1,11 +1,11 @@
 #include "PreviewWindow.h"
 
-#include "textbox.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "fileio.h"
 #include "fonts.h"
 #include "pictures.h"
+#include "textbox.h"
 
 #include <QAction>
 #include <QPushButton>

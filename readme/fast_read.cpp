@@ -30,7 +30,10 @@ namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
-constexpr bool isBreak(char c) { return c == kCR || c == kLF; }
+constexpr bool isBreak(char c)
+{
+    return c == kCR || c == kLF;
+}
 
 // The first CR or LF in [p, end), or end.
 const char* findBreak(const char* p, const char* end)
@@ -89,7 +92,7 @@ inline std::size_t sumBytes(__m128i v)
 {
     const __m128i sums = _mm_sad_epu8(v, _mm_setzero_si128());
     return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-           static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+        static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
 }
 #endif
 
@@ -123,10 +126,11 @@ const char* scan(const char* p, const char* end, ScanState& state)
             before = isCR;
         }
         if (_mm_movemask_epi8(nuls) != 0)
-            return static_cast<const char*>(std::memchr(roundStart, '\0', static_cast<std::size_t>(p - roundStart)));
+            return static_cast<const char*>(
+                std::memchr(roundStart, '\0', static_cast<std::size_t>(p - roundStart)));
         const bool prevOut = (_mm_movemask_epi8(before) & 0x8000) != 0;
         state.lone += std::size_t{state.prevCR} + sumBytes(crs) + sumBytes(lfs) - 2 * sumBytes(pairs) -
-                      std::size_t{prevOut};
+            std::size_t{prevOut};
         state.prevCR = prevOut;
     }
 #endif
@@ -297,8 +301,7 @@ ReadResult readUpToNul(std::string_view bytes, const char** nulAt)
 
     const std::string_view text(begin, static_cast<std::size_t>(end - begin));
     const bool signedText = text.ends_with(kSignatureLine) &&
-                            (text.size() == kSignatureLine.size() ||
-                             isBreak(text[text.size() - kSignatureLine.size() - 1]));
+        (text.size() == kSignatureLine.size() || isBreak(text[text.size() - kSignatureLine.size() - 1]));
     if (!signedText) {
         if (nulIn(begin, bytes.data() + bytes.size()))
             return {};

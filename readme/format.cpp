@@ -10,9 +10,9 @@ namespace {
 
 // "※このReadmeはBunzoraで作成されています。" (41 bytes). A macro so that the
 // two appendices below can be joined from string literals at compile time.
-#define BUNZORA_SIGNATURE                                                      \
-    "\x81\xa6\x82\xb1\x82\xcc\x52\x65\x61\x64\x6d\x65\x82\xcd\x42\x75\x6e\x7a" \
-    "\x6f\x72\x61\x82\xc5\x8d\xec\x90\xac\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82" \
+#define BUNZORA_SIGNATURE                                                                                    \
+    "\x81\xa6\x82\xb1\x82\xcc\x52\x65\x61\x64\x6d\x65\x82\xcd\x42\x75\x6e\x7a"                               \
+    "\x6f\x72\x61\x82\xc5\x8d\xec\x90\xac\x82\xb3\x82\xea\x82\xc4\x82\xa2\x82"                               \
     "\xdc\x82\xb7\x81\x42"
 
 constexpr char kSignatureBytes[] = BUNZORA_SIGNATURE;
@@ -23,13 +23,11 @@ constexpr char kAppendInsideLine[] = "\r\n\r\n" BUNZORA_SIGNATURE;
 constexpr std::string_view kSignature{kSignatureBytes, sizeof kSignatureBytes - 1};
 static_assert(kSignature.size() == 41);
 
-constexpr char kSeparatorBytes[] =
-    "----------------------------------------------------------------";
+constexpr char kSeparatorBytes[] = "----------------------------------------------------------------";
 static_assert(sizeof kSeparatorBytes - 1 == 64);
 
 // "【その他説明】"
-constexpr char kExplanationLabelBytes[] =
-    "\x81\x79\x82\xbb\x82\xcc\x91\xbc\x90\xe0\x96\xbe\x81\x7a";
+constexpr char kExplanationLabelBytes[] = "\x81\x79\x82\xbb\x82\xcc\x91\xbc\x90\xe0\x96\xbe\x81\x7a";
 
 // The field labels, 14 bytes each.
 // "【ソ フト 名】" (two half-width spaces)

@@ -27,9 +27,9 @@ inline constexpr std::size_t kLabelBytes = 14;
 enum class InputMethod { On, Off };
 
 struct Field {
-    int number;                  // 1..9, the order of the header lines
-    std::string_view label;      // 14 Shift-JIS bytes, also the caption of its label panel
-    InputMethod inputMethod;     // what the field asks of the input method on entry
+    int number;                    // 1..9, the order of the header lines
+    std::string_view label;        // 14 Shift-JIS bytes, also the caption of its label panel
+    InputMethod inputMethod;       // what the field asks of the input method on entry
     std::string_view settingsKey;  // key in section "syoki", empty when not remembered
 };
 
@@ -64,9 +64,9 @@ struct ReadResult {
         TooShort,   // a positional read ran out of lines; index says which
     };
     Status status = Status::NoLine;
-    int index = -1;              // the line index a failed read could not get
-    FieldValues values;          // only meaningful when status == Ok
-    std::string explanation;     // lines joined with CR LF, no break after the last
+    int index = -1;           // the line index a failed read could not get
+    FieldValues values;       // only meaningful when status == Ok
+    std::string explanation;  // lines joined with CR LF, no break after the last
 };
 
 // Reads the bytes of a whole file. All or nothing: either every value and the

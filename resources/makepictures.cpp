@@ -122,22 +122,38 @@ const QList<QRgb> kVga16 = {
 int vgaIndex(char c)
 {
     switch (c) {
-    case 'k': return 0;   // black
-    case 'm': return 1;   // maroon
-    case 'G': return 2;   // green
-    case 'o': return 3;   // olive
-    case 'n': return 4;   // navy
-    case 'p': return 5;   // purple
-    case 't': return 6;   // teal
-    case 's': return 7;   // silver
-    case 'g': return 8;   // grey
-    case 'r': return 9;   // red
-    case 'l': return 10;  // lime
-    case 'y': return 11;  // yellow
-    case 'b': return 12;  // blue
-    case '.': return 13;  // fuchsia: transparent
-    case 'a': return 14;  // aqua
-    case 'w': return 15;  // white
+    case 'k':
+        return 0;  // black
+    case 'm':
+        return 1;  // maroon
+    case 'G':
+        return 2;  // green
+    case 'o':
+        return 3;  // olive
+    case 'n':
+        return 4;  // navy
+    case 'p':
+        return 5;  // purple
+    case 't':
+        return 6;  // teal
+    case 's':
+        return 7;  // silver
+    case 'g':
+        return 8;  // grey
+    case 'r':
+        return 9;  // red
+    case 'l':
+        return 10;  // lime
+    case 'y':
+        return 11;  // yellow
+    case 'b':
+        return 12;  // blue
+    case '.':
+        return 13;  // fuchsia: transparent
+    case 'a':
+        return 14;  // aqua
+    case 'w':
+        return 15;  // white
     }
     fail(QStringLiteral("unknown pixel letter ") + QChar(c));
 }
@@ -157,82 +173,34 @@ QImage pixelArt(const char* const rows[16])
 
 // A sheet of paper with lines of text over a strip of blue sky.
 const char* const kWindowIcon[16] = {
-    "................",
-    "..kkkkkkkkk.....",
-    "..kwwwwwwwkk....",
-    "..kwwwwwwwksk...",
-    "..kwnnnnnwkkkk..",
-    "..kwwwwwwwwwwk..",
-    "..kwnnnnnnnnwk..",
-    "..kwwwwwwwwwwk..",
-    "..kwnnnnnnwwwk..",
-    "..kwwwwwwwwwwk..",
-    "..kbbbbbbbbbbk..",
-    "..kbbwwbbbbbbk..",
-    "..kbwwwwbbwwbk..",
-    "..kaaaaaaaaaak..",
-    "..kkkkkkkkkkkk..",
-    "................",
+    "................", "..kkkkkkkkk.....", "..kwwwwwwwkk....", "..kwwwwwwwksk...",
+    "..kwnnnnnwkkkk..", "..kwwwwwwwwwwk..", "..kwnnnnnnnnwk..", "..kwwwwwwwwwwk..",
+    "..kwnnnnnnwwwk..", "..kwwwwwwwwwwk..", "..kbbbbbbbbbbk..", "..kbbwwbbbbbbk..",
+    "..kbwwwwbbwwbk..", "..kaaaaaaaaaak..", "..kkkkkkkkkkkk..", "................",
 };
 
 // A sheet of paper and a pencil writing on it.
 const char* const kCreateGlyph[16] = {
-    "................",
-    ".kkkkkkkk.......",
-    ".kwwwwwwkk......",
-    ".kwwwwwwksk..kk.",
-    ".kwnnnnwkkkkkrrk",
-    ".kwwwwwwwwwkrrrk",
-    ".kwnnnnnnwkyrrk.",
-    ".kwwwwwwwkyyyk..",
-    ".kwnnnnnkyyyk...",
-    ".kwwwwwkyyyk....",
-    ".kwnnnkoyyk.....",
-    ".kwwwksoyk......",
-    ".kwwwkssk.......",
-    ".kwwwkkk........",
-    ".kkkkkkkkkk.....",
-    "................",
+    "................", ".kkkkkkkk.......", ".kwwwwwwkk......", ".kwwwwwwksk..kk.",
+    ".kwnnnnwkkkkkrrk", ".kwwwwwwwwwkrrrk", ".kwnnnnnnwkyrrk.", ".kwwwwwwwkyyyk..",
+    ".kwnnnnnkyyyk...", ".kwwwwwkyyyk....", ".kwnnnkoyyk.....", ".kwwwksoyk......",
+    ".kwwwkssk.......", ".kwwwkkk........", ".kkkkkkkkkk.....", "................",
 };
 
 // An open door with an arrow leaving through it.
 const char* const kCloseGlyph[16] = {
-    "................",
-    ".kkkkkkkkk......",
-    ".kgggggggk......",
-    ".kgmm....k......",
-    ".kgmmm...k......",
-    ".kgmmmm..k..r...",
-    ".kgmmmm..k..rr..",
-    ".kgmymm.rrrrrrr.",
-    ".kgmmmm..k..rr..",
-    ".kgmmmm..k..r...",
-    ".kgmmmm..k......",
-    ".kgmmmm..k......",
-    ".kgmmmm..k......",
-    ".kgkmmm..k......",
-    ".kkkkkkkkk......",
-    "................",
+    "................", ".kkkkkkkkk......", ".kgggggggk......", ".kgmm....k......",
+    ".kgmmm...k......", ".kgmmmm..k..r...", ".kgmmmm..k..rr..", ".kgmymm.rrrrrrr.",
+    ".kgmmmm..k..rr..", ".kgmmmm..k..r...", ".kgmmmm..k......", ".kgmmmm..k......",
+    ".kgmmmm..k......", ".kgkmmm..k......", ".kkkkkkkkk......", "................",
 };
 
 // A floppy disk: the shutter at the top, the label below.
 const char* const kSaveGlyph[16] = {
-    "................",
-    ".kkkkkkkkkkkkkk.",
-    ".knnsssssssgnnk.",
-    ".knnsssssssgnnk.",
-    ".knnssskkssgnnk.",
-    ".knnssskkssgnnk.",
-    ".knnsssssssgnnk.",
-    ".knnnnnnnnnnnnk.",
-    ".knnnnnnnnnnnnk.",
-    ".knnwwwwwwwwnnk.",
-    ".knnwkkkkkkwnnk.",
-    ".knnwwwwwwwwnnk.",
-    ".knnwkkkkkwwnnk.",
-    ".knnwwwwwwwwnnk.",
-    ".kkkkkkkkkkkkkk.",
-    "................",
+    "................", ".kkkkkkkkkkkkkk.", ".knnsssssssgnnk.", ".knnsssssssgnnk.",
+    ".knnssskkssgnnk.", ".knnssskkssgnnk.", ".knnsssssssgnnk.", ".knnnnnnnnnnnnk.",
+    ".knnnnnnnnnnnnk.", ".knnwwwwwwwwnnk.", ".knnwkkkkkkwnnk.", ".knnwwwwwwwwnnk.",
+    ".knnwkkkkkwwnnk.", ".knnwwwwwwwwnnk.", ".kkkkkkkkkkkkkk.", "................",
 };
 
 void drawSheet(QPainter& p, const QRectF& r, qreal fold, const QColor& lines, qreal lineWidth)

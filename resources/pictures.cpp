@@ -44,15 +44,30 @@ QPixmap keyedPixmap(const char* name)
 
 }  // namespace
 
-QIcon windowIcon() { return QIcon(keyedPixmap("window.bmp")); }
+QIcon windowIcon()
+{
+    return QIcon(keyedPixmap("window.bmp"));
+}
 
-QPixmap createGlyph() { return keyedPixmap("create.bmp"); }
+QPixmap createGlyph()
+{
+    return keyedPixmap("create.bmp");
+}
 
-QPixmap closeGlyph() { return keyedPixmap("close.bmp"); }
+QPixmap closeGlyph()
+{
+    return keyedPixmap("close.bmp");
+}
 
-QPixmap saveGlyph() { return keyedPixmap("save.bmp"); }
+QPixmap saveGlyph()
+{
+    return keyedPixmap("save.bmp");
+}
 
-QPixmap programIcon() { return QPixmap(path("program.bmp")); }
+QPixmap programIcon()
+{
+    return QPixmap(path("program.bmp"));
+}
 
 QByteArray logoJpeg()
 {

@@ -54,34 +54,48 @@ namespace profile {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
-bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool isLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 std::string_view trim(std::string_view s)
 {
     std::size_t b = 0;
-    while (b < s.size() && isBlank(s[b])) ++b;
+    while (b < s.size() && isBlank(s[b]))
+        ++b;
     std::size_t e = s.size();
-    while (e > b && isBlank(s[e - 1])) --e;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
     return s.substr(b, e - b);
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Names compare without regard to ASCII case, but the trail byte of a
 // double-byte character is compared as it is: folding it would make two
 // different characters equal (0x83 0x41 and 0x83 0x61 are two katakana).
 bool namesEqual(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (isLeadByte(static_cast<unsigned char>(a[i])) && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+            if (a[i] != b[i] || a[i + 1] != b[i + 1])
+                return false;
             ++i;
             continue;
         }
-        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+        if (asciiLower(a[i]) != asciiLower(b[i]))
+            return false;
     }
     return true;
 }
@@ -95,7 +109,8 @@ std::size_t findClosingBracket(std::string_view s)
             ++i;  // the trail byte, whatever it is
             continue;
         }
-        if (s[i] == ']') return i;
+        if (s[i] == ']')
+            return i;
     }
     return std::string_view::npos;
 }
@@ -111,15 +126,18 @@ struct Line {
 
 class Lines {
 public:
-    explicit Lines(std::string_view data) : data_(data) {}
+    explicit Lines(std::string_view data) : data_(data) { }
     bool next(Line& line)
     {
         const std::size_t n = data_.size();
-        if (pos_ >= n) return false;
+        if (pos_ >= n)
+            return false;
         std::size_t i = pos_;
-        while (i < n && data_[i] != '\r' && data_[i] != '\n') ++i;
+        while (i < n && data_[i] != '\r' && data_[i] != '\n')
+            ++i;
         std::size_t end = i;
-        if (i < n) end = (data_[i] == '\r' && i + 1 < n && data_[i + 1] == '\n') ? i + 2 : i + 1;
+        if (i < n)
+            end = (data_[i] == '\r' && i + 1 < n && data_[i + 1] == '\n') ? i + 2 : i + 1;
         line = {pos_, data_.substr(pos_, i - pos_), data_.substr(i, end - i)};
         pos_ = end;
         return true;
@@ -141,16 +159,21 @@ struct Parsed {
 Parsed parseLine(std::string_view line)
 {
     std::size_t b = 0;
-    while (b < line.size() && isBlank(line[b])) ++b;
-    if (b == line.size()) return {Kind::Blank, {}, 0};
-    if (line[b] == ';') return {Kind::Comment, {}, 0};
+    while (b < line.size() && isBlank(line[b]))
+        ++b;
+    if (b == line.size())
+        return {Kind::Blank, {}, 0};
+    if (line[b] == ';')
+        return {Kind::Comment, {}, 0};
     if (line[b] == '[') {
         std::string_view rest = line.substr(b + 1);
         std::size_t close = findClosingBracket(rest);
-        if (close != std::string_view::npos) return {Kind::Header, trim(rest.substr(0, close)), 0};
+        if (close != std::string_view::npos)
+            return {Kind::Header, trim(rest.substr(0, close)), 0};
     }
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return {Kind::Other, {}, 0};
+    if (eq == std::string_view::npos)
+        return {Kind::Other, {}, 0};
     return {Kind::Key, trim(line.substr(0, eq)), eq + 1};
 }
 
@@ -189,14 +212,16 @@ Location locate(std::string_view data, std::string_view section, std::string_vie
             }
             continue;
         }
-        if (p.kind == Kind::Header) break;  // end of the section
+        if (p.kind == Kind::Header)
+            break;  // end of the section
         if (p.kind == Kind::Key && namesEqual(p.name, key)) {
             loc.key = true;
             loc.keyLine = l;
             loc.valueStart = p.valueStart;
             return loc;
         }
-        if (p.kind != Kind::Blank && p.kind != Kind::Comment) loc.insertAfter = l;
+        if (p.kind != Kind::Blank && p.kind != Kind::Comment)
+            loc.insertAfter = l;
     }
     return loc;
 }
@@ -252,7 +277,10 @@ private:
     throw WriteError("Cannot write the settings file " + path + ": " + reason);
 }
 
-[[noreturn]] void failErrno(const std::string& path, int err) { fail(path, std::strerror(err)); }
+[[noreturn]] void failErrno(const std::string& path, int err)
+{
+    fail(path, std::strerror(err));
+}
 
 bool holdsLineBreakOrNul(std::string_view s)
 {
@@ -264,8 +292,10 @@ bool holdsLineBreakOrNul(std::string_view s)
 std::string encodeValue(std::string_view v)
 {
     bool quote = !v.empty() && (isBlank(v.front()) || isBlank(v.back()));
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) quote = true;
-    if (!quote) return std::string(v);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        quote = true;
+    if (!quote)
+        return std::string(v);
     std::string out;
     out.reserve(v.size() + 2);
     out += '"';
@@ -289,12 +319,13 @@ void checkNames(const std::string& path, std::string_view section, std::string_v
         fail(path, "the key name cannot stand in the file");
 }
 
-
 std::string_view firstLineEnding(std::string_view data)
 {
     const std::size_t i = data.find_first_of("\r\n");
-    if (i == std::string_view::npos) return "\r\n";
-    if (data[i] == '\n') return "\n";
+    if (i == std::string_view::npos)
+        return "\r\n";
+    if (data[i] == '\n')
+        return "\n";
     return i + 1 < data.size() && data[i + 1] == '\n' ? std::string_view("\r\n") : std::string_view("\r");
 }
 
@@ -319,7 +350,8 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
 
     if (!loc.section) {
         out += old;
-        if (!old.empty() && old.back() != '\r' && old.back() != '\n') out += eol;
+        if (!old.empty() && old.back() != '\r' && old.back() != '\n')
+            out += eol;
         out += '[';
         out += section;
         out += ']';
@@ -331,7 +363,8 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
         // Keep the key as spelled, the '=' and the blanks after it.
         const Line& l = loc.keyLine;
         std::size_t v = loc.valueStart;
-        while (v < l.text.size() && isBlank(l.text[v])) ++v;
+        while (v < l.text.size() && isBlank(l.text[v]))
+            ++v;
         out += old.substr(0, l.start + v);
         out += encoded;
         out += old.substr(l.start + l.text.size());
@@ -339,7 +372,8 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
     }
     const std::size_t at = loc.insertAfter.end();
     out += old.substr(0, at);
-    if (loc.insertAfter.eol.empty()) out += eol;  // the file's last line had no ending
+    if (loc.insertAfter.eol.empty())
+        out += eol;  // the file's last line had no ending
     newKeyLine(at < old.size() && old[at] == '\n');
     out += old.substr(at);
     return out;
@@ -359,7 +393,7 @@ bool File::refresh(struct stat* info)
         known_ = false;
         return false;
     }
-    struct stat st {};
+    struct stat st { };
     int err = 0;
     if (::fstat(fd, &st) != 0)
         err = errno;
@@ -375,12 +409,14 @@ bool File::refresh(struct stat* info)
             char buf[65536];
             for (;;) {
                 const ssize_t got = ::read(fd, buf, sizeof buf);
-                if (got < 0 && errno == EINTR) continue;
+                if (got < 0 && errno == EINTR)
+                    continue;
                 if (got < 0) {
                     err = errno;
                     break;
                 }
-                if (got == 0) break;
+                if (got == 0)
+                    break;
                 bytes_.append(buf, static_cast<std::size_t>(got));
             }
         } catch (...) {
@@ -430,7 +466,8 @@ std::string File::readString(std::string_view section, std::string_view key, std
 void File::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
     const std::string& path = path_;
-    if (holdsLineBreakOrNul(value)) fail(path, "the value holds a line break or a NUL byte");
+    if (holdsLineBreakOrNul(value))
+        fail(path, "the value holds a line break or a NUL byte");
     checkNames(path, section, key);
 
     // The lock goes on the folder of the file the replacement acts on (a
@@ -442,19 +479,23 @@ void File::writeString(std::string_view section, std::string_view key, std::stri
         fail(path, f.what());
     }
     const FolderLock lock(target);
-    if (lock.busy()) fail(path, "another program keeps it locked");
-    struct stat st {};
+    if (lock.busy())
+        fail(path, "another program keeps it locked");
+    struct stat st { };
     const bool exists = refresh(&st);
     // A file that exists but cannot be read is not overwritten: its other
     // lines would be lost.
-    if (!exists && errno != ENOENT) failErrno(path, errno);
+    if (!exists && errno != ENOENT)
+        failErrno(path, errno);
     // A rename would replace even a read-only file, so its write right is
     // checked first.
-    if (exists && safefile::isReadOnly(target, st)) failErrno(path, EACCES);
+    if (exists && safefile::isReadOnly(target, st))
+        failErrno(path, EACCES);
 
     std::string content;
     try {
-        content = buildNewContent(exists ? std::string_view(bytes_) : std::string_view(), section, key, value);
+        content =
+            buildNewContent(exists ? std::string_view(bytes_) : std::string_view(), section, key, value);
     } catch (const std::bad_alloc&) {
         failErrno(path, ENOMEM);
     }
@@ -468,7 +509,8 @@ void File::writeString(std::string_view section, std::string_view key, std::stri
     } catch (const safefile::Failure& f) {
         known_ = false;
         std::string why = f.what();
-        if (!f.backup.empty()) why += "; its old content is kept in " + f.backup;
+        if (!f.backup.empty())
+            why += "; its old content is kept in " + f.backup;
         fail(path, why);
     }
 }

@@ -32,7 +32,7 @@ inline constexpr std::chrono::milliseconds kLockWait{3000};
 // linear in the file's size.
 class File {
 public:
-    explicit File(std::string path) : path_(std::move(path)) {}
+    explicit File(std::string path) : path_(std::move(path)) { }
 
     // The value of key in section, or def when the file, section or key is
     // missing or the file cannot be read. At most bufferSize - 1 bytes come

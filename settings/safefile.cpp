@@ -55,7 +55,8 @@ bool writeAll(int fd, std::string_view data)
 std::string randomHex()
 {
     std::random_device rd;
-    std::mt19937_64 rng((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ static_cast<std::uint64_t>(::getpid()));
+    std::mt19937_64 rng((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
+                        static_cast<std::uint64_t>(::getpid()));
     char hex[kHexDigits + 1];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(rng()));
     return hex;
@@ -78,7 +79,10 @@ std::string cutName(const fs::path& dir, std::string name)
     return name;
 }
 
-std::string temporaryName(const std::string& cut) { return "." + cut + "." + randomHex() + ".tmp"; }
+std::string temporaryName(const std::string& cut)
+{
+    return "." + cut + "." + randomHex() + ".tmp";
+}
 
 bool isTemporaryName(const std::string& entry, const std::string& cut)
 {
@@ -105,7 +109,7 @@ void removeLeftovers(const fs::path& dir, const std::string& cut)
         const std::string entry = e->d_name;
         if (!isTemporaryName(entry, cut))
             continue;
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(::dirfd(d), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
             st.st_mtime < now - kLeftoverAge)
             (void)::unlinkat(::dirfd(d), entry.c_str(), 0);
@@ -177,7 +181,7 @@ enum class Carried { All, NotAll };
 // not give it all of them; throws for any other failure.
 Carried carryOver(int fd, const fs::path& target, const struct stat& old)
 {
-    struct stat mine {};
+    struct stat mine { };
     if (::fstat(fd, &mine) != 0)
         fail(Failure::Stage::Create, errno);
     if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
@@ -225,7 +229,7 @@ Stamp writeInPlace(const fs::path& target, std::string_view data, const std::str
             ::unlink(backup.c_str());
         fail(Failure::Stage::Create, e);
     }
-    struct stat st {};
+    struct stat st { };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (!backup.empty())
@@ -358,7 +362,7 @@ Stamp replaceByRename(const fs::path& target, const fs::path& dir, const std::st
             return writeInPlaceWithBackup(target, dir, cut, old, data);
         fail(Failure::Stage::Create, e);
     }
-    struct stat st {};
+    struct stat st { };
     const int statResult = ::fstat(t.fd, &st);
     ::close(t.fd);
     syncFolder(dir);
@@ -383,14 +387,15 @@ std::string resolveTarget(const std::string& path)
 {
     fs::path p = path;
     for (int hops = 0;; ++hops) {
-        struct stat st {};
+        struct stat st { };
         if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
             return p.string();
         if (hops == 40)
             fail(Failure::Stage::Create, ELOOP);
         std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         ssize_t n;
-        while ((n = ::readlink(p.c_str(), buffer.data(), buffer.size())) == static_cast<ssize_t>(buffer.size()))
+        while ((n = ::readlink(p.c_str(), buffer.data(), buffer.size())) ==
+               static_cast<ssize_t>(buffer.size()))
             buffer.resize(buffer.size() * 2);
         if (n < 0)
             fail(Failure::Stage::Create, errno);
@@ -404,7 +409,7 @@ Stamp replace(const std::string& path, std::string_view data, bool allowInPlace)
     // Through a symbolic link, the file it points to is replaced (or made),
     // not the link.
     const fs::path target = resolveTarget(path);
-    struct stat old {};
+    struct stat old { };
     const bool exists = ::lstat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
         fail(Failure::Stage::Create, errno);

@@ -38,8 +38,7 @@ public:
     enum class Stage { Create, Write };
     Failure(Stage stage, int error, const std::string& what, std::string backup = {})
         : std::runtime_error(what), stage(stage), error(error), backup(std::move(backup))
-    {
-    }
+    { }
     Stage stage;         // the file could not be created, or writing it failed
     int error;           // errno
     std::string backup;  // where the old content was kept after a failed write in place, or empty
@@ -55,9 +54,9 @@ struct Stamp {
     timespec changed{};
     bool operator==(const Stamp& o) const
     {
-        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
-               changed.tv_nsec == o.changed.tv_nsec;
+        return device == o.device && inode == o.inode && size == o.size &&
+            modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+            changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 Stamp stampOf(const struct stat& st);

@@ -1,7 +1,6 @@
 #include "MainWindow.h"
 
 #include "AboutDialog.h"
-#include "textbox.h"
 #include "PreviewWindow.h"
 #include "boxes.h"
 #include "busycursor.h"
@@ -15,6 +14,7 @@
 #include "readme.h"
 #include "sjis.h"
 #include "system.h"
+#include "textbox.h"
 #include "textfit.h"
 
 #include <QAction>
@@ -141,7 +141,8 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
                                   QStringLiteral("日付を挿入します"));
     insertButtons[5] = makeButton(area, QStringLiteral("Button7"), QStringLiteral("Ver"), {136, 416, 25, 25},
                                   QStringLiteral("Verを挿入します"));
-    separatorButton = makeButton(area, QStringLiteral("Button1"), QStringLiteral("仕切線挿入"), {8, 448, 73, 21});
+    separatorButton =
+        makeButton(area, QStringLiteral("Button1"), QStringLiteral("仕切線挿入"), {8, 448, 73, 21});
     // "【 】" is the widest caption for its 25 pixels.
     for (QPushButton* b : insertButtons)
         platform::fitCaption(b);
@@ -184,7 +185,8 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     insertOnClick(insertButtons[3], QStringLiteral("※"));
     connect(insertButtons[4], &QPushButton::clicked, this, platform::handler(this, &MainWindow::insertDate));
     insertOnClick(insertButtons[5], QStringLiteral("Ver"));
-    connect(separatorButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::insertSeparator));
+    connect(separatorButton, &QPushButton::clicked, this,
+            platform::handler(this, &MainWindow::insertSeparator));
 
     // The end of the desktop session asks the close question only; the quit
     // that follows it ends the program without closing the window.
@@ -294,7 +296,10 @@ void MainWindow::insertMark(const QString& mark)
     explanationBox->setFocus();
 }
 
-void MainWindow::insertSeparator() { insertMark(QString(64, u'-') + QStringLiteral("\n")); }
+void MainWindow::insertSeparator()
+{
+    insertMark(QString(64, u'-') + QStringLiteral("\n"));
+}
 
 void MainWindow::insertDate()
 {
@@ -388,7 +393,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
     // box keeps both for itself.
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget()); button && isAncestorOf(button))
+        if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            button && isAncestorOf(button))
             button->click();
         else
             createButton->click();

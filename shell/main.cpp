@@ -22,8 +22,8 @@ int main(int argc, char** argv)
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    if (const CommandLine early = parseCommandLine(raw); early.action == CommandLine::Action::Help ||
-                                                         early.action == CommandLine::Action::Version)
+    if (const CommandLine early = parseCommandLine(raw);
+        early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
         return print(stdout, early.message, 0);
 
     QApplication app(argc, argv);

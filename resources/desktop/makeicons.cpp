@@ -107,12 +107,16 @@ QString drawSvg()
 {
     QString lines;
     for (const Line& l : sheetLines())
-        lines += QStringLiteral("    <line x1=\"%1\" y1=\"%3\" x2=\"%2\" y2=\"%3\"/>\n").arg(l.x1).arg(l.x2).arg(l.y);
+        lines += QStringLiteral("    <line x1=\"%1\" y1=\"%3\" x2=\"%2\" y2=\"%3\"/>\n")
+                     .arg(l.x1)
+                     .arg(l.x2)
+                     .arg(l.y);
     return QStringLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" viewBox=\"0 0 32 32\">\n"
                "  <defs>\n"
-               "    <radialGradient id=\"sky\" cx=\"%1\" cy=\"%1\" r=\"%2\" gradientUnits=\"userSpaceOnUse\">\n"
+               "    <radialGradient id=\"sky\" cx=\"%1\" cy=\"%1\" r=\"%2\" "
+               "gradientUnits=\"userSpaceOnUse\">\n"
                "      <stop offset=\"0\" stop-color=\"%3\"/>\n"
                "      <stop offset=\"1\" stop-color=\"%4\"/>\n"
                "    </radialGradient>\n"

@@ -13,12 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
@@ -36,8 +36,7 @@ AboutDialog* aboutDialog()
     return nullptr;
 }
 
-class UrlCatcher : public QObject
-{
+class UrlCatcher : public QObject {
     Q_OBJECT
 
 public:
@@ -47,8 +46,7 @@ public slots:
     void open(const QUrl& url) { urls.append(url); }
 };
 
-class AboutDialogTest : public QObject
-{
+class AboutDialogTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -130,12 +128,9 @@ void AboutDialogTest::layoutMatchesTheDesign()
         QRect geometry;  // an empty size: the label sizes itself
     };
     const Place places[] = {
-        {"Panel1", box.client(), {8, 8, 281, 137}},
-        {"ProgramIcon", box.contentPanel, {8, 64, 32, 32}},
-        {"Version", box.contentPanel, {104, 96, 0, 0}},
-        {"Copyright", box.contentPanel, {72, 112, 0, 0}},
-        {"OKButton", box.client(), {111, 156, 75, 25}},
-        {"Image1", box.contentPanel, {64, 8, 161, 49}},
+        {"Panel1", box.client(), {8, 8, 281, 137}},     {"ProgramIcon", box.contentPanel, {8, 64, 32, 32}},
+        {"Version", box.contentPanel, {104, 96, 0, 0}}, {"Copyright", box.contentPanel, {72, 112, 0, 0}},
+        {"OKButton", box.client(), {111, 156, 75, 25}}, {"Image1", box.contentPanel, {64, 8, 161, 49}},
         {"Label1", box.contentPanel, {48, 64, 0, 0}},
     };
     for (const Place& p : places) {
@@ -208,8 +203,10 @@ void AboutDialogTest::eachUseBeepsAndShowsANewCentredWindow()
             seen.beepsWhileShown = beeps;
             if (!aboutDialog())
                 return;
-            seen.focused = QTest::qWaitFor([] { return QApplication::focusWidget() == aboutDialog()->okButton; }, 2000);
-            seen.centreOffset = aboutDialog()->frameGeometry().center() - aboutDialog()->screen()->geometry().center();
+            seen.focused =
+                QTest::qWaitFor([] { return QApplication::focusWidget() == aboutDialog()->okButton; }, 2000);
+            seen.centreOffset =
+                aboutDialog()->frameGeometry().center() - aboutDialog()->screen()->geometry().center();
             aboutDialog()->okButton->click();
         });
         QVERIFY2(seen.box, "runAboutBox showed no window");
@@ -393,8 +390,10 @@ void AboutDialogTest::logoOpensTheGuide()
         QTest::mouseClick(aboutDialog()->logoImage, Qt::LeftButton);
         urlsAfterLogo = catcher.urls.size();
         // The icon, the labels and the bare panel do nothing.
-        for (QWidget* w : {static_cast<QWidget*>(aboutDialog()->programIcon), static_cast<QWidget*>(aboutDialog()->versionLabel),
-                           static_cast<QWidget*>(aboutDialog()->copyrightLabel), static_cast<QWidget*>(aboutDialog()->productLabel)})
+        for (QWidget* w : {static_cast<QWidget*>(aboutDialog()->programIcon),
+                           static_cast<QWidget*>(aboutDialog()->versionLabel),
+                           static_cast<QWidget*>(aboutDialog()->copyrightLabel),
+                           static_cast<QWidget*>(aboutDialog()->productLabel)})
             QTest::mouseClick(w, Qt::LeftButton);
         QTest::mouseClick(aboutDialog()->contentPanel, Qt::LeftButton, {}, QPoint(270, 128));
         // A right click on the logo is not a click.
@@ -425,8 +424,8 @@ void AboutDialogTest::guideLookup_data()
     QTest::addColumn<QString>("opened");
     QTest::newRow("beside the executable") << QStringList{"bin/guide.html"} << "bin/guide.html";
     QTest::newRow("installed tree") << QStringList{"share/bunzora/guide.html"} << "share/bunzora/guide.html";
-    QTest::newRow("both: beside wins") << QStringList{"bin/guide.html", "share/bunzora/guide.html"}
-                                       << "bin/guide.html";
+    QTest::newRow("both: beside wins")
+        << QStringList{"bin/guide.html", "share/bunzora/guide.html"} << "bin/guide.html";
     // Missing everywhere: the address still names the file beside the
     // executable, so the browser says what is missing.
     QTest::newRow("missing") << QStringList{} << "bin/guide.html";

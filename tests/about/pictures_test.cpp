@@ -11,10 +11,22 @@
 
 namespace {
 
-quint16 le16(const QByteArray& b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-quint32 le32(const QByteArray& b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
-qint32 le32s(const QByteArray& b, int at) { return qFromLittleEndian<qint32>(b.constData() + at); }
-int be16(const QByteArray& b, int at) { return (quint8(b[at]) << 8) | quint8(b[at + 1]); }
+quint16 le16(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+quint32 le32(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+qint32 le32s(const QByteArray& b, int at)
+{
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+int be16(const QByteArray& b, int at)
+{
+    return (quint8(b[at]) << 8) | quint8(b[at + 1]);
+}
 
 QByteArray readFile(const QString& path)
 {
@@ -45,8 +57,7 @@ QByteArray withFrameSize(QByteArray jpeg, int width, int height)
 
 }  // namespace
 
-class PicturesTest : public QObject
-{
+class PicturesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -87,13 +98,13 @@ void PicturesTest::bitmapHeaders()
     QVERIFY2(b.size() > 54, qPrintable(name));
     QCOMPARE(b.left(2), QByteArray("BM"));
     QCOMPARE(le32(b, 2), quint32(b.size()));
-    QCOMPARE(le32(b, 14), 40u);                     // BITMAPINFOHEADER
-    QCOMPARE(le32s(b, 18), size);                   // width
-    QCOMPARE(le32s(b, 22), size);                   // height, positive: bottom-up rows
-    QCOMPARE(le16(b, 26), quint16(1));              // planes
+    QCOMPARE(le32(b, 14), 40u);         // BITMAPINFOHEADER
+    QCOMPARE(le32s(b, 18), size);       // width
+    QCOMPARE(le32s(b, 22), size);       // height, positive: bottom-up rows
+    QCOMPARE(le16(b, 26), quint16(1));  // planes
     QCOMPARE(le16(b, 28), quint16(bitsPerPixel));
-    QCOMPARE(le32(b, 30), 0u);                      // BI_RGB
-    QCOMPARE(le32(b, 46), quint32(colours));        // colours used
+    QCOMPARE(le32(b, 30), 0u);                // BI_RGB
+    QCOMPARE(le32(b, 46), quint32(colours));  // colours used
     const quint32 offset = le32(b, 10);
     QCOMPARE(offset, quint32(14 + 40 + 4 * colours));  // the table holds every colour
     const int stride = ((size * bitsPerPixel + 31) / 32) * 4;
@@ -157,9 +168,9 @@ void PicturesTest::logoIsBaselineJfifWithSubsampledChroma()
             QCOMPARE(be16(b, body + 3), 150);      // width
             QCOMPARE(quint8(b[body + 5]), quint8(3));
             // Component id, sampling factors (H << 4 | V), quantisation table.
-            QCOMPARE(quint8(b[body + 6 + 1]), quint8(0x22));  // Y  2x2
-            QCOMPARE(quint8(b[body + 9 + 1]), quint8(0x11));  // Cb 1x1
-            QCOMPARE(quint8(b[body + 12 + 1]), quint8(0x11)); // Cr 1x1
+            QCOMPARE(quint8(b[body + 6 + 1]), quint8(0x22));   // Y  2x2
+            QCOMPARE(quint8(b[body + 9 + 1]), quint8(0x11));   // Cb 1x1
+            QCOMPARE(quint8(b[body + 12 + 1]), quint8(0x11));  // Cr 1x1
         }
         at += 2 + length;
     }

@@ -24,19 +24,20 @@ namespace {
 const std::string kSig(readme::kSignatureLine);
 const std::string kSep(readme::kSeparatorLine);
 const QString kSigText = sjis::decode(kSig);
-std::string label(int n) { return std::string(readme::kFields[std::size_t(n - 1)].label); }
+std::string label(int n)
+{
+    return std::string(readme::kFields[std::size_t(n - 1)].label);
+}
 
-const std::array<QString, 9> kKeys = {QStringLiteral("name"),       QStringLiteral("version"),
-                                      QStringLiteral("copyright"),  QStringLiteral("purpose"),
-                                      QStringLiteral("environment"), QStringLiteral("updated"),
-                                      QStringLiteral("extraction"), QStringLiteral("kind"),
-                                      QStringLiteral("development")};
+const std::array<QString, 9> kKeys = {
+    QStringLiteral("name"),       QStringLiteral("version"),     QStringLiteral("copyright"),
+    QStringLiteral("purpose"),    QStringLiteral("environment"), QStringLiteral("updated"),
+    QStringLiteral("extraction"), QStringLiteral("kind"),        QStringLiteral("development")};
 // Nine values as text and as the bytes they are written as.
-const std::array<QString, 9> kValues = {QStringLiteral("Tool"),          QStringLiteral("1.10"),
-                                        QStringLiteral("山田 太郎"),     QStringLiteral("テキスト整形"),
-                                        QStringLiteral("Windows 95/98"), QStringLiteral("2001/04/01"),
-                                        QStringLiteral("LHA"),           QStringLiteral("フリーソフト"),
-                                        QStringLiteral("C++Builder 5")};
+const std::array<QString, 9> kValues = {
+    QStringLiteral("Tool"),         QStringLiteral("1.10"),          QStringLiteral("山田 太郎"),
+    QStringLiteral("テキスト整形"), QStringLiteral("Windows 95/98"), QStringLiteral("2001/04/01"),
+    QStringLiteral("LHA"),          QStringLiteral("フリーソフト"),  QStringLiteral("C++Builder 5")};
 
 QStringList allFieldOptions()
 {
@@ -53,7 +54,10 @@ std::string allHeaderLines()
     return s;
 }
 
-QByteArray bytes(const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); }
+QByteArray bytes(const std::string& s)
+{
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
 
 std::string contentOf(const QString& path)
 {
@@ -131,10 +135,11 @@ void CliTest::composeWritesTheFormat_data()
         << bytes(label(1) + "Tool" + lf + kSep + lf + lf + kSig + lf);
     QTest::newRow("(iii) no field, abc with an LF")
         << QStringList{QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
-        << Files{{QStringLiteral("e.txt"), "abc\n"}} << QByteArray() << bytes(kSep + lf + "abc" + lf + lf + kSig + lf);
-    QTest::newRow("(iii) the same with CR LF, from standard input")
-        << QStringList{QStringLiteral("--explanation"), QStringLiteral("-")} << Files{} << QByteArray("abc\r\n")
+        << Files{{QStringLiteral("e.txt"), "abc\n"}} << QByteArray()
         << bytes(kSep + lf + "abc" + lf + lf + kSig + lf);
+    QTest::newRow("(iii) the same with CR LF, from standard input")
+        << QStringList{QStringLiteral("--explanation"), QStringLiteral("-")} << Files{}
+        << QByteArray("abc\r\n") << bytes(kSep + lf + "abc" + lf + lf + kSig + lf);
     QTest::newRow("(iv) already signed: unchanged")
         << QStringList{QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
         << Files{{QStringLiteral("e.txt"), ("text\n\n" + kSigText).toUtf8()}} << QByteArray()
@@ -149,8 +154,10 @@ void CliTest::composeWritesTheFormat_data()
         << bytes(kSep + lf + kSig + lf + lf + lf + kSig + lf);
     QTest::newRow("lone CR and a byte-order mark in the explanation")
         << QStringList{QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
-        << Files{{QStringLiteral("e.txt"), "\xEF\xBB\xBF" "a\rb\r\n"}} << QByteArray()
-        << bytes(kSep + lf + "a" + lf + "b" + lf + lf + kSig + lf);
+        << Files{{QStringLiteral("e.txt"),
+                  "\xEF\xBB\xBF"
+                  "a\rb\r\n"}}
+        << QByteArray() << bytes(kSep + lf + "a" + lf + "b" + lf + lf + kSig + lf);
     QTest::newRow("a field of spaces is a header line")
         << QStringList{QStringLiteral("--purpose"), QStringLiteral("  ")} << Files{} << QByteArray()
         << bytes(label(4) + "  " + lf + kSep + lf + lf + kSig + lf);
@@ -161,20 +168,23 @@ void CliTest::composeWritesTheFormat_data()
         << QStringList{QStringLiteral("--fit"), QStringLiteral("--name"), QStringLiteral("a😀b\u00e9")}
         << Files{} << QByteArray() << bytes(label(1) + "a?b?" + lf + kSep + lf + lf + kSig + lf);
     QTest::newRow("JSON values; an option wins over the file")
-        << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}"), QStringLiteral("--version=2.0")}
+        << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}"),
+                       QStringLiteral("--version=2.0")}
         << Files{{QStringLiteral("f.json"),
                   R"({"name": "Tool", "version": "1.0", "kind": "\u30d5\u30ea\u30fc", "explanation": "x\ny"})"}}
         << QByteArray()
-        << bytes(label(1) + "Tool" + lf + label(2) + "2.0" + lf + label(8) + "\x83\x74\x83\x8a\x81\x5b" + lf + kSep +
-                 lf + "x" + lf + "y" + lf + lf + kSig);
+        << bytes(label(1) + "Tool" + lf + label(2) + "2.0" + lf + label(8) + "\x83\x74\x83\x8a\x81\x5b" + lf +
+                 kSep + lf + "x" + lf + "y" + lf + lf + kSig);
     QTest::newRow("--explanation wins over the JSON explanation")
-        << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}"), QStringLiteral("--explanation"),
-                       QStringLiteral("{e.txt}")}
-        << Files{{QStringLiteral("f.json"), R"({"explanation": "from json"})"}, {QStringLiteral("e.txt"), "abc"}}
+        << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}"),
+                       QStringLiteral("--explanation"), QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("f.json"), R"({"explanation": "from json"})"},
+                 {QStringLiteral("e.txt"), "abc"}}
         << QByteArray() << bytes(kSep + lf + "abc" + lf + lf + kSig);
     QTest::newRow("\\uF7xx in JSON is the byte itself; \"today\" in JSON is text")
         << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}")}
-        << Files{{QStringLiteral("f.json"), R"({"name": "a\uf781\uf7ff", "updated": "today"})"}} << QByteArray()
+        << Files{{QStringLiteral("f.json"), R"({"name": "a\uf781\uf7ff", "updated": "today"})"}}
+        << QByteArray()
         << bytes(label(1) + "a\x81\xff" + lf + label(6) + "today" + lf + kSep + lf + lf + kSig + lf);
 }
 
@@ -195,12 +205,13 @@ void CliTest::composeWritesTheFormat()
 void CliTest::composeToday()
 {
     const QDate before = QDate::currentDate();
-    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--updated"), QStringLiteral("today")});
+    const CliRun r =
+        runCli({QStringLiteral("compose"), QStringLiteral("--updated"), QStringLiteral("today")});
     const QDate after = QDate::currentDate();
     QCOMPARE(r.exit, 0);
     auto expect = [](QDate d) {
-        return label(6) + d.toString(QStringLiteral("yyyy/MM/dd")).toStdString() + "\r\n" + kSep + "\r\n\r\n" + kSig +
-               "\r\n";
+        return label(6) + d.toString(QStringLiteral("yyyy/MM/dd")).toStdString() + "\r\n" + kSep +
+            "\r\n\r\n" + kSig + "\r\n";
     };
     QVERIFY2(r.out == expect(before) || r.out == expect(after), r.out.c_str());
 }
@@ -241,7 +252,8 @@ void CliTest::composeOutputReplacesTheFile()
     QCOMPARE(toFile.out, std::string());
     QCOMPARE(contentOf(target), toStdout.out);
     QVERIFY(QFileInfo(link).isSymLink());
-    QCOMPARE(QFile::permissions(target) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+    QCOMPARE(QFile::permissions(target) &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -254,7 +266,8 @@ void CliTest::composeWarnsAboutLongValues()
     QCOMPARE(r.out, label(8) + sjis::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
     QVERIFY2(r.err.contains(QStringLiteral("warning: kind (--kind) is 48 bytes")), qPrintable(r.err));
     // 46 bytes exactly: no warning.
-    const CliRun fits = runCli({QStringLiteral("compose"), QStringLiteral("--kind"), QString(23, QChar(0x3042))});
+    const CliRun fits =
+        runCli({QStringLiteral("compose"), QStringLiteral("--kind"), QString(23, QChar(0x3042))});
     QCOMPARE(fits.err, QString());
 }
 
@@ -273,11 +286,12 @@ void CliTest::badInputWritesNothing_data()
         << QStringList{QStringLiteral("--name"), QStringLiteral("a\nb")} << Files{} << 6
         << QStringList{QStringLiteral("name (--name): line 1, column 2: a line break")};
     QTest::newRow("line break in a JSON value")
-        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), R"({"kind": "ab\r"})"}}
-        << 6 << QStringList{QStringLiteral("f.json): line 1, column 3: a line break")};
-    QTest::newRow("escaped LF byte in a field")
-        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), R"({"kind": "\uf70a"})"}}
-        << 6 << QStringList{QStringLiteral("a line break")};
+        << QStringList{json, QStringLiteral("{f.json}")}
+        << Files{{QStringLiteral("f.json"), R"({"kind": "ab\r"})"}} << 6
+        << QStringList{QStringLiteral("f.json): line 1, column 3: a line break")};
+    QTest::newRow("escaped LF byte in a field") << QStringList{json, QStringLiteral("{f.json}")}
+                                                << Files{{QStringLiteral("f.json"), R"({"kind": "\uf70a"})"}}
+                                                << 6 << QStringList{QStringLiteral("a line break")};
     QTest::newRow("characters without a code, each listed")
         << QStringList{QStringLiteral("--name"), QStringLiteral("a😀"), expl, QStringLiteral("{e.txt}")}
         << Files{{QStringLiteral("e.txt"), "ok\r\nab\xC3\xA9 \xE2\x82\xAC\n"}} << 6
@@ -291,35 +305,37 @@ void CliTest::badInputWritesNothing_data()
     QTest::newRow("explanation file missing")
         << QStringList{expl, QStringLiteral("{none.txt}")} << Files{} << 3
         << QStringList{QStringLiteral("none.txt\". The file does not exist.")};
-    QTest::newRow("JSON file missing")
-        << QStringList{json, QStringLiteral("{none.json}")} << Files{} << 3
-        << QStringList{QStringLiteral("Cannot open file")};
-    QTest::newRow("explanation is a folder")
-        << QStringList{expl, QStringLiteral("{}")} << Files{} << 3 << QStringList{QStringLiteral("It is a folder.")};
+    QTest::newRow("JSON file missing") << QStringList{json, QStringLiteral("{none.json}")} << Files{} << 3
+                                       << QStringList{QStringLiteral("Cannot open file")};
+    QTest::newRow("explanation is a folder") << QStringList{expl, QStringLiteral("{}")} << Files{} << 3
+                                             << QStringList{QStringLiteral("It is a folder.")};
     QTest::newRow("explanation not UTF-8")
-        << QStringList{expl, QStringLiteral("{e.txt}")} << Files{{QStringLiteral("e.txt"), "abc\n\x82\xa0x"}} << 4
-        << QStringList{QStringLiteral("e.txt: not UTF-8 text: line 2, column 1 (byte 0x82)")};
+        << QStringList{expl, QStringLiteral("{e.txt}")} << Files{{QStringLiteral("e.txt"), "abc\n\x82\xa0x"}}
+        << 4 << QStringList{QStringLiteral("e.txt: not UTF-8 text: line 2, column 1 (byte 0x82)")};
     QTest::newRow("explanation ends inside a character")
-        << QStringList{expl, QStringLiteral("{e.txt}")} << Files{{QStringLiteral("e.txt"), "abc\xE3\x81"}} << 4
-        << QStringList{QStringLiteral("not UTF-8 text")};
-    QTest::newRow("JSON not UTF-8")
-        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), "{\"name\": \"\xff\"}"}}
-        << 4 << QStringList{QStringLiteral("not UTF-8 text: line 1, column 11")};
-    QTest::newRow("JSON malformed")
-        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), "{\"name\": }"}} << 5
-        << QStringList{QStringLiteral("not JSON")};
+        << QStringList{expl, QStringLiteral("{e.txt}")} << Files{{QStringLiteral("e.txt"), "abc\xE3\x81"}}
+        << 4 << QStringList{QStringLiteral("not UTF-8 text")};
+    QTest::newRow("JSON not UTF-8") << QStringList{json, QStringLiteral("{f.json}")}
+                                    << Files{{QStringLiteral("f.json"), "{\"name\": \"\xff\"}"}} << 4
+                                    << QStringList{QStringLiteral("not UTF-8 text: line 1, column 11")};
+    QTest::newRow("JSON malformed") << QStringList{json, QStringLiteral("{f.json}")}
+                                    << Files{{QStringLiteral("f.json"), "{\"name\": }"}} << 5
+                                    << QStringList{QStringLiteral("not JSON")};
     QTest::newRow("JSON not an object")
-        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), "[\"Tool\"]"}} << 5
-        << QStringList{QStringLiteral("the JSON is not an object")};
+        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), "[\"Tool\"]"}}
+        << 5 << QStringList{QStringLiteral("the JSON is not an object")};
     QTest::newRow("JSON value not a string")
-        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), R"({"version": 1.0})"}}
-        << 5 << QStringList{QStringLiteral("the value of \"version\" is not a string")};
-    QTest::newRow("JSON unknown key")
-        << QStringList{json, QStringLiteral("{f.json}")} << Files{{QStringLiteral("f.json"), R"({"title": "x"})"}}
-        << 5 << QStringList{QStringLiteral("unknown key \"title\"")};
+        << QStringList{json, QStringLiteral("{f.json}")}
+        << Files{{QStringLiteral("f.json"), R"({"version": 1.0})"}} << 5
+        << QStringList{QStringLiteral("the value of \"version\" is not a string")};
+    QTest::newRow("JSON unknown key") << QStringList{json, QStringLiteral("{f.json}")}
+                                      << Files{{QStringLiteral("f.json"), R"({"title": "x"})"}} << 5
+                                      << QStringList{QStringLiteral("unknown key \"title\"")};
     QTest::newRow("output is a folder")
-        << QStringList{QStringLiteral("--name"), QStringLiteral("x"), QStringLiteral("-o"), QStringLiteral("{}")}
-        << Files{} << 7 << QStringList{QStringLiteral("Cannot create file"), QStringLiteral("It is a folder.")};
+        << QStringList{QStringLiteral("--name"), QStringLiteral("x"), QStringLiteral("-o"),
+                       QStringLiteral("{}")}
+        << Files{} << 7
+        << QStringList{QStringLiteral("Cannot create file"), QStringLiteral("It is a folder.")};
     QTest::newRow("output in a missing folder")
         << QStringList{QStringLiteral("-o"), QStringLiteral("{no/Readme.txt}")} << Files{} << 7
         << QStringList{QStringLiteral("Cannot create file")};
@@ -359,7 +375,8 @@ void CliTest::argumentThatIsNotUtf8()
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 4);
     QCOMPARE(p.readAllStandardOutput(), QByteArray());
-    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("--name: not UTF-8 text: line 1, column 2")));
+    QVERIFY(QString::fromUtf8(p.readAllStandardError())
+                .contains(QStringLiteral("--name: not UTF-8 text: line 1, column 2")));
 }
 
 // ---- read --------------------------------------------------------------------
@@ -375,14 +392,18 @@ void CliTest::readRefusals_data()
     QTest::newRow("missing") << QByteArray() << true << 3
                              << QStringLiteral("Cannot open file \"%1\". The file does not exist.");
     QTest::newRow("empty") << QByteArray() << false << 10 << QStringLiteral("List index out of bounds (-1)");
-    QTest::newRow("line breaks only") << QByteArray("\r\n\n\r") << false << 10
-                                      << QStringLiteral("List index out of bounds (-1)");
-    QTest::newRow("NUL first") << bytes("\0"s + kSig) << false << 10 << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("line breaks only")
+        << QByteArray("\r\n\n\r") << false << 10 << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("NUL first") << bytes("\0"s + kSig) << false << 10
+                               << QStringLiteral("List index out of bounds (-1)");
     QTest::newRow("not signed") << QByteArray("abc\r\n") << false << 11 << notSigned;
-    QTest::newRow("blank after the signature") << bytes(kSep + "\r\n" + kSig + " \r\n") << false << 11 << notSigned;
-    QTest::newRow("UTF-8 signature") << (kSigText + QStringLiteral("\n")).toUtf8() << false << 11 << notSigned;
-    QTest::newRow("nine lines, no separator") << bytes("a\r\na\r\na\r\na\r\na\r\na\r\na\r\na\r\n"s + kSig) << false << 12
-                                              << QStringLiteral("List index out of bounds (10)");
+    QTest::newRow("blank after the signature")
+        << bytes(kSep + "\r\n" + kSig + " \r\n") << false << 11 << notSigned;
+    QTest::newRow("UTF-8 signature") << (kSigText + QStringLiteral("\n")).toUtf8() << false << 11
+                                     << notSigned;
+    QTest::newRow("nine lines, no separator")
+        << bytes("a\r\na\r\na\r\na\r\na\r\na\r\na\r\na\r\n"s + kSig) << false << 12
+        << QStringLiteral("List index out of bounds (10)");
     QTest::newRow("three lines") << bytes("x\r\n" + kSep + "\r\n" + kSig) << false << 12
                                  << QStringLiteral("List index out of bounds (3)");
 }
@@ -447,8 +468,10 @@ void CliTest::readJsonThenCompose_data()
         << bytes(label(1) + "a\r\n" + kSep + "\r\n\r\n" + kSig);
     // Bytes that are no character, a lead byte before a line break, an
     // NEC-selected IBM code (ED 40) that comes back as its preferred code.
-    QTest::newRow("odd bytes") << bytes(all + "\x80\xa0\xfd\xfe\xff\x81\r\n\x81 \x1a\x7f\t\xed\x40\r\n" + kSig)
-                               << bytes(all + "\x80\xa0\xfd\xfe\xff\x81\r\n\x81 \x1a\x7f\t\xfa\x5c\r\n" + kSig);
+    QTest::newRow("odd bytes") << bytes(all + "\x80\xa0\xfd\xfe\xff\x81\r\n\x81 \x1a\x7f\t\xed\x40\r\n" +
+                                        kSig)
+                               << bytes(all + "\x80\xa0\xfd\xfe\xff\x81\r\n\x81 \x1a\x7f\t\xfa\x5c\r\n" +
+                                        kSig);
 }
 
 void CliTest::readJsonThenCompose()
@@ -480,37 +503,46 @@ void CliTest::check_data()
     QTest::newRow("with one line break at the end") << bytes(all + kSig + "\r\n") << 0 << QStringList{};
     QTest::newRow("example (ii)") << bytes(label(1) + "Tool\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n") << 0
                                   << QStringList{};
-    QTest::newRow("the open command refuses it") << bytes("x\r\n" + kSep + "\r\n" + kSig) << 1
-                                                 << QStringList{QStringLiteral(": List index out of bounds (3)"),
-                                                                QStringLiteral(":1: not a header line: it does not "
-                                                                               "start with a field's label")};
+    QTest::newRow("the open command refuses it")
+        << bytes("x\r\n" + kSep + "\r\n" + kSig) << 1
+        << QStringList{QStringLiteral(": List index out of bounds (3)"),
+                       QStringLiteral(":1: not a header line: it does not "
+                                      "start with a field's label")};
     QTest::newRow("not signed") << bytes(all + "abc\r\n") << 1
                                 << QStringList{QStringLiteral(": はBunzoraで作成されたものではありません。")};
-    QTest::newRow("empty") << QByteArray() << 1 << QStringList{QStringLiteral(": List index out of bounds (-1)")};
+    QTest::newRow("empty") << QByteArray() << 1
+                           << QStringList{QStringLiteral(": List index out of bounds (-1)")};
     std::string swapped = all;
     swapped.replace(0, label(1).size(), label(2));
     swapped.replace(label(1).size() + 4 + 2, label(2).size(), label(1));
     QTest::newRow("header lines out of order")
         << bytes(swapped + kSig) << 1
-        << QStringList{QStringLiteral(":2: the header line of name comes after that of version: not in field order")};
+        << QStringList{
+               QStringLiteral(":2: the header line of name comes after that of version: not in field order")};
     QTest::newRow("LF line breaks") << bytes(all.substr(0, all.size() - 2) + "\nabc\n" + kSig) << 1
-                                    << QStringList{QStringLiteral(":10: 2 line(s) end with a lone CR or LF, not CR LF")};
+                                    << QStringList{QStringLiteral(
+                                           ":10: 2 line(s) end with a lone CR or LF, not CR LF")};
     QTest::newRow("empty lines after the signature")
         << bytes(all + kSig + "\r\n\r\n\r\n") << 1
-        << QStringList{QStringLiteral(":12: 2 empty line(s) after the signature line, which Compose writes last")};
+        << QStringList{
+               QStringLiteral(":12: 2 empty line(s) after the signature line, which Compose writes last")};
     QTest::newRow("no separator") << bytes(allHeaderLines() + "abc\r\n" + kSig) << 1
-                                  << QStringList{QStringLiteral(": no separator line (64 \"-\") after at most nine "
-                                                                "header lines")};
+                                  << QStringList{
+                                         QStringLiteral(": no separator line (64 \"-\") after at most nine "
+                                                        "header lines")};
     QTest::newRow("a label without a value; a line that is no header")
-        << bytes(label(1) + "\r\n" + "x\r\n" + allHeaderLines().substr(2 * (label(1).size() + 6)) + kSep + "\r\n" + kSig)
+        << bytes(label(1) + "\r\n" + "x\r\n" + allHeaderLines().substr(2 * (label(1).size() + 6)) + kSep +
+                 "\r\n" + kSig)
         << 1
-        << QStringList{QStringLiteral(":1: the header line of name has no value: Compose writes no line for an empty "
-                                      "value"),
-                       QStringLiteral(":2: not a header line: it does not start with a field's label")};
+        << QStringList{
+               QStringLiteral(":1: the header line of name has no value: Compose writes no line for an empty "
+                              "value"),
+               QStringLiteral(":2: not a header line: it does not start with a field's label")};
     QTest::newRow("NUL") << bytes(all + kSig + "\r\n\0x"s) << 1
-                         << QStringList{QStringLiteral(": byte %1 is NUL: the open command ignores it and everything "
-                                                       "after it")
-                                            .arg(all.size() + kSig.size() + 3)};
+                         << QStringList{
+                                QStringLiteral(": byte %1 is NUL: the open command ignores it and everything "
+                                               "after it")
+                                    .arg(all.size() + kSig.size() + 3)};
 }
 
 void CliTest::check()
@@ -540,11 +572,12 @@ void CliTest::usage_data()
     QTest::newRow("unknown option") << QStringList{QStringLiteral("compose"), QStringLiteral("--title"),
                                                    QStringLiteral("x")}
                                     << 2;
-    QTest::newRow("option without its value") << QStringList{QStringLiteral("compose"), QStringLiteral("--name")} << 2;
-    QTest::newRow("read without a file") << QStringList{QStringLiteral("read"), QStringLiteral("--json")} << 2;
-    QTest::newRow("check with two files") << QStringList{QStringLiteral("check"), QStringLiteral("a"),
-                                                         QStringLiteral("b")}
-                                          << 2;
+    QTest::newRow("option without its value")
+        << QStringList{QStringLiteral("compose"), QStringLiteral("--name")} << 2;
+    QTest::newRow("read without a file")
+        << QStringList{QStringLiteral("read"), QStringLiteral("--json")} << 2;
+    QTest::newRow("check with two files")
+        << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2;
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
 }
 

@@ -133,8 +133,8 @@ void CliWindowsTest::sameBytesAsTheWindows()
 
         QVERIFY2(read.exit == 0, qPrintable(c.name + QStringLiteral(": ") + read.err));
         WindowsFixture::writeBytes(json, read.out);
-        const CliRun compose =
-            runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"), json, QStringLiteral("-o"), composed});
+        const CliRun compose = runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"), json,
+                                       QStringLiteral("-o"), composed});
         QVERIFY2(compose.exit == 0, qPrintable(c.name + QStringLiteral(": ") + compose.err));
         const std::string cli = WindowsFixture::bytesOf(composed);
         if (cli != windows)

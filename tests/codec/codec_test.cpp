@@ -20,7 +20,7 @@
 #include <vector>
 
 // Failures show a QString as its UTF-16 code units.
-void PrintTo(const QString &s, std::ostream *os)
+void PrintTo(const QString& s, std::ostream* os)
 {
     for (QChar c : s) {
         char buf[8];
@@ -47,7 +47,7 @@ QString chars(std::initializer_list<char16_t> values)
     return s;
 }
 
-std::string hex(const std::string &s)
+std::string hex(const std::string& s)
 {
     std::string out;
     char buf[4];
@@ -69,7 +69,10 @@ std::string hex(QStringView s)
     return out;
 }
 
-bool isEscape(QChar c) { return (c.unicode() & 0xFF00) == 0xF700; }
+bool isEscape(QChar c)
+{
+    return (c.unicode() & 0xFF00) == 0xF700;
+}
 
 // The 2-byte strings that decode to one character (the valid 2-byte codes).
 std::vector<std::string> twoByteCodes()
@@ -131,7 +134,7 @@ TEST(SjisTwoBytes, EveryCodeMatchesWindows31j)
                 continue;  // not one code for ICU either
             EXPECT_EQ(sjis::decode(b), expected) << hex(b);
         }
-    for (const std::string &b : codes) {
+    for (const std::string& b : codes) {
         QStringDecoder icu("windows-31j", QStringDecoder::Flag::Stateless);
         QString expected = icu.decode(QByteArrayView(b.data(), 2));
         EXPECT_FALSE(icu.hasError()) << hex(b) << " decodes here but not in ICU";
@@ -141,7 +144,7 @@ TEST(SjisTwoBytes, EveryCodeMatchesWindows31j)
 
 TEST(SjisTwoBytes, EveryCharacterEncodesToThePreferredCodeOfWindows31j)
 {
-    for (const std::string &b : twoByteCodes()) {
+    for (const std::string& b : twoByteCodes()) {
         QString s = sjis::decode(b);
         QStringEncoder icu("windows-31j", QStringEncoder::Flag::Stateless);
         QByteArray expected = icu.encode(s);
@@ -205,60 +208,65 @@ TEST(SjisTwoBytes, DuplicateAfterAnEscapedLeadReadsBackTheSame)
 }
 
 struct Duplicate {
-    const char *name;
+    const char* name;
     std::string code;
     std::string preferred;
 };
 
 // Test names show the row's name, not its bytes.
-void PrintTo(const Duplicate &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const Duplicate& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
-class SjisDuplicate : public testing::TestWithParam<Duplicate> {};
+class SjisDuplicate : public testing::TestWithParam<Duplicate> { };
 
 TEST_P(SjisDuplicate, ComesBackAsThePreferredCode)
 {
-    const Duplicate &d = GetParam();
+    const Duplicate& d = GetParam();
     QString s = sjis::decode(d.code);
     EXPECT_EQ(s, sjis::decode(d.preferred));
     EXPECT_EQ(sjis::encode(s), d.preferred);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, SjisDuplicate,
-    testing::Values(
-        // NEC row 13 characters that JIS X 0208 also has -> the JIS X 0208 code
-        Duplicate{"ApproximatelyEqual", bytes({0x87, 0x90}), bytes({0x81, 0xE0})},
-        Duplicate{"Because", bytes({0x87, 0x9A}), bytes({0x81, 0xE6})},
-        Duplicate{"Union", bytes({0x87, 0x9C}), bytes({0x81, 0xBE})},
-        // NEC-selected IBM extensions -> the IBM extension code
-        Duplicate{"NecSelectedKanjiFirst", bytes({0xED, 0x40}), bytes({0xFA, 0x5C})},
-        Duplicate{"NecSelectedKanjiLast", bytes({0xEE, 0xEC}), bytes({0xFC, 0x4B})},
-        Duplicate{"NecSelectedSmallRomanOne", bytes({0xEE, 0xEF}), bytes({0xFA, 0x40})},
-        Duplicate{"NecSelectedNotSign", bytes({0xEE, 0xF9}), bytes({0x81, 0xCA})},
-        // IBM extensions that NEC row 13 or JIS X 0208 has -> that code
-        Duplicate{"IbmRomanOne", bytes({0xFA, 0x4A}), bytes({0x87, 0x54})},
-        Duplicate{"IbmNotSign", bytes({0xFA, 0x54}), bytes({0x81, 0xCA})},
-        Duplicate{"IbmCorporation", bytes({0xFA, 0x58}), bytes({0x87, 0x8A})},
-        Duplicate{"IbmBecause", bytes({0xFA, 0x5B}), bytes({0x81, 0xE6})}),
-    [](const testing::TestParamInfo<Duplicate> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Windows, SjisDuplicate,
+                         testing::Values(
+                             // NEC row 13 characters that JIS X 0208 also has -> the JIS X 0208 code
+                             Duplicate{"ApproximatelyEqual", bytes({0x87, 0x90}), bytes({0x81, 0xE0})},
+                             Duplicate{"Because", bytes({0x87, 0x9A}), bytes({0x81, 0xE6})},
+                             Duplicate{"Union", bytes({0x87, 0x9C}), bytes({0x81, 0xBE})},
+                             // NEC-selected IBM extensions -> the IBM extension code
+                             Duplicate{"NecSelectedKanjiFirst", bytes({0xED, 0x40}), bytes({0xFA, 0x5C})},
+                             Duplicate{"NecSelectedKanjiLast", bytes({0xEE, 0xEC}), bytes({0xFC, 0x4B})},
+                             Duplicate{"NecSelectedSmallRomanOne", bytes({0xEE, 0xEF}), bytes({0xFA, 0x40})},
+                             Duplicate{"NecSelectedNotSign", bytes({0xEE, 0xF9}), bytes({0x81, 0xCA})},
+                             // IBM extensions that NEC row 13 or JIS X 0208 has -> that code
+                             Duplicate{"IbmRomanOne", bytes({0xFA, 0x4A}), bytes({0x87, 0x54})},
+                             Duplicate{"IbmNotSign", bytes({0xFA, 0x54}), bytes({0x81, 0xCA})},
+                             Duplicate{"IbmCorporation", bytes({0xFA, 0x58}), bytes({0x87, 0x8A})},
+                             Duplicate{"IbmBecause", bytes({0xFA, 0x5B}), bytes({0x81, 0xE6})}),
+                         [](const testing::TestParamInfo<Duplicate>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // Bytes that are no character
 
 struct Undecodable {
-    const char *name;
+    const char* name;
     std::string in;
     QString decoded;
 };
 
 // Test names show the row's name, not its bytes.
-void PrintTo(const Undecodable &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const Undecodable& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
-class SjisUndecodable : public testing::TestWithParam<Undecodable> {};
+class SjisUndecodable : public testing::TestWithParam<Undecodable> { };
 
 TEST_P(SjisUndecodable, DecodesToEscapesAndEncodesBack)
 {
-    const Undecodable &u = GetParam();
+    const Undecodable& u = GetParam();
     EXPECT_EQ(sjis::decode(u.in), u.decoded) << hex(sjis::decode(u.in));
     EXPECT_EQ(sjis::encode(u.decoded), u.in);
 }
@@ -275,12 +283,12 @@ INSTANTIATE_TEST_SUITE_P(
         Undecodable{"LeadThenKatakana", bytes({0x81, 0xFD, 0xB1}), chars({0xF781, 0xF7FD, 0xFF71})},
         Undecodable{"UndefinedSingles", bytes({0x80, 0xA0, 0xFD, 0xFE, 0xFF}),
                     chars({0xF780, 0xF7A0, 0xF7FD, 0xF7FE, 0xF7FF})}),
-    [](const testing::TestParamInfo<Undecodable> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<Undecodable>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // Random byte strings
 
-std::string randomBytes(std::mt19937 &rng, bool withDuplicateRows)
+std::string randomBytes(std::mt19937& rng, bool withDuplicateRows)
 {
     std::uniform_int_distribution<int> length(0, 48);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -317,13 +325,33 @@ TEST(SjisRandom, ByteStringsRoundTrip)
 
 // Over 600 KB of codes of every kind, mixed at random, with now and then a long
 // stretch of 2-byte codes where the decoder finds no place to cut.
-std::string mixedBytes(std::mt19937 &rng)
+std::string mixedBytes(std::mt19937& rng)
 {
-    const std::vector<std::string> tokens = {
-        "a", "Z", " ", "0", "@", "~", "\x5C", bytes({0xB1}), bytes({0xDF}), bytes({0xA1}),
-        bytes({0x82, 0xA0}), bytes({0x8A, 0xBF}), bytes({0x81, 0x40}), bytes({0xE0, 0x40}), bytes({0xFC, 0x4B}),
-        bytes({0x87, 0x90}), bytes({0xF0, 0x40}), "\r\n", "\n", "\r", bytes({0x80}), bytes({0xFF}),
-        bytes({0x81, 0x20}), bytes({0x81}), bytes({0x00})};
+    const std::vector<std::string> tokens = {"a",
+                                             "Z",
+                                             " ",
+                                             "0",
+                                             "@",
+                                             "~",
+                                             "\x5C",
+                                             bytes({0xB1}),
+                                             bytes({0xDF}),
+                                             bytes({0xA1}),
+                                             bytes({0x82, 0xA0}),
+                                             bytes({0x8A, 0xBF}),
+                                             bytes({0x81, 0x40}),
+                                             bytes({0xE0, 0x40}),
+                                             bytes({0xFC, 0x4B}),
+                                             bytes({0x87, 0x90}),
+                                             bytes({0xF0, 0x40}),
+                                             "\r\n",
+                                             "\n",
+                                             "\r",
+                                             bytes({0x80}),
+                                             bytes({0xFF}),
+                                             bytes({0x81, 0x20}),
+                                             bytes({0x81}),
+                                             bytes({0x00})};
     std::uniform_int_distribution<size_t> pick(0, tokens.size() - 1);
     std::string big;
     while (big.size() < 600000) {
@@ -368,70 +396,74 @@ TEST(SjisRandom, LargeInputsDecodeAsTheirLines)
 // Characters
 
 struct Known {
-    const char *name;
+    const char* name;
     char16_t ch;
     std::string code;
 };
 
 // Test names show the row's name, not its bytes.
-void PrintTo(const Known &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const Known& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
-class SjisKnown : public testing::TestWithParam<Known> {};
+class SjisKnown : public testing::TestWithParam<Known> { };
 
 TEST_P(SjisKnown, DecodesAndEncodes)
 {
-    const Known &k = GetParam();
+    const Known& k = GetParam();
     EXPECT_EQ(sjis::decode(k.code), QString(QChar(k.ch)));
     EXPECT_EQ(sjis::encode(QString(QChar(k.ch))), k.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Characters, SjisKnown,
-    testing::Values(Known{"IdeographicSpace", 0x3000, bytes({0x81, 0x40})},
-                    Known{"LenticularBracket", 0x3010, bytes({0x81, 0x79})},
-                    Known{"ClosingLenticularBracket", 0x3011, bytes({0x81, 0x7A})},
-                    Known{"ReferenceMark", 0x203B, bytes({0x81, 0xA6})},
-                    Known{"BlackSquare", 0x25A0, bytes({0x81, 0xA1})},
-                    Known{"BlackCircle", 0x25CF, bytes({0x81, 0x9C})},
-                    Known{"HiraganaA", 0x3042, bytes({0x82, 0xA0})},
-                    Known{"Kanji", 0x6F22, bytes({0x8A, 0xBF})},
-                    Known{"FullwidthTilde", 0xFF5E, bytes({0x81, 0x60})},
-                    Known{"FullwidthMinus", 0xFF0D, bytes({0x81, 0x7C})},
-                    Known{"Backslash", 0x5C, bytes({0x5C})},
-                    Known{"Tilde", 0x7E, bytes({0x7E})},
-                    Known{"HalfwidthKatakanaA", 0xFF71, bytes({0xB1})},
-                    Known{"UserDefinedFirst", 0xE000, bytes({0xF0, 0x40})},
-                    Known{"UserDefinedLast", 0xE757, bytes({0xF9, 0xFC})}),
-    [](const testing::TestParamInfo<Known> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Characters, SjisKnown,
+                         testing::Values(Known{"IdeographicSpace", 0x3000, bytes({0x81, 0x40})},
+                                         Known{"LenticularBracket", 0x3010, bytes({0x81, 0x79})},
+                                         Known{"ClosingLenticularBracket", 0x3011, bytes({0x81, 0x7A})},
+                                         Known{"ReferenceMark", 0x203B, bytes({0x81, 0xA6})},
+                                         Known{"BlackSquare", 0x25A0, bytes({0x81, 0xA1})},
+                                         Known{"BlackCircle", 0x25CF, bytes({0x81, 0x9C})},
+                                         Known{"HiraganaA", 0x3042, bytes({0x82, 0xA0})},
+                                         Known{"Kanji", 0x6F22, bytes({0x8A, 0xBF})},
+                                         Known{"FullwidthTilde", 0xFF5E, bytes({0x81, 0x60})},
+                                         Known{"FullwidthMinus", 0xFF0D, bytes({0x81, 0x7C})},
+                                         Known{"Backslash", 0x5C, bytes({0x5C})},
+                                         Known{"Tilde", 0x7E, bytes({0x7E})},
+                                         Known{"HalfwidthKatakanaA", 0xFF71, bytes({0xB1})},
+                                         Known{"UserDefinedFirst", 0xE000, bytes({0xF0, 0x40})},
+                                         Known{"UserDefinedLast", 0xE757, bytes({0xF9, 0xFC})}),
+                         [](const testing::TestParamInfo<Known>& info) { return info.param.name; });
 
 struct Written {
-    const char *name;
+    const char* name;
     QString text;
     std::string code;
 };
 
 // Test names show the row's name, not its bytes.
-void PrintTo(const Written &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const Written& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
-class SjisWritten : public testing::TestWithParam<Written> {};
+class SjisWritten : public testing::TestWithParam<Written> { };
 
 TEST_P(SjisWritten, EncodesAsWindows)
 {
-    const Written &w = GetParam();
+    const Written& w = GetParam();
     EXPECT_EQ(sjis::encode(w.text), w.code) << hex(sjis::encode(w.text));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BestFit, SjisWritten,
-    testing::Values(Written{"WaveDash", chars({0x301C}), bytes({0x81, 0x60})},
-                    Written{"DoubleVerticalLine", chars({0x2016}), bytes({0x81, 0x61})},
-                    Written{"MinusSign", chars({0x2212}), bytes({0x81, 0x7C})},
-                    Written{"Cent", chars({0x00A2}), bytes({0x81, 0x91})},
-                    Written{"Pound", chars({0x00A3}), bytes({0x81, 0x92})},
-                    Written{"Not", chars({0x00AC}), bytes({0x81, 0xCA})},
-                    Written{"Yen", chars({0x00A5}), bytes({0x5C})},
-                    Written{"Overline", chars({0x203E}), bytes({0x7E})}),
-    [](const testing::TestParamInfo<Written> &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(BestFit, SjisWritten,
+                         testing::Values(Written{"WaveDash", chars({0x301C}), bytes({0x81, 0x60})},
+                                         Written{"DoubleVerticalLine", chars({0x2016}), bytes({0x81, 0x61})},
+                                         Written{"MinusSign", chars({0x2212}), bytes({0x81, 0x7C})},
+                                         Written{"Cent", chars({0x00A2}), bytes({0x81, 0x91})},
+                                         Written{"Pound", chars({0x00A3}), bytes({0x81, 0x92})},
+                                         Written{"Not", chars({0x00AC}), bytes({0x81, 0xCA})},
+                                         Written{"Yen", chars({0x00A5}), bytes({0x5C})},
+                                         Written{"Overline", chars({0x203E}), bytes({0x7E})}),
+                         [](const testing::TestParamInfo<Written>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
     Unmappable, SjisWritten,
@@ -446,42 +478,45 @@ INSTANTIATE_TEST_SUITE_P(
                     Written{"HighSurrogateAtEnd", chars({'x', 0xD83D}), "x?"},
                     Written{"ParagraphSeparatorOutsideText", chars({0x2029}), "?"},
                     Written{"ReplacementCharacter", chars({0xFFFD}), "?"}),
-    [](const testing::TestParamInfo<Written> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<Written>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
 // Line breaks
 
 struct Lines {
-    const char *name;
+    const char* name;
     std::string in;
     QString text;
 };
 
 // Test names show the row's name, not its bytes.
-void PrintTo(const Lines &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const Lines& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
-class SjisLines : public testing::TestWithParam<Lines> {};
+class SjisLines : public testing::TestWithParam<Lines> { };
 
 TEST_P(SjisLines, DecodeTextAndBack)
 {
-    const Lines &l = GetParam();
+    const Lines& l = GetParam();
     EXPECT_EQ(sjis::decodeText(l.in), l.text) << hex(sjis::decodeText(l.in));
     EXPECT_EQ(sjis::encodeText(l.text), l.in) << hex(sjis::encodeText(l.text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, SjisLines,
-    testing::Values(Lines{"CrLf", "a\r\nb\r\n", "a\nb\n"},
-                    Lines{"EmptyLines", "\r\n\r\n", "\n\n"},
+    testing::Values(Lines{"CrLf", "a\r\nb\r\n", "a\nb\n"}, Lines{"EmptyLines", "\r\n\r\n", "\n\n"},
                     Lines{"LoneCrIsKept", "a\rb", chars({'a', 0xF70D, 'b'})},
                     Lines{"LoneLfIsKept", "a\nb", chars({'a', 0xF70A, 'b'})},
                     Lines{"CrBeforeCrLf", "\r\r\n", chars({0xF70D, '\n'})},
                     Lines{"LfAfterCrLf", "\r\n\n", chars({'\n', 0xF70A})},
                     Lines{"LfCr", "\n\r", chars({0xF70A, 0xF70D})},
                     Lines{"CrAtEnd", "x\r", chars({'x', 0xF70D})},
-                    Lines{"JapaneseLines", bytes({0x81, 0x79, 0x0D, 0x0A, 0x81, 0xA6}), chars({0x3010, '\n', 0x203B})},
+                    Lines{"JapaneseLines", bytes({0x81, 0x79, 0x0D, 0x0A, 0x81, 0xA6}),
+                          chars({0x3010, '\n', 0x203B})},
                     Lines{"LeadByteBeforeCrLf", bytes({0x81, 0x0D, 0x0A}), chars({0xF781, '\n'})}),
-    [](const testing::TestParamInfo<Lines> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<Lines>& info) { return info.param.name; });
 
 TEST(SjisLines, EveryLineBreakOfTheTextIsWrittenCrLf)
 {
@@ -496,19 +531,22 @@ TEST(SjisLines, EveryLineBreakOfTheTextIsWrittenCrLf)
 // fit and fitsUnchanged
 
 struct Fit {
-    const char *name;
+    const char* name;
     QString text;
     QString fitted;
 };
 
 // Test names show the row's name, not its bytes.
-void PrintTo(const Fit &row, std::ostream *os) { *os << row.name; }
+void PrintTo(const Fit& row, std::ostream* os)
+{
+    *os << row.name;
+}
 
-class SjisFit : public testing::TestWithParam<Fit> {};
+class SjisFit : public testing::TestWithParam<Fit> { };
 
 TEST_P(SjisFit, ShowsWhatAWriteGivesBack)
 {
-    const Fit &f = GetParam();
+    const Fit& f = GetParam();
     EXPECT_EQ(sjis::fit(f.text), f.fitted) << hex(sjis::fit(f.text));
     EXPECT_EQ(sjis::fitsUnchanged(f.text), f.text == f.fitted);
 }
@@ -532,18 +570,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Fit{"EscapedCrBeforeBreak", chars({0xF70D, '\n'}), chars({0xF70D, '\n'})},
                     Fit{"EscapedCrLfAfterCr", chars({'\r', 0xF70D, 0xF70A}), "\n\n"},
                     Fit{"EscapedCrLfAfterCrs", chars({'\r', '\r', 0xF70D, 0xF70A}), "\n\n\n"}),
-    [](const testing::TestParamInfo<Fit> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<Fit>& info) { return info.param.name; });
 
 // Characters of every kind the encoder treats apart: ASCII, line breaks,
 // 2-byte codes, half-width katakana, best fits, characters without a code,
 // a surrogate pair, escapes that pair with their neighbours, a duplicate.
-const std::vector<char16_t> kCharacterPool = {
-    'a', ' ', '@', '\n', '\r', 0x2028, 0x2029, 0x3000, 0x3042, 0x6F22, 0xFF71, 0x301C, 0x00A5, 0x2212,
-    0x4E02, 0x00E9, 0xD83D, 0xDE00, 0xF781, 0xF782, 0xF7A0, 0xF70D, 0xF70A, 0xF741, 0xF7FF, 0xE000, 0x2252, 0x2170};
+const std::vector<char16_t> kCharacterPool = {'a',    ' ',    '@',    '\n',   '\r',   0x2028, 0x2029,
+                                              0x3000, 0x3042, 0x6F22, 0xFF71, 0x301C, 0x00A5, 0x2212,
+                                              0x4E02, 0x00E9, 0xD83D, 0xDE00, 0xF781, 0xF782, 0xF7A0,
+                                              0xF70D, 0xF70A, 0xF741, 0xF7FF, 0xE000, 0x2252, 0x2170};
 
 TEST(SjisFit, RandomTextsFitOnceAndForAll)
 {
-    const std::vector<char16_t> &pool = kCharacterPool;
+    const std::vector<char16_t>& pool = kCharacterPool;
     const unsigned seed = std::random_device{}();
     std::printf("random seed: %u\n", seed);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -583,7 +622,7 @@ TEST(SjisReference, EveryShortInputAgrees)
     }
     // An escaped byte before each duplicate character, which then may go out
     // as another of its codes.
-    for (const std::string &code : twoByteCodes()) {
+    for (const std::string& code : twoByteCodes()) {
         const QString duplicate = sjis::decode(code);
         if (sjis::encode(duplicate) == code)
             continue;

@@ -16,7 +16,8 @@ namespace {
 const std::string kHolder = "\x92\x98\x8d\xec";
 const std::string kMethod = "\x88\xb3\x8f\x6b";
 const std::string kEnvironment = "\x8a\x4a\x94\xad";
-const std::string kStored = "[syoki]\r\ncyosaku=" + kHolder + "\r\nkaitou=" + kMethod + "\r\nkaihatu=" + kEnvironment + "\r\n";
+const std::string kStored =
+    "[syoki]\r\ncyosaku=" + kHolder + "\r\nkaitou=" + kMethod + "\r\nkaihatu=" + kEnvironment + "\r\n";
 const std::string kOld = "[syoki]\r\ncyosaku=old\r\nkaitou=old\r\nkaihatu=old\r\n";
 
 enum Failure { Ok = 0, WrongLoad = 1, BoxShown = 2, NotEnded = 3 };
@@ -121,8 +122,12 @@ void SettingsLocationTest::storesWhereTheProgramMayWrite()
     const std::string firstLoad = expectBeside && besideFile != QLatin1String("none") ? "old" : "";
     // A start alone loads the file it will use and makes nothing on disk:
     // the folder in the configuration folder comes with the first store.
-    QCOMPARE(inChild([&] { fx.start(); return sjis::encode(mainWindow()->fieldEdits[2]->text()) == firstLoad ? 0 : 1; },
-                     unprivileged),
+    QCOMPARE(inChild(
+                 [&] {
+                     fx.start();
+                     return sjis::encode(mainWindow()->fieldEdits[2]->text()) == firstLoad ? 0 : 1;
+                 },
+                 unprivileged),
              0);
     QVERIFY(!QFileInfo::exists(config.path() + QStringLiteral("/bunzora")));
     // A settings file the user may write in a folder the user may not is

@@ -70,7 +70,10 @@ TEST(ReadmeFixedLines, SeparatorSignatureAndExplanationLabel)
               "81 A6 82 B1 82 CC 52 65 61 64 6D 65 82 CD 42 75 6E 7A 6F 72 61 82 C5 8D EC 90 AC "
               "82 B3 82 EA 82 C4 82 A2 82 DC 82 B7 81 42");
     EXPECT_EQ(kSignatureLine.size(), 41u);
-    EXPECT_EQ(kSignatureLine.substr(0, 14), "\x81\xa6\x82\xb1\x82\xcc" "Readme" "\x82\xcd");
+    EXPECT_EQ(kSignatureLine.substr(0, 14),
+              "\x81\xa6\x82\xb1\x82\xcc"
+              "Readme"
+              "\x82\xcd");
     // "【その他説明】"
     EXPECT_EQ(hex(kExplanationLabel), "81 79 82 BB 82 CC 91 BC 90 E0 96 BE 81 7A");
 }
@@ -85,7 +88,7 @@ struct AppendixCase {
     friend void PrintTo(const AppendixCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ReadmeSignatureAppendix : public ::testing::TestWithParam<AppendixCase> {};
+class ReadmeSignatureAppendix : public ::testing::TestWithParam<AppendixCase> { };
 
 TEST_P(ReadmeSignatureAppendix, AppendsWhatTheLastLogicalLineNeeds)
 {
@@ -100,28 +103,26 @@ const std::string kInsideLine = "\r\n\r\n" + kSig;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadmeSignatureAppendix,
-    ::testing::Values(
-        AppendixCase{"Empty", "", kAfterBreak},
-        AppendixCase{"OnlyALineBreak", "\r\n", kAfterBreak},
-        AppendixCase{"EndsInsideALine", "abc", kInsideLine},
-        AppendixCase{"EndsWithALineBreak", "abc\r\n", kAfterBreak},
-        AppendixCase{"SignatureAlone", kSig, ""},
-        AppendixCase{"SignatureAsLastLine", "abc\r\n\r\n" + kSig, ""},
-        AppendixCase{"SignatureThenOneBreak", "abc\r\n" + kSig + "\r\n", ""},
-        AppendixCase{"SignatureThenTwoBreaks", kSig + "\r\n\r\n", kAfterBreak},
-        AppendixCase{"WordBeforeSignature", "abc\r\nx" + kSig, kInsideLine},
-        AppendixCase{"SpaceAfterSignature", "abc\r\n" + kSig + " ", kInsideLine},
-        AppendixCase{"SignatureAfterLoneLF", "abc\n" + kSig, kInsideLine},
-        AppendixCase{"SignatureAfterLoneCR", "abc\r" + kSig, kInsideLine},
-        // A long last line is one logical line, however the box wraps it.
-        AppendixCase{"LongLineEndingWithSignature", std::string(300, 'x') + kSig, kInsideLine},
-        AppendixCase{"TruncatedSignature", kSig.substr(0, 40), kInsideLine},
-        AppendixCase{"SignatureFollowedByCRLFCRLine", kSig + "\r\n\r", kInsideLine}),
+    ::testing::Values(AppendixCase{"Empty", "", kAfterBreak},
+                      AppendixCase{"OnlyALineBreak", "\r\n", kAfterBreak},
+                      AppendixCase{"EndsInsideALine", "abc", kInsideLine},
+                      AppendixCase{"EndsWithALineBreak", "abc\r\n", kAfterBreak},
+                      AppendixCase{"SignatureAlone", kSig, ""},
+                      AppendixCase{"SignatureAsLastLine", "abc\r\n\r\n" + kSig, ""},
+                      AppendixCase{"SignatureThenOneBreak", "abc\r\n" + kSig + "\r\n", ""},
+                      AppendixCase{"SignatureThenTwoBreaks", kSig + "\r\n\r\n", kAfterBreak},
+                      AppendixCase{"WordBeforeSignature", "abc\r\nx" + kSig, kInsideLine},
+                      AppendixCase{"SpaceAfterSignature", "abc\r\n" + kSig + " ", kInsideLine},
+                      AppendixCase{"SignatureAfterLoneLF", "abc\n" + kSig, kInsideLine},
+                      AppendixCase{"SignatureAfterLoneCR", "abc\r" + kSig, kInsideLine},
+                      // A long last line is one logical line, however the box wraps it.
+                      AppendixCase{"LongLineEndingWithSignature", std::string(300, 'x') + kSig, kInsideLine},
+                      AppendixCase{"TruncatedSignature", kSig.substr(0, 40), kInsideLine},
+                      AppendixCase{"SignatureFollowedByCRLFCRLine", kSig + "\r\n\r", kInsideLine}),
     [](const ::testing::TestParamInfo<AppendixCase>& info) { return std::string(info.param.name); });
 
 TEST(ReadmeSignatureStep, TwoBreaksAfterSignatureGiveSignatureTwoEmptyLinesSignature)
 {
     const std::string box = "abc\r\n" + kSig + "\r\n\r\n";
-    EXPECT_EQ(box + std::string(signatureAppendix(box)),
-              "abc\r\n" + kSig + "\r\n\r\n\r\n" + kSig + "\r\n");
+    EXPECT_EQ(box + std::string(signatureAppendix(box)), "abc\r\n" + kSig + "\r\n\r\n\r\n" + kSig + "\r\n");
 }

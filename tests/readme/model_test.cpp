@@ -20,7 +20,7 @@ namespace {
 
 class TextMaker {
 public:
-    explicit TextMaker(unsigned seed) : rng_(seed) {}
+    explicit TextMaker(unsigned seed) : rng_(seed) { }
 
     std::string text()
     {
@@ -106,7 +106,7 @@ private:
 
 }  // namespace
 
-class ReadmeReadModel : public ::testing::TestWithParam<unsigned> {};
+class ReadmeReadModel : public ::testing::TestWithParam<unsigned> { };
 
 TEST_P(ReadmeReadModel, AgreesWithAPlainLineListReading)
 {

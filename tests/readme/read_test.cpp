@@ -96,7 +96,7 @@ struct NotByLabelCase {
     friend void PrintTo(const NotByLabelCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ReadmeReadNotByLabel : public ::testing::TestWithParam<NotByLabelCase> {};
+class ReadmeReadNotByLabel : public ::testing::TestWithParam<NotByLabelCase> { };
 
 TEST_P(ReadmeReadNotByLabel, FallsBackToPositionAndRunsOutOfLines)
 {
@@ -139,7 +139,9 @@ TEST(ReadmeRead, PositionalTakesLinesLessFourteenBytesAndSkipsLineTen)
 {
     std::vector<std::string> lines = foreignHeaderLines();
     // 13 bytes, then a double-byte "あ" (82 A0): the removal splits it.
-    lines[0] = std::string(13, '#') + "\x82\xa0" "def";
+    lines[0] = std::string(13, '#') +
+        "\x82\xa0"
+        "def";
     lines[1] = std::string(14, '#');  // exactly 14 bytes: empty
     lines[2] = "short";
     lines.push_back("line ten is skipped, whatever it holds");
@@ -147,7 +149,8 @@ TEST(ReadmeRead, PositionalTakesLinesLessFourteenBytesAndSkipsLineTen)
     lines.push_back(kSig);
 
     FieldValues expected{};
-    expected[0] = "\xa0" "def";
+    expected[0] = "\xa0"
+                  "def";
     for (int n = 4; n <= 9; ++n)
         expected[n - 1] = "value" + std::to_string(n);
     expectOk(read(joinVector(lines)), expected, "first\r\n" + kSig);
@@ -166,7 +169,7 @@ TEST(ReadmeRead, ElevenLinesGiveTheSignatureAloneAsExplanation)
 
 // A signed text of n lines that cannot be read by label: the first line the
 // positional read cannot get is n for n <= 8 and 10 (line 11) for 9 or 10.
-class ReadmeReadTooShort : public ::testing::TestWithParam<int> {};
+class ReadmeReadTooShort : public ::testing::TestWithParam<int> { };
 
 TEST_P(ReadmeReadTooShort, RefusesWithTheIndexOfTheMissingLine)
 {
@@ -192,7 +195,7 @@ struct RefusalCase {
     friend void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ReadmeReadRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class ReadmeReadRefusal : public ::testing::TestWithParam<RefusalCase> { };
 
 TEST_P(ReadmeReadRefusal, RefusesWithoutValues)
 {
@@ -212,11 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"OnlyLineBreaks", "\r\n\n\r\r\n\n", Status::NoLine},
         RefusalCase{"StartsWithNul", std::string("\0", 1) + kSigned, Status::NoLine},
         RefusalCase{"SignatureOnlyAfterNul", "abc" + std::string("\0\r\n", 3) + kSigned, Status::NotSigned},
-        RefusalCase{"NulInsideSignature", kSigned.substr(0, kSigned.size() - 2) + std::string("\0", 1) + "\x81\x42",
+        RefusalCase{"NulInsideSignature",
+                    kSigned.substr(0, kSigned.size() - 2) + std::string("\0", 1) + "\x81\x42",
                     Status::NotSigned},
         RefusalCase{"NulInHeaderOfSignedText", label(1) + std::string("To\0ol\r\n", 7) + kSep + "\r\n" + kSig,
                     Status::NotSigned},
-        RefusalCase{"NulInExplanationOfSignedText", kSep + std::string("\r\nabc\0\r\n", 8) + kSig, Status::NotSigned},
+        RefusalCase{"NulInExplanationOfSignedText", kSep + std::string("\r\nabc\0\r\n", 8) + kSig,
+                    Status::NotSigned},
         RefusalCase{"NulInShortSignedText", std::string("a\0b\r\n", 6) + kSig, Status::NotSigned},
         RefusalCase{"SpaceAfterSignature", kSigned + " ", Status::NotSigned},
         RefusalCase{"BlankLineAfterSignature", kSigned + "\r\n \r\n", Status::NotSigned},
@@ -231,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReadmeRead, LoneLineBreaksReadLikeCrLf)
 {
-    const std::vector<std::string> lines = {label(1) + "Tool", label(9) + "gcc", kSep, "abc", "", "def", kSig};
+    const std::vector<std::string> lines = {
+        label(1) + "Tool", label(9) + "gcc", kSep, "abc", "", "def", kSig};
     const ReadResult crlf = read(joinVector(lines, "\r\n"));
     FieldValues expected{};
     expected[0] = "Tool";
@@ -243,7 +249,8 @@ TEST(ReadmeRead, LoneLineBreaksReadLikeCrLf)
         expectOk(read(joinVector(lines, brk) + brk), expected, crlf.explanation);
     }
     // Mixed: every kind of break in one file.
-    const std::string mixed = label(1) + "Tool\n" + label(9) + "gcc\r" + kSep + "\r\nabc\n\rdef\r\n" + kSig + "\n";
+    const std::string mixed =
+        label(1) + "Tool\n" + label(9) + "gcc\r" + kSep + "\r\nabc\n\rdef\r\n" + kSig + "\n";
     expectOk(read(mixed), expected, crlf.explanation);
 }
 
@@ -329,7 +336,8 @@ TEST(ReadmeRead, TwoBreaksAroundABlockBoundary)
                     if (j == 0 && first.bytes.back() == '\r' && second.bytes.front() == '\n')
                         continue;  // the two would make one CR LF
                     const std::string a(i, 'a'), b(j, 'b'), c(70, 'c');
-                    const ReadResult r = read(kSep + "\r\n" + a + first.bytes + b + second.bytes + c + "\r\n" + kSig);
+                    const ReadResult r =
+                        read(kSep + "\r\n" + a + first.bytes + b + second.bytes + c + "\r\n" + kSig);
                     ASSERT_EQ(r.explanation, a + first.readAs + b + second.readAs + c + "\r\n" + kSig)
                         << ::testing::PrintToString(first.bytes) << " at " << i << ", "
                         << ::testing::PrintToString(second.bytes) << " " << j << " later";

@@ -17,7 +17,7 @@ namespace {
 
 class Generator {
 public:
-    explicit Generator(unsigned seed) : rng_(seed) {}
+    explicit Generator(unsigned seed) : rng_(seed) { }
 
     int upTo(int n) { return std::uniform_int_distribution<int>(0, n)(rng_); }
 
@@ -86,7 +86,7 @@ private:
 
 }  // namespace
 
-class ReadmeRoundTrip : public ::testing::TestWithParam<unsigned> {};
+class ReadmeRoundTrip : public ::testing::TestWithParam<unsigned> { };
 
 TEST_P(ReadmeRoundTrip, ReadGivesBackWhatComposeWrote)
 {

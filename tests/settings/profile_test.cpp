@@ -23,18 +23,18 @@
 
 namespace fs = std::filesystem;
 using profile::readString;
-using profile::writeString;
 using profile::WriteError;
+using profile::writeString;
 
 namespace {
 
 // Shift-JIS characters whose trail byte is '[', ']' or '\'.
-const std::string kZe = "\x83\x5B";     // katakana ze, trail '['
-const std::string kZo = "\x83\x5D";     // katakana zo, trail ']'
-const std::string kSo = "\x83\x5C";     // katakana so, trail '\'
-const std::string kHyo = "\x95\x5C";    // "hyou" (table), trail '\'
-const std::string kSmallA = "\x83\x41"; // katakana a, trail 'A'
-const std::string kSmallYa = "\x83\x61";// katakana small ya, trail 'a'
+const std::string kZe = "\x83\x5B";       // katakana ze, trail '['
+const std::string kZo = "\x83\x5D";       // katakana zo, trail ']'
+const std::string kSo = "\x83\x5C";       // katakana so, trail '\'
+const std::string kHyo = "\x95\x5C";      // "hyou" (table), trail '\'
+const std::string kSmallA = "\x83\x41";   // katakana a, trail 'A'
+const std::string kSmallYa = "\x83\x61";  // katakana small ya, trail 'a'
 
 std::string readFile(const fs::path& p)
 {
@@ -52,14 +52,18 @@ std::string printable(const std::string& s)
 {
     std::string out;
     for (unsigned char c : s) {
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
         else if (c < 0x20 || c >= 0x7F) {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02X", c);
             out += buf;
-        } else out += static_cast<char>(c);
+        } else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -83,7 +87,8 @@ protected:
     std::vector<std::string> listing() const
     {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -105,7 +110,8 @@ TEST_F(ProfileTest, FirstStoreIntoMissingOrEmptyFileWritesTheFourLines)
     for (bool startEmpty : {false, true}) {
         SCOPED_TRACE(startEmpty ? "empty file" : "missing file");
         fs::remove(ini);
-        if (startEmpty) writeFile(ini, "");
+        if (startEmpty)
+            writeFile(ini, "");
         EXPECT_EQ(read("syoki", "cyosaku", "def"), "def");
         writeString(ini, "syoki", "cyosaku", "\x8E\x52\x93\x63 \x91\xBE\x98\x59");
         writeString(ini, "syoki", "kaitou", "");
@@ -127,7 +133,7 @@ struct StoreCase {
     std::string after;
 };
 
-class StoreTable : public ProfileTest, public ::testing::WithParamInterface<StoreCase> {};
+class StoreTable : public ProfileTest, public ::testing::WithParamInterface<StoreCase> { };
 
 TEST_P(StoreTable, ChangesOnlyTheKeyLine)
 {
@@ -138,35 +144,35 @@ TEST_P(StoreTable, ChangesOnlyTheKeyLine)
     EXPECT_EQ(read(c.section, c.key), c.value);
 }
 
-const std::string kBusyFile =
-    "; settings\r\n"
-    "top=1\r\n"
-    "\r\n"
-    "[Other]\r\n"
-    "cyosaku = other's\r\n"
-    "\r\n"
-    "[ SYOKI ]   ; main section\r\n"
-    "  Cyosaku\t =  old value  \r\n"
-    "; a comment between keys\r\n"
-    "kaitou='x'\r\n"
-    "\r\n"
-    "; about the next section\r\n"
-    "[last]\r\n"
-    "k=v";
+const std::string kBusyFile = "; settings\r\n"
+                              "top=1\r\n"
+                              "\r\n"
+                              "[Other]\r\n"
+                              "cyosaku = other's\r\n"
+                              "\r\n"
+                              "[ SYOKI ]   ; main section\r\n"
+                              "  Cyosaku\t =  old value  \r\n"
+                              "; a comment between keys\r\n"
+                              "kaitou='x'\r\n"
+                              "\r\n"
+                              "; about the next section\r\n"
+                              "[last]\r\n"
+                              "k=v";
 
 INSTANTIATE_TEST_SUITE_P(
     Profile, StoreTable,
     ::testing::Values(
-        StoreCase{"ReplaceInPlaceKeepsKeySpellingAndSpacing", kBusyFile, "syoki", "CYOSAKU", "new",
-                  "; settings\r\ntop=1\r\n\r\n[Other]\r\ncyosaku = other's\r\n\r\n[ SYOKI ]   ; main section\r\n"
-                  "  Cyosaku\t =  new\r\n; a comment between keys\r\nkaitou='x'\r\n\r\n"
-                  "; about the next section\r\n[last]\r\nk=v"},
-        StoreCase{"NewKeyAfterLastKeyLineBeforeTrailingComments", kBusyFile, "syoki", "kaihatu", "env",
-                  "; settings\r\ntop=1\r\n\r\n[Other]\r\ncyosaku = other's\r\n\r\n[ SYOKI ]   ; main section\r\n"
-                  "  Cyosaku\t =  old value  \r\n; a comment between keys\r\nkaitou='x'\r\nkaihatu=env\r\n\r\n"
-                  "; about the next section\r\n[last]\r\nk=v"},
-        StoreCase{"NewKeyAfterLastLineWithoutEnding", kBusyFile, "LAST", "n", "1",
-                  kBusyFile + "\r\nn=1\r\n"},
+        StoreCase{
+            "ReplaceInPlaceKeepsKeySpellingAndSpacing", kBusyFile, "syoki", "CYOSAKU", "new",
+            "; settings\r\ntop=1\r\n\r\n[Other]\r\ncyosaku = other's\r\n\r\n[ SYOKI ]   ; main section\r\n"
+            "  Cyosaku\t =  new\r\n; a comment between keys\r\nkaitou='x'\r\n\r\n"
+            "; about the next section\r\n[last]\r\nk=v"},
+        StoreCase{
+            "NewKeyAfterLastKeyLineBeforeTrailingComments", kBusyFile, "syoki", "kaihatu", "env",
+            "; settings\r\ntop=1\r\n\r\n[Other]\r\ncyosaku = other's\r\n\r\n[ SYOKI ]   ; main section\r\n"
+            "  Cyosaku\t =  old value  \r\n; a comment between keys\r\nkaitou='x'\r\nkaihatu=env\r\n\r\n"
+            "; about the next section\r\n[last]\r\nk=v"},
+        StoreCase{"NewKeyAfterLastLineWithoutEnding", kBusyFile, "LAST", "n", "1", kBusyFile + "\r\nn=1\r\n"},
         StoreCase{"ReplaceOnLastLineWithoutEnding", kBusyFile, "last", "k", "w",
                   kBusyFile.substr(0, kBusyFile.size() - 1) + "w"},
         StoreCase{"NewSectionAppendedAfterLineBreak", kBusyFile, "syoki2", "a", "b",
@@ -179,8 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "[s]\r\nk=9\r\nk=2\r\n[S]\r\nk=3\r\n"},
         StoreCase{"KeysBeforeAnyHeaderAreNotInTheSection", "k=top\r\n[s]\r\n", "s", "k", "v",
                   "k=top\r\n[s]\r\nk=v\r\n"},
-        StoreCase{"LfOnlyFileKeepsLf", "[s]\na=1\n\n[t]\nb=2\n", "s", "c", "3", "[s]\na=1\nc=3\n\n[t]\nb=2\n"},
-        StoreCase{"CrOnlyFileKeepsCr", "[s]\ra=1\r\r[t]\rb=2\r", "t", "c", "3", "[s]\ra=1\r\r[t]\rb=2\rc=3\r"},
+        StoreCase{"LfOnlyFileKeepsLf", "[s]\na=1\n\n[t]\nb=2\n", "s", "c", "3",
+                  "[s]\na=1\nc=3\n\n[t]\nb=2\n"},
+        StoreCase{"CrOnlyFileKeepsCr", "[s]\ra=1\r\r[t]\rb=2\r", "t", "c", "3",
+                  "[s]\ra=1\r\r[t]\rb=2\rc=3\r"},
         StoreCase{"CrOnlyFileNewSection", "[s]\ra=1", "u", "c", "3", "[s]\ra=1\r[u]\rc=3\r"},
         StoreCase{"QuotedValueReplaced", "[s]\r\nk = \"  old  \"\r\n", "s", "k", "plain",
                   "[s]\r\nk = plain\r\n"},
@@ -200,7 +208,7 @@ struct ReadCase {
     std::string expected;  // "<def>" when the default must come back
 };
 
-class ReadTable : public ProfileTest, public ::testing::WithParamInterface<ReadCase> {};
+class ReadTable : public ProfileTest, public ::testing::WithParamInterface<ReadCase> { };
 
 TEST_P(ReadTable, FindsTheValue)
 {
@@ -259,7 +267,7 @@ TEST_F(ProfileTest, ReadCutsAtBufferSize)
 TEST_F(ProfileTest, UnreadableFilesYieldTheDefault)
 {
     EXPECT_EQ(read("s", "k", "d"), "d");  // missing
-    fs::create_directory(ini);             // a folder in place of the file
+    fs::create_directory(ini);            // a folder in place of the file
     EXPECT_EQ(read("s", "k", "d"), "d");
     EXPECT_EQ(readString((dir / "no" / "such.ini").string(), "s", "k", "d"), "d");
     const std::string fifo = (dir / "pipe.ini").string();
@@ -272,7 +280,8 @@ TEST_F(ProfileTest, RandomBinaryAndHugeFilesReadSafely)
     std::mt19937 rng(12345);
     for (int round = 0; round < 50; ++round) {
         std::string bytes(static_cast<std::size_t>(rng() % 5000), '\0');
-        for (char& c : bytes) c = static_cast<char>(rng());
+        for (char& c : bytes)
+            c = static_cast<char>(rng());
         writeFile(ini, bytes);
         (void)read("s", "k");
         (void)read("", "");
@@ -284,7 +293,8 @@ TEST_F(ProfileTest, RandomBinaryAndHugeFilesReadSafely)
     std::string big;
     big.reserve(10u << 20);
     big += "[a]\r\n";
-    while (big.size() < (5u << 20)) big += "key" + std::to_string(big.size()) + "=value " + kZo + "\r\n";
+    while (big.size() < (5u << 20))
+        big += "key" + std::to_string(big.size()) + "=value " + kZo + "\r\n";
     big += "[b]\r\n" + std::string(5u << 20, kZe[0]) + "\r\n[s]\r\nk=end\r\n";
     writeFile(ini, big);
     const auto start = std::chrono::steady_clock::now();
@@ -299,13 +309,29 @@ TEST_F(ProfileTest, RandomBinaryAndHugeFilesReadSafely)
 
 TEST_F(ProfileTest, ValuesRoundTripExactly)
 {
-    const std::vector<std::string> values = {
-        "", " ", "  lead", "trail\t", " both ", "\"quoted\"", "'single'", "\"", "'", "\"mixed'", "\"\"",
-        "a\"b\"", "=", "; not a comment", "[not] a header", kZe + kZo + kSo + kHyo, " " + kZo + " ",
-        std::string("\x81"), "\xFC\xFC", "\"" + kHyo + "\""};
+    const std::vector<std::string> values = {"",
+                                             " ",
+                                             "  lead",
+                                             "trail\t",
+                                             " both ",
+                                             "\"quoted\"",
+                                             "'single'",
+                                             "\"",
+                                             "'",
+                                             "\"mixed'",
+                                             "\"\"",
+                                             "a\"b\"",
+                                             "=",
+                                             "; not a comment",
+                                             "[not] a header",
+                                             kZe + kZo + kSo + kHyo,
+                                             " " + kZo + " ",
+                                             std::string("\x81"),
+                                             "\xFC\xFC",
+                                             "\"" + kHyo + "\""};
     for (const std::string& v : values) {
         SCOPED_TRACE(printable(v));
-        writeString(ini, "s", "k", v);          // into the existing line after the first
+        writeString(ini, "s", "k", v);  // into the existing line after the first
         EXPECT_EQ(read("s", "k", "<def>"), v);
         writeString(ini, "s", "k" + std::to_string(&v - values.data()), v);  // as a new key
         EXPECT_EQ(read("s", "k" + std::to_string(&v - values.data()), "<def>"), v);
@@ -420,9 +446,10 @@ TEST_F(ProfileTest, FullDiskLeavesTheOldFile)
     // full disk does (EFBIG instead of ENOSPC), for root as well.
     const std::string before = "[s]\r\nk=old\r\n";
     writeFile(ini, before);
-    struct rlimit old {};
+    struct rlimit old { };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGXFSZ, &ignore, &previous);
     struct rlimit small = old;
@@ -469,7 +496,7 @@ TEST_F(ProfileTest, AccessorReadsAgainWhatChanged)
     writeFile(ini, "[s]\r\nk=1\r\n");
     profile::File file(ini);
     EXPECT_EQ(file.readString("s", "k", ""), "1");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);
     {
         std::fstream f(ini, std::ios::in | std::ios::out | std::ios::binary);
@@ -500,7 +527,8 @@ TEST(SettingsPath, ExtensionReplacedOrAppended)
         {"a.b:maker", "a.b:maker.ini"},
         {"maker", "maker.ini"},
     };
-    for (const auto& [exe, ini] : table) EXPECT_EQ(profile::settingsPathFor(exe), ini) << exe;
+    for (const auto& [exe, ini] : table)
+        EXPECT_EQ(profile::settingsPathFor(exe), ini) << exe;
 }
 
 // ------------------------------------------------------------- property test
@@ -518,9 +546,11 @@ std::vector<Line> splitLines(const std::string& s)
     std::size_t i = 0;
     while (i < s.size()) {
         std::size_t j = i;
-        while (j < s.size() && s[j] != '\r' && s[j] != '\n') ++j;
+        while (j < s.size() && s[j] != '\r' && s[j] != '\n')
+            ++j;
         std::size_t e = j;
-        if (j < s.size()) e = (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ? j + 2 : j + 1;
+        if (j < s.size())
+            e = (s[j] == '\r' && j + 1 < s.size() && s[j + 1] == '\n') ? j + 2 : j + 1;
         out.push_back({s.substr(i, j - i), s.substr(j, e - j)});
         i = e;
     }
@@ -529,7 +559,7 @@ std::vector<Line> splitLines(const std::string& s)
 
 class IniGenerator {
 public:
-    explicit IniGenerator(unsigned seed) : rng(seed) {}
+    explicit IniGenerator(unsigned seed) : rng(seed) { }
 
     // Names are distinct without regard to ASCII case; two differ only in a
     // trail byte's case.
@@ -554,16 +584,19 @@ public:
                 ++i;
                 continue;
             }
-            if (std::isalpha(c) && chance(30)) out[i] = static_cast<char>(c ^ 0x20);
+            if (std::isalpha(c) && chance(30))
+                out[i] = static_cast<char>(c ^ 0x20);
         }
         return out;
     }
     std::string value()
     {
-        static const std::string alphabet = std::string("abcXYZ019 \t\"'=;[]#\\") + kZe + kZo + kSo + kHyo + "\xE0\xFC\x81";
+        static const std::string alphabet =
+            std::string("abcXYZ019 \t\"'=;[]#\\") + kZe + kZo + kSo + kHyo + "\xE0\xFC\x81";
         std::string v;
         const std::size_t n = pick(12);
-        for (std::size_t i = 0; i < n; ++i) v += alphabet[pick(alphabet.size())];
+        for (std::size_t i = 0; i < n; ++i)
+            v += alphabet[pick(alphabet.size())];
         return v;
     }
     std::string junk()  // a line that is no header, no comment and no key
@@ -585,15 +618,20 @@ public:
             const int kind = static_cast<int>(pick(100));
             if (kind < 20)
                 out += blanks() + "[" + blanks() + respell(sections[pick(sections.size())]) + blanks() + "]" +
-                       (chance(20) ? " ; note" : "");
+                    (chance(20) ? " ; note" : "");
             else if (kind < 65) {
                 std::string v = value();
-                if (chance(20)) v = "\"" + v + "\"";
+                if (chance(20))
+                    v = "\"" + v + "\"";
                 out += blanks() + respell(keys[pick(keys.size())]) + blanks() + "=" + blanks() + v;
-            } else if (kind < 75) out += blanks() + ";" + value();
-            else if (kind < 90) out += blanks();
-            else out += junk();
-            if (i + 1 < n || chance(70)) out += mixed ? eols[pick(3)] : style;
+            } else if (kind < 75)
+                out += blanks() + ";" + value();
+            else if (kind < 90)
+                out += blanks();
+            else
+                out += junk();
+            if (i + 1 < n || chance(70))
+                out += mixed ? eols[pick(3)] : style;
         }
         return out;
     }
@@ -611,13 +649,14 @@ TEST_F(ProfileTest, RandomFilesKeepEveryOtherLine)
         const std::string section = gen.respell(gen.sections[si]);
         const std::string key = gen.respell(gen.keys[ki]);
         const std::string value = gen.value();
-        SCOPED_TRACE("round " + std::to_string(round) + " file " + printable(before) + " [" + printable(section) +
-                     "] " + printable(key) + "=" + printable(value));
+        SCOPED_TRACE("round " + std::to_string(round) + " file " + printable(before) + " [" +
+                     printable(section) + "] " + printable(key) + "=" + printable(value));
         writeFile(ini, before);
 
         std::vector<std::string> readsBefore;
         for (const auto& s : gen.sections)
-            for (const auto& k : gen.keys) readsBefore.push_back(read(s, k, "<def>"));
+            for (const auto& k : gen.keys)
+                readsBefore.push_back(read(s, k, "<def>"));
 
         writeString(ini, section, key, value);
         const std::string after = readFile(ini);
@@ -639,9 +678,11 @@ TEST_F(ProfileTest, RandomFilesKeepEveryOtherLine)
         ASSERT_LE(added, 2u);
         auto same = [](const Line& a, const Line& b) { return a.text == b.text && a.eol == b.eol; };
         std::size_t head = 0;
-        while (head < oldL.size() && same(oldL[head], newL[head])) ++head;
+        while (head < oldL.size() && same(oldL[head], newL[head]))
+            ++head;
         std::size_t tail = 0;
-        while (tail < oldL.size() - head && same(oldL[oldL.size() - 1 - tail], newL[newL.size() - 1 - tail])) ++tail;
+        while (tail < oldL.size() - head && same(oldL[oldL.size() - 1 - tail], newL[newL.size() - 1 - tail]))
+            ++tail;
         const std::size_t oldMid = oldL.size() - head - tail;
         ASSERT_LE(oldMid, 1u);
         std::size_t firstAdded = head;

@@ -63,14 +63,29 @@ struct Kind {
     std::string filler;  // what makes the file big
 };
 
-std::string readmeContent(const Kind& k, int r) { return "round " + std::to_string(r) + "\r\n" + k.filler; }
-void readmeSave(const Kind& k, int, const std::string& content) { safefile::replace(k.target.string(), content, true); }
+std::string readmeContent(const Kind& k, int r)
+{
+    return "round " + std::to_string(r) + "\r\n" + k.filler;
+}
+void readmeSave(const Kind& k, int, const std::string& content)
+{
+    safefile::replace(k.target.string(), content, true);
+}
 
 // The settings file: other sections first, the key last, so a write changes
 // only the last line.
-std::string settingsValue(int r) { return "value of round " + std::to_string(r); }
-std::string settingsContent(const Kind& k, int r) { return k.filler + "[syoki]\r\ncyosaku=" + settingsValue(r) + "\r\n"; }
-void settingsSave(const Kind& k, int r, const std::string&) { profile::writeString(k.target.string(), "syoki", "cyosaku", settingsValue(r)); }
+std::string settingsValue(int r)
+{
+    return "value of round " + std::to_string(r);
+}
+std::string settingsContent(const Kind& k, int r)
+{
+    return k.filler + "[syoki]\r\ncyosaku=" + settingsValue(r) + "\r\n";
+}
+void settingsSave(const Kind& k, int r, const std::string&)
+{
+    profile::writeString(k.target.string(), "syoki", "cyosaku", settingsValue(r));
+}
 
 struct Figures {
     int rounds = 0;
@@ -142,7 +157,8 @@ Figures run(const Kind& k, int rounds, std::mt19937_64& rng)
             ++f.torn;
         for (const auto& e : fs::directory_iterator(dir)) {
             const std::string name = e.path().filename().string();
-            if (e.path() == k.target || seen.count(name) || name.find(k.target.filename().string()) == std::string::npos)
+            if (e.path() == k.target || seen.count(name) ||
+                name.find(k.target.filename().string()) == std::string::npos)
                 continue;
             seen[name] = true;
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) {

@@ -18,12 +18,12 @@
 #include <QTextDocument>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
-#include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <functional>
+#include <poll.h>
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -104,7 +104,7 @@ std::string aclGranting(uid_t user)
 
 struct stat statOf(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st;
 }
@@ -253,7 +253,8 @@ void FailureTest::openHugeFile()
         QVERIFY(f.open(QIODevice::Append));
         f.write(explanationEnd.data(), qint64(explanationEnd.size()));
     } else {
-        WindowsFixture::writeBytes(path, head + "short explanation\r\n" + kSig + "\r\n" + std::string(1, '\0'));
+        WindowsFixture::writeBytes(path,
+                                   head + "short explanation\r\n" + kSig + "\r\n" + std::string(1, '\0'));
         QVERIFY(::truncate(QFile::encodeName(path).constData(), off_t(kSize)) == 0);
     }
     QCOMPARE(QFileInfo(path).size(), qint64(kSize));
@@ -261,11 +262,12 @@ void FailureTest::openHugeFile()
     // The busy cursor as the explanation box is filled, late in the command.
     bool busyWhileFilling = false;
     bool filled = false;
-    QObject::connect(mainWindow()->explanationBox->document(), &QTextDocument::contentsChange, mainWindow(), [&] {
-        filled = true;
-        const QCursor* c = QGuiApplication::overrideCursor();
-        busyWhileFilling = c && c->shape() == Qt::WaitCursor;
-    });
+    QObject::connect(mainWindow()->explanationBox->document(), &QTextDocument::contentsChange, mainWindow(),
+                     [&] {
+                         filled = true;
+                         const QCursor* c = QGuiApplication::overrideCursor();
+                         busyWhileFilling = c && c->shape() == Qt::WaitCursor;
+                     });
     const auto started = std::chrono::steady_clock::now();
     open(path);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -401,7 +403,8 @@ void FailureTest::settingsFileFaults()
         // 10 MB of other sections and keys, ours at the end, one value longer
         // than the 2047 bytes a read gives back.
         for (int i = 0; content.size() < (10u << 20); ++i)
-            content += "[section" + std::to_string(i) + "]\r\nkey=" + std::string(200, 'v') + "\r\n; note\r\n";
+            content +=
+                "[section" + std::to_string(i) + "]\r\nkey=" + std::string(200, 'v') + "\r\n; note\r\n";
         content += "[syoki]\r\ncyosaku=" + std::string(3000, 'L') + "\r\nkaitou=k\r\nkaihatu=h\r\n";
         WindowsFixture::writeBytes(ini, content);
         loaded = {QString(2047, u'L'), "k", "h"};
@@ -445,7 +448,8 @@ void FailureTest::settingsFileFaults()
     } else {
         const std::size_t ours = content.find("[syoki]");
         QVERIFY(after.compare(0, ours, content, 0, ours) == 0);
-        QCOMPARE(after.substr(ours), "[syoki]\r\ncyosaku=\x92\x98\x8d\xec\x8e\xd2\r\nkaitou=LHA\r\nkaihatu=\r\n"s);
+        QCOMPARE(after.substr(ours),
+                 "[syoki]\r\ncyosaku=\x92\x98\x8d\xec\x8e\xd2\r\nkaitou=LHA\r\nkaihatu=\r\n"s);
     }
     platform::IniFile file(ini);
     QCOMPARE(file.readString("syoki", "cyosaku", "-"), QStringLiteral("著作者"));
@@ -469,13 +473,15 @@ void FailureTest::twoCopiesStoreAtOnce()
     QFETCH(bool, fileExists);
     const QString ini = fx->settingsFile();
     const std::string other = "; other settings\r\n[other]\r\nkey=value\r\n\r\n";
-    const std::string others = other + std::string(20000, ';') + "\r\n";  // a file that takes a while to write
+    const std::string others =
+        other + std::string(20000, ';') + "\r\n";  // a file that takes a while to write
     int mixed = 0;
     constexpr int kRounds = 40;
     for (int round = 0; round < kRounds; ++round) {
         QFile::remove(ini);
         if (fileExists)
-            WindowsFixture::writeBytes(ini, others + "[syoki]\r\ncyosaku=old\r\nkaitou=old\r\nkaihatu=old\r\n");
+            WindowsFixture::writeBytes(ini,
+                                       others + "[syoki]\r\ncyosaku=old\r\nkaitou=old\r\nkaihatu=old\r\n");
         const std::string a = "copy A " + std::to_string(round) + std::string(300, 'a');
         const std::string b = "copy B " + std::to_string(round) + std::string(300, 'b');
 
@@ -568,8 +574,8 @@ void FailureTest::writesFromTwoCopiesTakeTurns()
     int missing = 0;
     for (int copy = 0; copy < 2; ++copy)
         for (int k = 0; k < kKeys; ++k)
-            missing += file.readString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k), {}) !=
-                       QStringLiteral("value %1").arg(k);
+            missing += file.readString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k),
+                                       {}) != QStringLiteral("value %1").arg(k);
     QCOMPARE(missing, 0);
     QCOMPARE(file.readString(QStringLiteral("syoki"), QStringLiteral("cyosaku"), {}), QStringLiteral("x"));
     QVERIFY(WindowsFixture::bytesOf(ini).starts_with("; kept\r\n[syoki]\r\n"));
@@ -654,7 +660,8 @@ void FailureTest::saveKeepsWhatTheFileIs()
         QVERIFY(QFileInfo(target).isSymLink());
         QCOMPARE(WindowsFixture::bytesOf(other), preview);
         const QStringList names = entries(folder);
-        QVERIFY2(names.size() == 2 && names.contains(QStringLiteral("Readme.txt")), qPrintable(names.join(u',')));
+        QVERIFY2(names.size() == 2 && names.contains(QStringLiteral("Readme.txt")),
+                 qPrintable(names.join(u',')));
         return;
     }
     QCOMPARE(entries(folder), entriesBefore);
@@ -792,10 +799,8 @@ void FailureTest::saveRemovesOldLeftovers()
         bool removed;
     };
     const Leftover leftovers[] = {
-        {".Readme.txt.0123456789abcdef.tmp", true, true},
-        {".Readme.txt.fedcba9876543210.tmp", false, false},
-        {".Other.txt.0123456789abcdef.tmp", true, false},
-        {".Readme.txt.notoneofours.tmp", true, false},
+        {".Readme.txt.0123456789abcdef.tmp", true, true},  {".Readme.txt.fedcba9876543210.tmp", false, false},
+        {".Other.txt.0123456789abcdef.tmp", true, false},  {".Readme.txt.notoneofours.tmp", true, false},
         {".bunzora.ini.00112233445566ff.tmp", true, true},
     };
     for (const Leftover& l : leftovers) {
@@ -822,7 +827,8 @@ void FailureTest::hugeSettingsFileInLittleMemory()
     if (!freeSpaceAtLeast(fx->dir.path(), qint64(256) << 20))
         QSKIP("less than 256 MB free");
     const QString ini = fx->settingsFile();
-    WindowsFixture::writeBytes(ini, std::string(kLines, '\n') + "[syoki]\r\ncyosaku=c\r\nkaitou=k\r\nkaihatu=h\r\n");
+    WindowsFixture::writeBytes(
+        ini, std::string(kLines, '\n') + "[syoki]\r\ncyosaku=c\r\nkaitou=k\r\nkaihatu=h\r\n");
     // The peak memory counts from here.
     QFile peak(QStringLiteral("/proc/self/clear_refs"));
     if (!peak.open(QIODevice::WriteOnly) || peak.write("5") != 1)

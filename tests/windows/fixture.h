@@ -5,10 +5,9 @@
 #pragma once
 
 #include "AboutDialog.h"
-#include "Startup.h"
-#include "textbox.h"
 #include "MainWindow.h"
 #include "PreviewWindow.h"
+#include "Startup.h"
 #include "boxes.h"
 #include "dialogs.h"
 #include "fonts.h"
@@ -16,6 +15,7 @@
 #include "readme.h"
 #include "sjis.h"
 #include "system.h"
+#include "textbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,9 +46,18 @@ W* topLevelWindow(const char* name)
                 return window;
     return nullptr;
 }
-inline MainWindow* mainWindow() { return topLevelWindow<MainWindow>("Form1"); }
-inline PreviewWindow* previewWindow() { return topLevelWindow<PreviewWindow>("Form2"); }
-inline AboutDialog* aboutDialog() { return topLevelWindow<AboutDialog>("AboutBox"); }
+inline MainWindow* mainWindow()
+{
+    return topLevelWindow<MainWindow>("Form1");
+}
+inline PreviewWindow* previewWindow()
+{
+    return topLevelWindow<PreviewWindow>("Form2");
+}
+inline AboutDialog* aboutDialog()
+{
+    return topLevelWindow<AboutDialog>("AboutBox");
+}
 
 struct Box {
     platform::BoxKind kind;
@@ -125,7 +134,10 @@ public:
     }
 
     // Fills a field or box from Shift-JIS bytes.
-    static void setField(int n, const std::string& bytes) { mainWindow()->fieldEdits[n - 1]->setText(sjis::decode(bytes)); }
+    static void setField(int n, const std::string& bytes)
+    {
+        mainWindow()->fieldEdits[n - 1]->setText(sjis::decode(bytes));
+    }
 
     QTemporaryDir dir;
     std::vector<Box> boxes;
@@ -135,7 +147,10 @@ public:
 // The fixed lines and labels as bytes.
 inline const std::string kSig(readme::kSignatureLine);
 inline const std::string kSep(readme::kSeparatorLine);
-inline std::string label(int n) { return std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label); }
+inline std::string label(int n)
+{
+    return std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label);
+}
 
 // The nine fields of the main window as bytes.
 inline std::vector<std::string> fieldTexts()

@@ -8,7 +8,10 @@
 using namespace std::string_literals;
 
 namespace {
-std::string explanation() { return mainWindow()->explanationBox->textBytes(); }
+std::string explanation()
+{
+    return mainWindow()->explanationBox->textBytes();
+}
 
 void setCaret(int position, int anchor = -1)
 {
@@ -19,7 +22,11 @@ void setCaret(int position, int anchor = -1)
     mainWindow()->explanationBox->setTextCursor(c);
 }
 
-void click(int n) { QTest::mouseClick(mainWindow()->findChild<QPushButton*>(QStringLiteral("Button%1").arg(n)), Qt::LeftButton); }
+void click(int n)
+{
+    QTest::mouseClick(mainWindow()->findChild<QPushButton*>(QStringLiteral("Button%1").arg(n)),
+                      Qt::LeftButton);
+}
 }  // namespace
 
 class InsertSettingsTest : public QObject {
@@ -68,8 +75,14 @@ void InsertSettingsTest::insertions_data()
 
     const std::string dashes(64, '-');
     QTest::newRow("separator mid-line") << 1 << "abcdef"s << 3 << -1 << "abc" + dashes + "\r\ndef" << 3 + 65;
-    QTest::newRow("square at the caret") << 2 << "ab"s << 1 << -1 << "a\x81\xa1" "b"s << 2;
-    QTest::newRow("circle over a selection") << 3 << "abcd"s << 3 << 1 << "a\x81\x9c" "d"s << 2;
+    QTest::newRow("square at the caret") << 2 << "ab"s << 1 << -1
+                                         << "a\x81\xa1"
+                                            "b"s
+                                         << 2;
+    QTest::newRow("circle over a selection") << 3 << "abcd"s << 3 << 1
+                                             << "a\x81\x9c"
+                                                "d"s
+                                             << 2;
     QTest::newRow("brackets, caret after them") << 4 << "x"s << 1 << -1 << "x\x81\x79\x81\x7a"s << 3;
     QTest::newRow("note mark") << 5 << ""s << 0 << -1 << "\x81\xa6"s << 1;
     QTest::newRow("date") << 6 << "d:"s << 2 << -1 << "d:2024/03/05"s << 12;
@@ -109,8 +122,8 @@ void InsertSettingsTest::twoSeparatorLines()
 
 void InsertSettingsTest::dateIgnoresLocale()
 {
-    for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English,
-                                                                                       QLocale::UnitedStates)}) {
+    for (const QLocale& locale :
+         {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         QLocale::setDefault(locale);
         mainWindow()->explanationBox->setTextBytes("");
         click(6);
@@ -157,7 +170,8 @@ void InsertSettingsTest::firstRunThenNextRun()
     mainWindow()->fieldEdits[0]->setText(QStringLiteral("not remembered"));
     mainWindow()->close();
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
-             "[syoki]\r\ncyosaku=" + sjis::encode(QStringLiteral("山田")) + "\r\nkaitou=\r\nkaihatu=Qt 6\r\n");
+             "[syoki]\r\ncyosaku=" + sjis::encode(QStringLiteral("山田")) +
+                 "\r\nkaitou=\r\nkaihatu=Qt 6\r\n");
 
     fx->start();
     QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("山田"));
@@ -172,15 +186,16 @@ void InsertSettingsTest::openedValuesAreStored()
 {
     std::string text;
     for (int n = 1; n <= 9; ++n)
-        text += std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label) + "f" + std::to_string(n) +
-                "\r\n";
+        text += std::string(readme::kFields[static_cast<std::size_t>(n - 1)].label) + "f" +
+            std::to_string(n) + "\r\n";
     text += std::string(readme::kSeparatorLine) + "\r\n" + std::string(readme::kSignatureLine);
     const QString file = fx->path("opened.txt");
     WindowsFixture::writeBytes(file, text);
     platform::dialogseam::setNextAnswer(file);
     mainWindow()->openAction->trigger();
     mainWindow()->close();
-    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), "[syoki]\r\ncyosaku=f3\r\nkaitou=f7\r\nkaihatu=f9\r\n"s);
+    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
+             "[syoki]\r\ncyosaku=f3\r\nkaitou=f7\r\nkaihatu=f9\r\n"s);
 }
 
 void InsertSettingsTest::twoCopiesLastCloseWins()
@@ -200,7 +215,8 @@ void InsertSettingsTest::twoCopiesLastCloseWins()
 
 void InsertSettingsTest::otherContentKept()
 {
-    const std::string before = "; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n Cyosaku = old \r\nextra=1\r\n";
+    const std::string before =
+        "; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n Cyosaku = old \r\nextra=1\r\n";
     WindowsFixture::writeBytes(fx->settingsFile(), before);
     fx->start();
     QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("old"));
@@ -259,7 +275,8 @@ void InsertSettingsTest::storedValueEndsAtNul()
 {
     const std::string nul(1, '\0');
     WindowsFixture::writeBytes(fx->settingsFile(),
-                               "[syoki]\r\ncyosaku=ab" + nul + "cd\r\nkaitou=\"k" + nul + "x\"\r\nkaihatu=h\r\n");
+                               "[syoki]\r\ncyosaku=ab" + nul + "cd\r\nkaitou=\"k" + nul +
+                                   "x\"\r\nkaihatu=h\r\n");
     fx->start();
     QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("ab"));
     QCOMPARE(mainWindow()->fieldEdits[6]->text(), QStringLiteral("k"));
@@ -268,7 +285,8 @@ void InsertSettingsTest::storedValueEndsAtNul()
     mainWindow()->close();
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
     QCOMPARE(fx->ends, 1);
-    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()), "[syoki]\r\ncyosaku=ab\r\nkaitou=k\r\nkaihatu=h2\r\n"s);
+    QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
+             "[syoki]\r\ncyosaku=ab\r\nkaitou=k\r\nkaihatu=h2\r\n"s);
 }
 
 QTEST_MAIN(InsertSettingsTest)

@@ -1,21 +1,21 @@
 // The main window and the preview window: layout, keyboard, the create
 // command and the closing paths.
-#include "fixture.h"
 #include "AboutDialog.h"
+#include "fixture.h"
 #include "readme.h"
 
+#include "textfit.h"
 #include <QAction>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QClipboard>
 #include <QPointer>
-#include <QPushButton>
-#include "textfit.h"
-#include <QSessionManager>
 #include <QProxyStyle>
+#include <QPushButton>
+#include <QSessionManager>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
@@ -25,8 +25,14 @@
 using namespace std::string_literals;
 
 namespace {
-std::string previewBytes() { return previewWindow()->previewBox->textBytes(); }
-std::string explanationBytes() { return mainWindow()->explanationBox->textBytes(); }
+std::string previewBytes()
+{
+    return previewWindow()->previewBox->textBytes();
+}
+std::string explanationBytes()
+{
+    return mainWindow()->explanationBox->textBytes();
+}
 
 // Types text into the focused widget the way an input method commits it.
 void commitText(QWidget* w, const QString& text)
@@ -36,7 +42,10 @@ void commitText(QWidget* w, const QString& text)
     QApplication::sendEvent(w, &e);
 }
 
-int byteLength(const QString& s) { return static_cast<int>(sjis::encode(s).size()); }
+int byteLength(const QString& s)
+{
+    return static_cast<int>(sjis::encode(s).size());
+}
 
 // Key presses as the window system delivers them: to the window that holds
 // the keyboard focus, whichever that is.
@@ -132,26 +141,26 @@ void MainWindowTest::layout_data()
         QTest::addRow("Edit%d", n) << QStringLiteral("Edit%1").arg(n) << QRect(100, top, 335, 20) << QString()
                                    << gothic << 12 << false << QString();
     }
-    QTest::newRow("Panel10") << "Panel10" << QRect(8, 256, 81, 20) << QStringLiteral("【その他説明】") << gothic
-                             << 12 << false << QString();
+    QTest::newRow("Panel10") << "Panel10" << QRect(8, 256, 81, 20) << QStringLiteral("【その他説明】")
+                             << gothic << 12 << false << QString();
     QTest::newRow("Memo1") << "Memo1" << QRect(8, 284, 425, 121) << QString() << gothic << 11 << false
                            << QString();
     QTest::newRow("Button2") << "Button2" << QRect(8, 416, 25, 25) << QStringLiteral("■") << pgothic << 12
                              << false << QStringLiteral("■を挿入します");
     QTest::newRow("Button3") << "Button3" << QRect(32, 416, 25, 25) << QStringLiteral("●") << pgothic << 12
                              << false << QStringLiteral("●を挿入します");
-    QTest::newRow("Button4") << "Button4" << QRect(56, 416, 25, 25) << QStringLiteral("【 】") << pgothic << 12
-                             << false << QStringLiteral("【 】を挿入します");
+    QTest::newRow("Button4") << "Button4" << QRect(56, 416, 25, 25) << QStringLiteral("【 】") << pgothic
+                             << 12 << false << QStringLiteral("【 】を挿入します");
     QTest::newRow("Button5") << "Button5" << QRect(80, 416, 25, 25) << QStringLiteral("※") << pgothic << 12
                              << false << QStringLiteral("※を挿入します");
-    QTest::newRow("Button6") << "Button6" << QRect(104, 416, 33, 25) << QStringLiteral("日付") << pgothic << 12
-                             << false << QStringLiteral("日付を挿入します");
+    QTest::newRow("Button6") << "Button6" << QRect(104, 416, 33, 25) << QStringLiteral("日付") << pgothic
+                             << 12 << false << QStringLiteral("日付を挿入します");
     QTest::newRow("Button7") << "Button7" << QRect(136, 416, 25, 25) << QStringLiteral("Ver") << pgothic << 12
                              << false << QStringLiteral("Verを挿入します");
     QTest::newRow("Button1") << "Button1" << QRect(8, 448, 73, 21) << QStringLiteral("仕切線挿入") << pgothic
                              << 12 << false << QString();
-    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(280, 448, 69, 21) << QStringLiteral("作成") << pgothic << 12
-                             << true << QString();
+    QTest::newRow("BitBtn1") << "BitBtn1" << QRect(280, 448, 69, 21) << QStringLiteral("作成") << pgothic
+                             << 12 << true << QString();
     QTest::newRow("BitBtn3") << "BitBtn3" << QRect(360, 448, 73, 21) << QStringLiteral("閉じる") << pgothic
                              << 12 << true << QString();
 }
@@ -226,7 +235,8 @@ void MainWindowTest::windowsAndMenu()
     for (int n = 1; n <= 9; ++n) {
         QLineEdit* e = mainWindow()->fieldEdits[n - 1];
         QVERIFY(e->testAttribute(Qt::WA_InputMethodEnabled));
-        const bool off = readme::kFields[static_cast<std::size_t>(n - 1)].inputMethod == readme::InputMethod::Off;
+        const bool off =
+            readme::kFields[static_cast<std::size_t>(n - 1)].inputMethod == readme::InputMethod::Off;
         QCOMPARE(bool(e->inputMethodHints() & Qt::ImhPreferLatin), off);
     }
     QCOMPARE(mainWindow()->fieldEdits[1]->inputMethodHints() & Qt::ImhPreferLatin, Qt::ImhPreferLatin);
@@ -240,9 +250,9 @@ void MainWindowTest::tabOrderAndFirstFocus()
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const QStringList expected = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit8",
-                                  "Edit9", "Memo1", "Button2", "Button3", "Button4", "Button5", "Button6",
-                                  "Button7"};
+    const QStringList expected = {"Edit1",   "Edit2",   "Edit3",   "Edit4",  "Edit5",   "Edit6",
+                                  "Edit7",   "Edit8",   "Edit9",   "Memo1",  "Button2", "Button3",
+                                  "Button4", "Button5", "Button6", "Button7"};
     QCOMPARE(visited, expected);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit1"));
 }
@@ -256,8 +266,8 @@ void MainWindowTest::enterAndEsc_data()
     QTest::addColumn<std::string>("explanationAfter");
 
     QTest::newRow("Enter in Edit1") << "Edit1" << int(Qt::Key_Return) << true << false << "x\r\n\r\n"s + kSig;
-    QTest::newRow("keypad Enter in Edit9") << "Edit9" << int(Qt::Key_Enter) << true << false
-                                           << "x\r\n\r\n"s + kSig;
+    QTest::newRow("keypad Enter in Edit9")
+        << "Edit9" << int(Qt::Key_Enter) << true << false << "x\r\n\r\n"s + kSig;
     QTest::newRow("Esc in Edit4") << "Edit4" << int(Qt::Key_Escape) << false << true << "x"s;
     QTest::newRow("Esc on Button3") << "Button3" << int(Qt::Key_Escape) << false << true << "x"s;
     // Enter on a focused insertion button presses that button.
@@ -305,8 +315,8 @@ void MainWindowTest::createExamples_data()
         << only1 << ""s << label(1) + "Tool\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n";
     QTest::newRow("(iii) no field, abc and a break")
         << std::vector<std::string>(9) << "abc\r\n"s << kSep + "\r\nabc\r\n\r\n" + kSig + "\r\n";
-    QTest::newRow("(iv) already signed") << all << "abc\r\n\r\n"s + kSig
-                                         << header + kSep + "\r\nabc\r\n\r\n" + kSig;
+    QTest::newRow("(iv) already signed")
+        << all << "abc\r\n\r\n"s + kSig << header + kSep + "\r\nabc\r\n\r\n" + kSig;
     std::vector<std::string> spaces(9);
     spaces[4] = "   ";
     QTest::newRow("a field of spaces gives a header line")
@@ -327,7 +337,8 @@ void MainWindowTest::createExamples()
     QCOMPARE(previewBytes(), expected);
     // The fields are not touched.
     for (int n = 1; n <= 9; ++n)
-        QCOMPARE(sjis::encode(mainWindow()->fieldEdits[n - 1]->text()), fields[static_cast<std::size_t>(n - 1)]);
+        QCOMPARE(sjis::encode(mainWindow()->fieldEdits[n - 1]->text()),
+                 fields[static_cast<std::size_t>(n - 1)]);
     if (expected.size() == 9 * 16 + 9 * 11 + 66 + 5 + 2 + kSig.size()) {
         // Example (i): the length formula.
         std::size_t sum = 66 + 5 + 2 + kSig.size();
@@ -359,8 +370,8 @@ void MainWindowTest::signatureStep_data()
     QTest::addColumn<std::string>("after");
 
     QTest::newRow("signature then one break: unchanged") << kSig + "\r\n" << kSig + "\r\n";
-    QTest::newRow("signature then two breaks: added")
-        << kSig + "\r\n\r\n" << kSig + "\r\n\r\n\r\n" + kSig + "\r\n";
+    QTest::newRow("signature then two breaks: added") << kSig + "\r\n\r\n"
+                                                      << kSig + "\r\n\r\n\r\n" + kSig + "\r\n";
     QTest::newRow("signature with a word before") << "x" + kSig << "x" + kSig + "\r\n\r\n" + kSig;
     QTest::newRow("signature with a space after") << kSig + " " << kSig + " \r\n\r\n" + kSig;
     // A long last line whose wrapped tail is the signature text is not signed:
@@ -426,7 +437,8 @@ void MainWindowTest::typingAfterCreateGoesToTheExplanation()
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
         QVERIFY(previewWindow()->isVisible());
-        QCOMPARE(mainWindow()->fieldEdits[0]->text(), round == 1 ? QStringLiteral("Tool") : QStringLiteral("ToolTool"));
+        QCOMPARE(mainWindow()->fieldEdits[0]->text(),
+                 round == 1 ? QStringLiteral("Tool") : QStringLiteral("ToolTool"));
         QCOMPARE(explanationBytes(), "\r\n" + kSig + "\r\nzzz");
         QCOMPARE(previewBytes().find("zzz"), std::string::npos);
 
@@ -596,7 +608,7 @@ void MainWindowTest::captionsFitTheirButtons_data()
 namespace {
 class WideMarginStyle : public QProxyStyle {
 public:
-    WideMarginStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    WideMarginStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) { }
     QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override
     {
         const QRect r = QProxyStyle::subElementRect(element, option, widget);
@@ -628,10 +640,11 @@ void MainWindowTest::captionsFitTheirButtons()
         int needed = b->fontMetrics().horizontalAdvance(b->text());
         if (!b->icon().isNull())
             needed += b->iconSize().width() + 4;
-        QVERIFY2(needed <= face.width(), qPrintable(QStringLiteral("%1: caption %2 px, room %3 px")
-                                                        .arg(b->objectName())
-                                                        .arg(needed)
-                                                        .arg(face.width())));
+        QVERIFY2(needed <= face.width(),
+                 qPrintable(QStringLiteral("%1: caption %2 px, room %3 px")
+                                .arg(b->objectName())
+                                .arg(needed)
+                                .arg(face.width())));
         QCOMPARE(b->size(), b->objectName() == QLatin1String("Button4") ? QSize(25, 25) : b->size());
     }
     renderWindow(mainWindow()->insertButtons[2], QStringLiteral("brackets-button"));
@@ -645,7 +658,8 @@ void MainWindowTest::captionsFitTheirButtons()
 // and both are shown where the user looks for them.
 void MainWindowTest::shortcuts()
 {
-    QCOMPARE(mainWindow()->openAction->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+O"));
+    QCOMPARE(mainWindow()->openAction->shortcut().toString(QKeySequence::NativeText),
+             QStringLiteral("Ctrl+O"));
     QCOMPARE(mainWindow()->openAction->text(), QStringLiteral("開く(&O)"));
     QVERIFY(previewWindow()->saveButton->toolTip().contains(QStringLiteral("Ctrl+S")));
 
@@ -740,7 +754,9 @@ void MainWindowTest::unwritableCharactersFitOnEntry()
     QLineEdit* e = mainWindow()->fieldEdits[0];
     e->setFocus();
     commitText(e, QStringLiteral("a\u301Cb😀"));
-    QCOMPARE(sjis::encode(e->text()), "a\x81\x60" "b?"s);
+    QCOMPARE(sjis::encode(e->text()),
+             "a\x81\x60"
+             "b?"s);
 
     mainWindow()->explanationBox->setFocus();
     commitText(mainWindow()->explanationBox, QStringLiteral("x\u2212y"));
@@ -789,11 +805,13 @@ void MainWindowTest::aboutFromTheMenu()
 
 void MainWindowTest::renderWindows()
 {
-    const char* values[] = {"ぶんぞら", "1.10", "山田太郎", "説明書の作成", "Windows 11",
-                            "2026/12/14", "解凍ソフトで展開", "フリーソフト", "C++20 / Qt 6"};
+    const char* values[] = {"ぶんぞら",         "1.10",         "山田太郎",
+                            "説明書の作成",     "Windows 11",   "2026/12/14",
+                            "解凍ソフトで展開", "フリーソフト", "C++20 / Qt 6"};
     for (int n = 1; n <= 9; ++n)
         mainWindow()->fieldEdits[n - 1]->setText(QString::fromUtf8(values[n - 1]));
-    mainWindow()->explanationBox->setPlainText(QStringLiteral("■ 概要\n説明文をここに書きます。とても長い行は右端で折り返されて表示されます。"));
+    mainWindow()->explanationBox->setPlainText(
+        QStringLiteral("■ 概要\n説明文をここに書きます。とても長い行は右端で折り返されて表示されます。"));
     mainWindow()->createReadme();
     QCoreApplication::processEvents();
     renderWindow(mainWindow(), QStringLiteral("main"));
@@ -826,7 +844,8 @@ void MainWindowTest::readableUnderADarkPalette()
         QCOMPARE(panel->palette().color(QPalette::WindowText), QColor(Qt::black));
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(Qt::white));
         // Inside the bevel: white ground and dark letters.
-        const QRect inside(panel->mapTo(mainWindow(), panel->contentsRect().topLeft()), panel->contentsRect().size());
+        const QRect inside(panel->mapTo(mainWindow(), panel->contentsRect().topLeft()),
+                           panel->contentsRect().size());
         int darkest = 255;
         int lightest = 0;
         for (int y = inside.top(); y <= inside.bottom(); ++y)
@@ -835,8 +854,9 @@ void MainWindowTest::readableUnderADarkPalette()
                 darkest = std::min(darkest, grey);
                 lightest = std::max(lightest, grey);
             }
-        QVERIFY2(darkest < 80 && lightest == 255,
-                 qPrintable(QStringLiteral("%1: %2..%3").arg(panel->objectName()).arg(darkest).arg(lightest)));
+        QVERIFY2(
+            darkest < 80 && lightest == 255,
+            qPrintable(QStringLiteral("%1: %2..%3").arg(panel->objectName()).arg(darkest).arg(lightest)));
     }
     QApplication::setPalette(before);
 }

@@ -5,10 +5,10 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPushButton>
-#include <QFileDialog>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -99,7 +99,10 @@ class OpenSaveTest : public QObject {
     void fillAll()
     {
         for (int n = 1; n <= 9; ++n)
-            WindowsFixture::setField(n, "\x92\x6c" "value " + std::to_string(n));  // 値
+            WindowsFixture::setField(n,
+                                     "\x92\x6c"
+                                     "value " +
+                                         std::to_string(n));  // 値
     }
 
 private slots:
@@ -246,7 +249,8 @@ void OpenSaveTest::openReads_data()
     QTest::newRow("LF only") << withBreaks(text, "\n") << values << explanation;
     QTest::newRow("CR only") << withBreaks(text, "\r") << values << explanation;
     QTest::newRow("trailing empty lines") << text + "\r\n\r\n\n\r" << values << explanation;
-    QTest::newRow("NUL ends the text") << text + "\r\n" + std::string(1, '\0') + "junk" << values << explanation;
+    QTest::newRow("NUL ends the text")
+        << text + "\r\n" + std::string(1, '\0') + "junk" << values << explanation;
     QTest::newRow("exactly 11 lines") << nine + kSep + "\r\n" + kSig << values << kSig;
     // Line 10 need not be a separator; by position all the same.
     std::vector<std::string> shortValues = values;
@@ -256,8 +260,8 @@ void OpenSaveTest::openReads_data()
         << explanation;
     std::vector<std::string> longValues = values;
     longValues[0] = std::string(60, 'L');
-    QTest::newRow("a value over 46 bytes") << label(1) + longValues[0] + text.substr(text.find("\r\n"))
-                                           << longValues << explanation;
+    QTest::newRow("a value over 46 bytes")
+        << label(1) + longValues[0] + text.substr(text.find("\r\n")) << longValues << explanation;
 }
 
 void OpenSaveTest::openReads()
@@ -283,18 +287,20 @@ void OpenSaveTest::openRefusals_data()
     const int message = int(platform::BoxKind::Message);
     const QString notOurs = QStringLiteral("\nはBunzoraで作成されたものではありません。");
     QTest::newRow("empty file") << ""s << error << QStringLiteral("List index out of bounds (-1)");
-    QTest::newRow("line breaks only") << "\r\n\n\r\r\n"s << error << QStringLiteral("List index out of bounds (-1)");
+    QTest::newRow("line breaks only")
+        << "\r\n\n\r\r\n"s << error << QStringLiteral("List index out of bounds (-1)");
     QTest::newRow("NUL first") << std::string("\0", 1) + kSig << error
                                << QStringLiteral("List index out of bounds (-1)");
     QTest::newRow("signature after a NUL") << "x\r\n" + std::string("\0", 1) + kSig << message << notOurs;
-    QTest::newRow("blank line after the signature") << kSep + "\r\n" + kSig + "\r\n  \r\n" << message << notOurs;
+    QTest::newRow("blank line after the signature") << kSep + "\r\n" + kSig + "\r\n  \r\n"
+                                                    << message << notOurs;
     QTest::newRow("blank after the signature") << kSep + "\r\n" + kSig + " " << message << notOurs;
     QTest::newRow("UTF-8") << "\xe2\x80\xbb\xe3\x81\x93\xe3\x81\xae"s << message << notOurs;
     QTest::newRow("UTF-8 with BOM") << "\xef\xbb\xbf\xe2\x80\xbb"s << message << notOurs;
     QTest::newRow("UTF-16") << "\xff\xfe\x3b\x20\x53\x30"s << message << notOurs;
     // Signed, but too short to read by position: nothing is changed.
-    QTest::newRow("signed, 4 lines, not by label") << "a\r\nb\r\nc\r\n" + kSig << error
-                                                   << QStringLiteral("List index out of bounds (4)");
+    QTest::newRow("signed, 4 lines, not by label")
+        << "a\r\nb\r\nc\r\n" + kSig << error << QStringLiteral("List index out of bounds (4)");
     QTest::newRow("signed, 9 lines") << std::string("l\r\n") + "l\r\nl\r\nl\r\nl\r\nl\r\nl\r\nl\r\n" + kSig
                                      << error << QStringLiteral("List index out of bounds (10)");
 }
@@ -361,7 +367,8 @@ void OpenSaveTest::saveFailures()
 
     int status = 0;
     if (what == "readonly") {
-        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QFile::setPermissions(target,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
         save(target);
     } else if (what == "missing") {
         target = fx->path("no/such/folder/Readme.txt");
@@ -437,9 +444,9 @@ void OpenSaveTest::openUnreadable()
             fx->boxes.clear();
             open(path);
             return fx->boxes.size() == 1 && fx->boxes[0].kind == platform::BoxKind::Error &&
-                           fx->boxes[0].text.contains(path) && fieldTexts() == before
-                       ? 0
-                       : 1;
+                    fx->boxes[0].text.contains(path) && fieldTexts() == before
+                ? 0
+                : 1;
         },
         true);
     QCOMPARE(status, 0);
@@ -521,9 +528,12 @@ void OpenSaveTest::enteredTextMakesAReadableReadme()
     QFETCH(QString, entered);
     for (int n = 1; n <= 9; ++n)
         WindowsFixture::setField(n, intoField && n == 1 ? "" : "v" + std::to_string(n));
-    QWidget* target = intoField ? static_cast<QWidget*>(mainWindow()->fieldEdits[0]) : mainWindow()->explanationBox;
+    QWidget* target =
+        intoField ? static_cast<QWidget*>(mainWindow()->fieldEdits[0]) : mainWindow()->explanationBox;
     enterText(target, way, text);
-    QCOMPARE(intoField ? mainWindow()->fieldEdits[0]->text() : mainWindow()->explanationBox->document()->toRawText(), entered);
+    QCOMPARE(intoField ? mainWindow()->fieldEdits[0]->text()
+                       : mainWindow()->explanationBox->document()->toRawText(),
+             entered);
 
     mainWindow()->createReadme();
     const QString file = fx->path("Readme.txt");

@@ -95,8 +95,10 @@ void WaysInTest::commandLine_data()
 
     using A = CommandLine::Action;
     QTest::newRow("nothing") << QStringList{"bunzora"} << int(A::Run) << QString() << QString();
-    QTest::newRow("a file") << QStringList{"bunzora", "Readme.txt"} << int(A::Run) << "Readme.txt" << QString();
-    QTest::newRow("--help") << QStringList{"bunzora", "--help"} << int(A::Help) << QString() << "Usage: bunzora";
+    QTest::newRow("a file") << QStringList{"bunzora", "Readme.txt"} << int(A::Run) << "Readme.txt"
+                            << QString();
+    QTest::newRow("--help") << QStringList{"bunzora", "--help"} << int(A::Help) << QString()
+                            << "Usage: bunzora";
     QTest::newRow("-h with a file") << QStringList{"bunzora", "x.txt", "-h"} << int(A::Help) << QString()
                                     << "Usage: bunzora";
     QTest::newRow("--version") << QStringList{"bunzora", "--version"} << int(A::Version) << QString()
@@ -106,12 +108,12 @@ void WaysInTest::commandLine_data()
     QTest::newRow("Qt's options and --version")
         << QStringList{"bunzora", "-style", "Fusion", "-reverse", "--version"} << int(A::Version) << QString()
         << "Bunzora 1.10";
-    QTest::newRow("-reverse is not -v") << QStringList{"bunzora", "-reverse"} << int(A::Error) << QString()
-                                        << "reverse";
-    QTest::newRow("a file named --help") << QStringList{"bunzora", "--", "--help"} << int(A::Run) << "--help"
-                                         << QString();
-    QTest::newRow("an unknown option") << QStringList{"bunzora", "--bogus"} << int(A::Error) << QString()
-                                       << "bogus";
+    QTest::newRow("-reverse is not -v")
+        << QStringList{"bunzora", "-reverse"} << int(A::Error) << QString() << "reverse";
+    QTest::newRow("a file named --help")
+        << QStringList{"bunzora", "--", "--help"} << int(A::Run) << "--help" << QString();
+    QTest::newRow("an unknown option")
+        << QStringList{"bunzora", "--bogus"} << int(A::Error) << QString() << "bogus";
     QTest::newRow("two files") << QStringList{"bunzora", "a.txt", "b.txt"} << int(A::Error) << QString()
                                << "only one file";
     QTest::newRow("an empty name") << QStringList{"bunzora", ""} << int(A::Error) << QString() << "empty";
@@ -179,9 +181,10 @@ void WaysInTest::fileNamedAtStart_data()
     QTest::addColumn<bool>("opened");
     QTest::addColumn<int>("box");  // -1: none
     QTest::newRow("a readme") << "good.txt" << readmeBytes("Tool") << true << -1;
-    QTest::newRow("not made by Bunzora") << "other.txt" << "just text\r\n"s << false
-                                         << int(platform::BoxKind::Message);
-    QTest::newRow("missing") << "missing.txt" << ""s << false << int(platform::BoxKind::Error);
+    QTest::newRow("not made by Bunzora") << "other.txt"
+                                         << "just text\r\n"s << false << int(platform::BoxKind::Message);
+    QTest::newRow("missing") << "missing.txt"
+                             << ""s << false << int(platform::BoxKind::Error);
 }
 
 void WaysInTest::fileNamedAtStart()
@@ -194,7 +197,8 @@ void WaysInTest::fileNamedAtStart()
     if (!content.empty())
         WindowsFixture::writeBytes(path, content);
 
-    startBunzora(parseCommandLine({QStringLiteral("bunzora"), path}).file).release();  // the fixture deletes it
+    startBunzora(parseCommandLine({QStringLiteral("bunzora"), path}).file)
+        .release();  // the fixture deletes it
     QVERIFY(mainWindow()->isVisible());
     QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());  // not before the window shows
     QCoreApplication::processEvents();
@@ -231,7 +235,8 @@ void WaysInTest::fileDropped()
     mainWindow()->fieldEdits[1]->setText(QStringLiteral("kept?"));
     mainWindow()->createReadme();
     const std::string preview = previewWindow()->previewBox->textBytes();
-    QWidget* window = target.startsWith(QLatin1String("Form1")) ? static_cast<QWidget*>(mainWindow()) : previewWindow();
+    QWidget* window =
+        target.startsWith(QLatin1String("Form1")) ? static_cast<QWidget*>(mainWindow()) : previewWindow();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     auto* w = window->findChild<QWidget*>(target.section(QLatin1Char('.'), 1));
