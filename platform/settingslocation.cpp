@@ -25,7 +25,7 @@ bool writable(const QString& path)
 QString userConfigFolder()
 {
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path.
+    // The XDG base directory rules ignore a relative path.
     if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg))
         return xdg;
     return QDir::homePath() + QStringLiteral("/.config");
@@ -47,7 +47,7 @@ QString settingsLocationFor(const QString& exePath)
 void makeSettingsFolder(const QString& settingsFile)
 {
     // The folders missing on the way are made from the top down, each only
-    // for this user (mode 0700), as the base directory specification asks.
+    // for this user (mode 0700), as the XDG base directory rules ask.
     // mkdir leaves an existing folder as it is; a failure shows next, when
     // the store cannot create the file and says so.
     QStringList missing;

@@ -150,7 +150,7 @@ void SettingsLocationTest::storesWhereTheProgramMayWrite()
 }
 
 // Without a usable XDG_CONFIG_HOME (unset, empty, or relative, which the
-// base directory specification says to ignore) the file goes to
+// XDG base directory rules say to ignore) the file goes to
 // ~/.config/bunzora/bunzora.ini, and ~/.config is made when missing.
 void SettingsLocationTest::configFolderWithoutXdgConfigHome_data()
 {
