@@ -76,8 +76,13 @@ exec 3>&-
 for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$scratch/display")
-openbox >/dev/null 2>&1 &
+# The program starts once openbox manages the screen (openbox runs its
+# --startup command then), as on a desktop: a window mapped while the window
+# manager is still starting may be left unmapped.
+openbox --sm-disable --startup "touch $scratch/wm-ready" >/dev/null 2>&1 &
 pids+=($!)
+for _ in $(seq 300); do [ -e "$scratch/wm-ready" ] && break; sleep 0.1; done
+[ -e "$scratch/wm-ready" ] || fail "openbox did not start"
 
 env -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" QT_QPA_PLATFORM=xcb \
   "${asUser[@]}" "$root/usr/bin/bunzora" >"$scratch/program.log" 2>&1 &
@@ -85,12 +90,23 @@ program=$!
 pids+=($program)
 
 # Generous: the machine may be busy with other builds and tests.
-window=$(timeout 300 xdotool search --sync --onlyvisible --name '^Bunzora$' | head -n1) || {
+window=
+for _ in $(seq 600); do
+  window=$(xdotool search --onlyvisible --name '^Bunzora$' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+  kill -0 "$program" 2>/dev/null || break
+  sleep 0.5
+done
+if [ -z "$window" ]; then
   cat "$scratch/program.log" "$scratch/xvfb.log"
   kill -0 "$program" 2>/dev/null && echo "the program is still running" || echo "the program has ended"
-  echo "windows named Bunzora, shown or not: $(xdotool search --name '^Bunzora$' || true)"
+  for w in $(xdotool search --name '^Bunzora$' || true); do
+    echo "window $w:"; xwininfo -id "$w" | grep -E 'Map State|geometry' || true
+  done
+  if kill -0 "$program" 2>/dev/null && command -v gdb >/dev/null; then
+    gdb -batch -p "$program" -ex 'thread apply all bt' 2>/dev/null | grep -E '^#|^Thread' | head -n 60
+  fi
   fail "the main window did not show"
-}
+fi
 echo "the main window shows (X window $window)"
 xdotool windowactivate --sync "$window"
 xdotool key --window "$window" Escape
