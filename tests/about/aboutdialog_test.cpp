@@ -4,6 +4,7 @@
 // a failing check never leaves the modal loop running; a watchdog closes a
 // window that a broken close path left open.
 
+#include "../common/darkpalette.h"
 #include "AboutDialog.h"
 #include "fonts.h"
 #include "system.h"
@@ -461,14 +462,7 @@ void AboutDialogTest::guideLookup()
 void AboutDialogTest::readableUnderADarkPalette()
 {
     const QPalette before = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(45, 45, 48));
-    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::Text, QColor(220, 220, 220));
-    dark.setColor(QPalette::Button, QColor(60, 60, 64));
-    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(darkPalette());
     {
         AboutDialog box;
         box.show();

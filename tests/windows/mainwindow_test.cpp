@@ -1,5 +1,6 @@
 // The main window and the preview window: layout, keyboard, the create
 // command and the closing paths.
+#include "../common/darkpalette.h"
 #include "AboutDialog.h"
 #include "fixture.h"
 #include "readme.h"
@@ -823,14 +824,7 @@ void MainWindowTest::renderWindows()
 void MainWindowTest::readableUnderADarkPalette()
 {
     const QPalette before = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(45, 45, 48));
-    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
-    dark.setColor(QPalette::Base, QColor(30, 30, 30));
-    dark.setColor(QPalette::Text, QColor(220, 220, 220));
-    dark.setColor(QPalette::Button, QColor(60, 60, 64));
-    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
-    QApplication::setPalette(dark);
+    QApplication::setPalette(darkPalette());
     fx->start();
     mainWindow()->fieldEdits[0]->setText(QStringLiteral("Bunzora"));
     mainWindow()->explanationBox->setPlainText(QStringLiteral("説明"));
