@@ -128,6 +128,7 @@ private slots:
     void outOfMemoryIsAnExitCode();
     void fileNamesThatAreNotUtf8();
     void symbolicLinkLoop();
+    void closedPipe();
 };
 
 // ---- compose ----------------------------------------------------------------
@@ -787,6 +788,23 @@ void CliTest::symbolicLinkLoop()
         QCOMPARE(r.err, QStringLiteral("bunzora-cli: %1: Cannot open file. Too many levels of symbolic links.\n")
                             .arg(loop));
     }
+}
+
+void CliTest::closedPipe()
+{
+    // More output than a pipe holds, into a pipe whose reader has gone: a
+    // write error with its exit code, not death by a signal.
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("e.txt"));
+    writeFile(text, std::string(1 << 20, 'a'));
+    QProcess p;
+    p.start(QStringLiteral("/bin/bash"),
+            {QStringLiteral("-c"), QStringLiteral("\"$0\" compose --explanation \"$1\" | true; exit ${PIPESTATUS[0]}"),
+             QStringLiteral(BUNZORA_CLI), text});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 7);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("bunzora-cli: standard output: Write error. Broken pipe.\n"));
 }
 
 QTEST_GUILESS_MAIN(CliTest)
