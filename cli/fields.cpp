@@ -128,7 +128,9 @@ public:
         std::string what = e.what();
         if (const std::size_t at = what.find(": "); at != std::string::npos)
             what = what.substr(at + 2);
-        parseError = what;
+        // The parser quotes the bytes it last read, which can end inside a
+        // character: shown as \xNN, the message stays UTF-8.
+        parseError = core::displayName(what);
         parseErrorAt = position;
         return false;
     }
