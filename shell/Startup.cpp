@@ -99,7 +99,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const std::vector<std
             result.nativeFile = platform::nativePath(result.file);
             // A name Qt could not decode as it is: its own bytes, made full.
             const std::string raw = rawBytesOf(file, arguments, rawArguments);
-            if (!raw.empty() && QFile::decodeName(QByteArray::fromStdString(raw)) != file)
+            if (!raw.empty() && platform::nativePath(file) != raw)
                 result.nativeFile = raw.front() == '/' ? raw : currentFolder() + '/' + raw;
         }
     }
