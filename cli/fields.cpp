@@ -2,15 +2,13 @@
 
 #include "document.h"
 #include "messages.h"
+#include "sjis.h"
 #include "text.h"
 
 #include <nlohmann/json.hpp>
 
 namespace cli {
 namespace {
-
-constexpr char16_t kEscapeFirst = 0xF700;
-constexpr char16_t kEscapeLast = 0xF7FF;
 
 void appendJsonString(std::string& out, std::u16string_view text)
 {
@@ -24,7 +22,7 @@ void appendJsonString(std::string& out, std::u16string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         const bool escape = c < 0x20 || c == '"' || c == '\\' || c == 0x7F || c == 0x2028 || c == 0x2029 ||
-            (c >= kEscapeFirst && c <= kEscapeLast);
+            sjis::isEscape(c);
         if (!escape)
             continue;
         flush(i);
