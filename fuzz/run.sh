@@ -79,7 +79,7 @@ run_one() {
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo '?')
   local found
-  found=$(find "$crashes" -type f | wc -l)
+  found=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)  # a slow unit is no failure
   local cov corpus
   cov=$(grep -o 'cov: [0-9]*' "$build/fuzz-$t.log" | tail -1 | grep -o '[0-9]*$' || echo '?')
   corpus=$(find "$work" -type f | wc -l)
