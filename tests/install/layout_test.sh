@@ -17,15 +17,15 @@ expected_system="bin/bunzora
 bin/bunzora-cli
 share/applications/$id.desktop
 share/bash-completion/completions/bunzora-cli
-share/bunzora/guide.html
-share/bunzora/pictures/about-window.png
-share/bunzora/pictures/main-window.png
-share/bunzora/pictures/preview-window.png
 share/doc/bunzora/LICENSE
 share/doc/bunzora/README.md
 share/doc/bunzora/changelog.gz
 share/doc/bunzora/cli/README.md
 share/doc/bunzora/copyright
+share/help/ja/bunzora/guide.html
+share/help/ja/bunzora/pictures/about-window.png
+share/help/ja/bunzora/pictures/main-window.png
+share/help/ja/bunzora/pictures/preview-window.png
 share/icons/hicolor/128x128/apps/$id.png
 share/icons/hicolor/16x16/apps/$id.png
 share/icons/hicolor/256x256/apps/$id.png
@@ -33,6 +33,7 @@ share/icons/hicolor/32x32/apps/$id.png
 share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/64x64/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
+share/lintian/overrides/bunzora
 share/man/ja/man1/bunzora-cli.1.gz
 share/man/ja/man1/bunzora.1.gz
 share/man/man1/bunzora-cli.1.gz
@@ -41,6 +42,11 @@ share/metainfo/$id.metainfo.xml"
 actual=$(cd "$scratch/system" && find . -type f | sed 's#^\./##' | LC_ALL=C sort)
 [ "$actual" = "$expected_system" ] || fail "system layout differs:"$'\n'"$(diff <(echo "$expected_system") <(echo "$actual"))"
 [ -x "$scratch/system/bin/bunzora" ] || fail "bin/bunzora is not executable"
+# Where the about window looks for the guide: links into share/help.
+links=$(cd "$scratch/system" && find . -type l -printf '%P -> %l\n' | LC_ALL=C sort)
+[ "$links" = "share/bunzora/guide.html -> ../help/ja/bunzora/guide.html
+share/bunzora/pictures -> ../help/ja/bunzora/pictures" ] || fail "the links: $links"
+[ -f "$scratch/system/share/bunzora/pictures/main-window.png" ] || fail "share/bunzora/pictures does not lead to the pictures"
 
 # Each PNG is as large as the folder it is in says.
 for size in 16 32 48 64 128 256; do

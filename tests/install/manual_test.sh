@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the manual pages the build made from docs/man/: man formats each one
 # (English and Japanese) without a warning, as lintian runs it; each page
-# names every option its program's --help lists; and bunzora --help points to
-# bunzora(1).
+# names every option its program's --help (and each command's --help) lists;
+# and bunzora --help points to bunzora(1).
 #
 #   manual_test.sh MAN_DIR BUNZORA BUNZORA_CLI
 set -euo pipefail
@@ -21,7 +21,7 @@ for page in "$mandir"/man1/bunzora.1 "$mandir"/man1/bunzora-cli.1 \
   grep -q 'Bunzora 1\.[0-9]' <<<"$text" || fail "$page names no version"
 
   case $page in
-    *bunzora-cli.1) help=$("$cli" --help) ;;
+    *bunzora-cli.1) help=$("$cli" --help; for c in compose read check; do "$cli" "$c" --help 2>/dev/null || true; done) ;;
     *) help=$(QT_QPA_PLATFORM=offscreen "$bunzora" --help) ;;
   esac
   for option in $(grep -oE '(^|[ [,])--?[a-z][a-z-]*' <<<"$help" | grep -oE -- '--?[a-z][a-z-]*' | sort -u); do

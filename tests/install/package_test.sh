@@ -43,7 +43,7 @@ done
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $1, $6}')
 for f in usr/bin/bunzora usr/bin/bunzora-cli usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-  usr/share/bunzora/guide.html usr/share/doc/bunzora/copyright usr/share/doc/bunzora/changelog.gz \
+  usr/share/help/ja/bunzora/guide.html usr/share/doc/bunzora/copyright usr/share/doc/bunzora/changelog.gz \
   usr/share/doc/bunzora/LICENSE usr/share/doc/bunzora/README.md usr/share/doc/bunzora/cli/README.md \
   usr/share/man/man1/{bunzora,bunzora-cli}.1.gz usr/share/man/ja/man1/{bunzora,bunzora-cli}.1.gz \
   usr/share/bash-completion/completions/bunzora-cli \
@@ -71,6 +71,9 @@ root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/$id.metainfo.xml" ||
   fail "appstreamcli validate --pedantic"
+# The about window finds the guide and its pictures where it looks.
+[ -f "$root/usr/share/bunzora/guide.html" ] && [ -f "$root/usr/share/bunzora/pictures/about-window.png" ] ||
+  fail "the guide is not reachable from usr/share/bunzora"
 # The programs are stripped of the compiler's notes too.
 for program in bunzora bunzora-cli; do
   ! readelf -S "$root/usr/bin/$program" | grep -q '\.comment' || fail "$program keeps a .comment section"
