@@ -19,11 +19,14 @@ data=$scratch/share
 cmake --install "$build" --prefix "$scratch" --component system >/dev/null
 mkdir -p "$data/mime/packages" "$scratch/config" "$scratch/home"
 cp /usr/share/mime/packages/freedesktop.org.xml "$data/mime/packages/"
-update-mime-database "$data/mime"
 
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$data XDG_DATA_DIRS=$data
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
 export XDG_CONFIG_DIRS=$scratch/config
+# As installed: the program is on the PATH (GIO hides an entry whose
+# program it cannot find).
+export PATH=$scratch/bin:$PATH
+update-mime-database "$data/mime"
 
 defaults() {
   update-desktop-database "$data/applications"
