@@ -44,8 +44,9 @@ QLabel* makePanel(QWidget* parent, const QString& name, const QString& caption, 
     panel->setGeometry(8, top, 81, 20);
     panel->setFont(platform::pixelFont(platform::msGothic(), 12));
     panel->setAlignment(Qt::AlignCenter);
+    // Inner and outer bevel both lowered: two sunken pixels.
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(1);
+    panel->setLineWidth(2);
     platform::applyFixedColours(panel);
     panel->setFocusPolicy(Qt::NoFocus);
     return panel;
