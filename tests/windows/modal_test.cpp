@@ -6,7 +6,9 @@
 #include "fixture.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeView>
 #include <QScreen>
 #include <QTimer>
 
@@ -24,11 +26,13 @@ struct Seen {
 // to show and be drawn, notes what it is and where, and closes it with key.
 // A watchdog closes whatever is modal after 20 s, so a fault cannot hang the
 // test.
-void closeNextModalWith(Qt::Key key, Seen& seen)
+// `ready` may hold the closing back until the window is as it wants it to be,
+// and look at it.
+void closeNextModalWith(Qt::Key key, Seen& seen, std::function<bool(QWidget*)> ready = {})
 {
     auto* poll = new QTimer(qApp);
     auto* waited = new int(0);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll, waited, key, &seen] {
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, waited, key, &seen, ready] {
         QWidget* modal = QApplication::activeModalWidget();
         ++*waited;
         if (*waited > 400) {
@@ -44,7 +48,7 @@ void closeNextModalWith(Qt::Key key, Seen& seen)
         // and the box has had the time to centre itself by that frame.
         if (QGuiApplication::platformName() == QLatin1String("xcb") && !modal->isActiveWindow() && *waited < 40)
             return;
-        if (*waited < 10)
+        if (*waited < 10 || (ready && !ready(modal)))
             return;
         poll->deleteLater();
         delete waited;
@@ -76,6 +80,7 @@ private slots:
     void keyboardReturnsAfterEachModalWindow();
     void boxesCentredOnTheScreen_data();
     void boxesCentredOnTheScreen();
+    void fileDialogColumnsShowWhole();
 
 private:
     std::unique_ptr<WindowsFixture> fx;
@@ -158,6 +163,52 @@ void ModalTest::boxesCentredOnTheScreen()
     QVERIFY(seen.shown);
     QVERIFY2(seen.centreOffset.manhattanLength() <= 2,
              qPrintable(QStringLiteral("off centre by %1,%2").arg(seen.centreOffset.x()).arg(seen.centreOffset.y())));
+}
+
+// The open dialog's size, type and date columns hold their texts whole (run
+// at scale 1 and, as its own test, at QT_SCALE_FACTOR=1.5).
+void ModalTest::fileDialogColumnsShowWhole()
+{
+    QDir(fx->dir.path()).mkdir(QStringLiteral("a folder"));
+    WindowsFixture::writeBytes(fx->path(QStringLiteral("Readme.txt")), std::string(1234567, 'x'));
+    WindowsFixture::writeBytes(fx->path(QStringLiteral("small.txt")), "x");
+    mainWindow()->lastOpenedPath = fx->path(QStringLiteral("Readme.txt"));
+
+    QStringList cut;
+    int rows = 0;
+    Seen seen;
+    closeNextModalWith(Qt::Key_Escape, seen, [&](QWidget* modal) {
+        auto* details = modal->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!details || !details->isVisible())
+            return true;  // no detail view to look at: fails below
+        const QModelIndex root = details->rootIndex();
+        rows = details->model()->rowCount(root);
+        if (rows < 3)
+            return false;  // the folder is still being read
+        const QFontMetrics metrics(details->font());
+        for (int row = 0; row < rows; ++row)
+            for (int column = 1; column <= 3; ++column) {
+                const QModelIndex index = details->model()->index(row, column, root);
+                const QString text = index.data().toString();
+                // Drawn inside the section less a margin each side.
+                const int room = details->header()->sectionSize(column) - 8;
+                if (metrics.horizontalAdvance(text) > room)
+                    cut << QStringLiteral("%1 (%2 px in %3)").arg(text).arg(metrics.horizontalAdvance(text)).arg(room);
+            }
+        // and the columns all fit in the view, with no scrolling.
+        if (details->header()->length() > details->viewport()->width())
+            cut << QStringLiteral("the columns take %1 px of %2")
+                       .arg(details->header()->length())
+                       .arg(details->viewport()->width());
+        const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+        renderWindow(modal, QStringLiteral("open-dialog") + (scale.isEmpty() ? QString() : QLatin1Char('-') + scale));
+        return true;
+    });
+    mainWindow()->openAction->trigger();
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.kind, QStringLiteral("QFileDialog"));
+    QVERIFY2(rows >= 3, qPrintable(QStringLiteral("%1 rows").arg(rows)));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(ModalTest)
