@@ -50,18 +50,20 @@ void widenDetailColumns(QFileDialog& dialog)
         {mimes.mimeTypeForName(QStringLiteral("text/plain")).comment(),
          mimes.mimeTypeForName(QStringLiteral("inode/directory")).comment(),
          mimes.mimeTypeForName(QStringLiteral("application/octet-stream")).comment()},
-        {locale.toString(longDates[0], QLocale::ShortFormat), locale.toString(longDates[1], QLocale::ShortFormat)},
+        {locale.toString(longDates[0], QLocale::ShortFormat),
+         locale.toString(longDates[1], QLocale::ShortFormat)},
     };
     // Room for the cell's margins and, in the header, the sort arrow.
-    const int cellMargin = 2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1) +
-                           view.horizontalAdvance(QLatin1Char(' ')) * 2;
+    const int cellMargin =
+        2 * (details->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, details) + 1) +
+        view.horizontalAdvance(QLatin1Char(' ')) * 2;
     const int headerMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
-                             header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
-                             head.horizontalAdvance(QLatin1Char(' ')) * 2;
+        header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
+        head.horizontalAdvance(QLatin1Char(' ')) * 2;
     int columns = 0;
     for (int column = 1; column <= 3 && column < header->count(); ++column) {
-        int width = head.horizontalAdvance(
-                        details->model()->headerData(column, Qt::Horizontal).toString()) + headerMargin;
+        int width = head.horizontalAdvance(details->model()->headerData(column, Qt::Horizontal).toString()) +
+            headerMargin;
         for (const QString& text : samples[column - 1])
             width = std::max(width, view.horizontalAdvance(text) + cellMargin);
         header->resizeSection(column, width);
@@ -80,7 +82,10 @@ void widenDetailColumns(QFileDialog& dialog)
 // Widens the columns once the dialog is laid out, as it shows.
 class WidenOnShow : public QObject {
 public:
-    explicit WidenOnShow(QFileDialog* dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+    explicit WidenOnShow(QFileDialog* dialog) : QObject(dialog), dialog_(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == dialog_ && event->type() == QEvent::Show && !done_) {

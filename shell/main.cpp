@@ -28,7 +28,8 @@ QString displayProblem()
         !platform.startsWith(QLatin1String("wayland")))
         return QStringLiteral("cannot start the window system platform %1").arg(platform);
     if (platform.startsWith(QLatin1String("wayland")) || (x11.isEmpty() && !wayland.isEmpty()))
-        return QStringLiteral("cannot open the Wayland display %1").arg(wayland.isEmpty() ? QStringLiteral("(none set)") : wayland);
+        return QStringLiteral("cannot open the Wayland display %1")
+            .arg(wayland.isEmpty() ? QStringLiteral("(none set)") : wayland);
     if (!x11.isEmpty())
         return QStringLiteral("cannot open display %1").arg(x11);
     return QStringLiteral("no display: set DISPLAY or WAYLAND_DISPLAY");
@@ -58,9 +59,15 @@ void passHeldMessages()
     qInstallMessageHandler(previousHandler);
     for (const auto& [type, message] : std::as_const(heldMessages)) {
         switch (type) {
-        case QtDebugMsg: qDebug("%s", qUtf8Printable(message)); break;
-        case QtInfoMsg: qInfo("%s", qUtf8Printable(message)); break;
-        default: qWarning("%s", qUtf8Printable(message)); break;
+        case QtDebugMsg:
+            qDebug("%s", qUtf8Printable(message));
+            break;
+        case QtInfoMsg:
+            qInfo("%s", qUtf8Printable(message));
+            break;
+        default:
+            qWarning("%s", qUtf8Printable(message));
+            break;
         }
     }
     heldMessages.clear();

@@ -8,9 +8,9 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QTreeView>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace std::string_literals;
 
@@ -46,7 +46,8 @@ void closeNextModalWith(Qt::Key key, Seen& seen, std::function<bool(QWidget*)> r
             return;
         // Under a window manager: once it has framed and activated the box,
         // and the box has had the time to centre itself by that frame.
-        if (QGuiApplication::platformName() == QLatin1String("xcb") && !modal->isActiveWindow() && *waited < 40)
+        if (QGuiApplication::platformName() == QLatin1String("xcb") && !modal->isActiveWindow() &&
+            *waited < 40)
             return;
         if (*waited < 10 || (ready && !ready(modal)))
             return;
@@ -161,8 +162,10 @@ void ModalTest::boxesCentredOnTheScreen()
         WindowsFixture::open(fx->path(QStringLiteral("missing.txt")));
     }
     QVERIFY(seen.shown);
-    QVERIFY2(seen.centreOffset.manhattanLength() <= 2,
-             qPrintable(QStringLiteral("off centre by %1,%2").arg(seen.centreOffset.x()).arg(seen.centreOffset.y())));
+    QVERIFY2(
+        seen.centreOffset.manhattanLength() <= 2,
+        qPrintable(
+            QStringLiteral("off centre by %1,%2").arg(seen.centreOffset.x()).arg(seen.centreOffset.y())));
 }
 
 // The open dialog's size, type and date columns hold their texts whole (run
@@ -193,7 +196,10 @@ void ModalTest::fileDialogColumnsShowWhole()
                 // Drawn inside the section less a margin each side.
                 const int room = details->header()->sectionSize(column) - 8;
                 if (metrics.horizontalAdvance(text) > room)
-                    cut << QStringLiteral("%1 (%2 px in %3)").arg(text).arg(metrics.horizontalAdvance(text)).arg(room);
+                    cut << QStringLiteral("%1 (%2 px in %3)")
+                               .arg(text)
+                               .arg(metrics.horizontalAdvance(text))
+                               .arg(room);
             }
         // and the columns all fit in the view, with no scrolling.
         if (details->header()->length() > details->viewport()->width())
@@ -201,7 +207,8 @@ void ModalTest::fileDialogColumnsShowWhole()
                        .arg(details->header()->length())
                        .arg(details->viewport()->width());
         const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
-        renderWindow(modal, QStringLiteral("open-dialog") + (scale.isEmpty() ? QString() : QLatin1Char('-') + scale));
+        renderWindow(
+            modal, QStringLiteral("open-dialog") + (scale.isEmpty() ? QString() : QLatin1Char('-') + scale));
         return true;
     });
     mainWindow()->openAction->trigger();
