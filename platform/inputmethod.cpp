@@ -7,8 +7,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace platform {
 namespace {
@@ -39,11 +41,16 @@ bool sessionBusIsSet()
     return !runtime.isEmpty() && QFile::exists(runtime + QStringLiteral("/bus"));
 }
 
-// Sends a call and forgets it: the answer, an error or a timeout are dropped.
-void sendAndForget(const QDBusConnection& bus, const QDBusMessage& call)
+// Sends a call; `then` gets the answer when one comes in time (not an error).
+void send(const QDBusConnection& bus, const QDBusMessage& call,
+          std::function<void(const QDBusMessage&)> then = {})
 {
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), qApp);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, &QObject::deleteLater);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, then = std::move(then)] {
+        if (then && !watcher->isError())
+            then(watcher->reply());
+        watcher->deleteLater();
+    });
 }
 
 // ---- fcitx5 ------------------------------------------------------------------
@@ -59,26 +66,52 @@ QDBusConnection fcitxConnection()
     return QDBusConnection::sessionBus();
 }
 
-void switchFcitx5(InputMethodOnEntry mode)
+QDBusMessage controllerCall(const QString& method)
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
+                                       QStringLiteral("org.fcitx.Fcitx.Controller1"), method);
+    // Never start fcitx5 (the bus could, from its service file) for a user
+    // who does not run it.
+    call.setAutoStartService(false);
+    return call;
+}
+
+// A window's first input context is made while the window is being
+// activated, a moment after its field has the focus: a switch sent before
+// fcitx5 has it acts on nothing. So the state is read back after the switch,
+// and while it is not the one asked for and the control still has the
+// focus, the switch is sent again a little later, a few times at most.
+constexpr int kSwitchAttempts = 10;
+constexpr int kRetryDelayMs = 100;
+
+void switchFcitx5(QPointer<QWidget> control, InputMethodOnEntry mode, int attempt = 1)
 {
     if (!sessionBusIsSet())
         return;
     const QDBusConnection bus = fcitxConnection();
     if (!bus.isConnected())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
-        QStringLiteral("org.fcitx.Fcitx.Controller1"),
-        mode == InputMethodOnEntry::On ? QStringLiteral("Activate") : QStringLiteral("Deactivate"));
-    // Never start fcitx5 (the bus could, from its service file) for a user
-    // who does not run it.
-    call.setAutoStartService(false);
-    sendAndForget(bus, call);
+    const bool on = mode == InputMethodOnEntry::On;
+    send(bus, controllerCall(on ? QStringLiteral("Activate") : QStringLiteral("Deactivate")),
+         [bus, control, mode, on, attempt](const QDBusMessage&) {
+             send(bus, controllerCall(QStringLiteral("State")),
+                  [control, mode, on, attempt](const QDBusMessage& reply) {
+                      // 2: on, 1: off, 0: no input context has the focus.
+                      const int state = reply.arguments().value(0).toInt();
+                      if (state == (on ? 2 : 1) || attempt >= kSwitchAttempts)
+                          return;
+                      QTimer::singleShot(kRetryDelayMs, qApp, [control, mode, attempt] {
+                          if (control && control->hasFocus() && control->isActiveWindow())
+                              switchFcitx5(control, mode, attempt + 1);
+                      });
+                  });
+         });
 }
 
 // ---- on entry ------------------------------------------------------------------
 
-void requestSwitch(InputMethodOnEntry mode)
+void requestSwitch(QWidget* control, InputMethodOnEntry mode)
 {
     ++requests;
     lastMode = mode;
@@ -89,7 +122,7 @@ void requestSwitch(InputMethodOnEntry mode)
     const QString module = chosenModule();
     if (module.startsWith(QLatin1String("fcitx")) ||
         (module.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))))
-        switchFcitx5(mode);
+        switchFcitx5(control, mode);
 }
 
 // Watches one control's focus-in events.
@@ -112,7 +145,7 @@ public:
                 // window: the framework acts on whatever input context has
                 // the focus, which is ours only then.
                 if (control_->hasFocus() && control_->isActiveWindow())
-                    requestSwitch(mode_);
+                    requestSwitch(control_, mode_);
             });
         }
         return false;

@@ -84,6 +84,10 @@ cleanup() {
   local p
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
+  # fcitx5's Mozc starts its server detached; the one with this home is ours.
+  for p in $(pgrep -u "$(id -u)" -x mozc_server); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && kill "$p"
+  done
 }
 trap cleanup EXIT
 
@@ -118,7 +122,6 @@ done
 # is whatever the window is higher than its 476-pixel client area.
 height=$(x getwindowgeometry --shell "$window" | sed -n 's/^HEIGHT=//p')
 menu=$((height - 476))
-for _ in $(seq 100); do [ "$(state)" = 2 ] || [ "$(state)" = 1 ] && break; sleep 0.1; done
 
 # Waits up to 3 s for fcitx5's state of the focused input context to be $1.
 wait_state() {
@@ -131,6 +134,10 @@ wait_state() {
   echo "$s"
   return 1
 }
+
+# The main window comes up with the focus in field 1: on.
+got=$(wait_state 2) || fail "field 1 when the program starts: fcitx5-remote says $got, want 2"
+echo "ok   Edit1 when the program starts -> 2"
 
 # The controls in Tab order (fields 1..9, the explanation box) and what each
 # asks on entry; where a click lands on each.
