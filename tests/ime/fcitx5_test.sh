@@ -31,10 +31,14 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${BUNZORA_IME_TEST_INNER:-}" ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
   chmod 755 "$scratch"
-  mkdir "$scratch/home"
-  chown 65534:65534 "$scratch/home"
+  # The script and the program are copied where nobody can read them (the
+  # checkout may sit in a folder only root can enter).
+  mkdir -p "$scratch/home/bin"
+  cp "$0" "$scratch/fcitx5_test.sh"
+  cp "$program" "$scratch/home/bin/bunzora"
+  chown -R 65534:65534 "$scratch/home"
   BUNZORA_IME_TEST_INNER=1 HOME="$scratch/home" setpriv --reuid=65534 --regid=65534 --clear-groups \
-    bash "$0" "$program"
+    bash "$scratch/fcitx5_test.sh" "$scratch/home/bin/bunzora"
   exit $?
 fi
 
@@ -107,7 +111,7 @@ on_bus || fail "fcitx5 did not start: $(cat "$HOME/fcitx5.log")"
 
 # A copy of its own, so its settings file goes beside it, into the scratch home.
 mkdir -p "$HOME/bin"
-cp "$program" "$HOME/bin/bunzora"
+[ "$program" = "$HOME/bin/bunzora" ] || cp "$program" "$HOME/bin/bunzora"
 QT_IM_MODULE=fcitx QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "$HOME/bin/bunzora" >"$HOME/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
