@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace platform {
 namespace {
@@ -18,7 +21,108 @@ QWidget* activeOwner()
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                              : QApplication::activeWindow();
 }
+
+// Keeps a box centred on the screen by its outer frame. A window manager
+// frames a window only after it is shown, so the box is centred once more when
+// it is activated and its frame has another size than the one it was centred
+// by (otherwise it would sit lower and further right by the frame's size).
+class CentreOnScreen : public QObject {
+public:
+    explicit CentreOnScreen(QWidget* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != box_)
+            return false;
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Resize:  // a box sets its final size while it is being shown
+            if (box_->isVisible())
+                centre();
+            break;
+        case QEvent::WindowActivate:
+            if (box_->frameGeometry().size() != centredBy_)
+                centre();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void centre()
+    {
+        QScreen* screen = box_->screen() ? box_->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        QRect frame = box_->frameGeometry();
+        centredBy_ = frame.size();
+        frame.moveCenter(screen->geometry().center());
+        box_->move(frame.topLeft());
+    }
+
+    QWidget* box_;
+    QSize centredBy_;
+};
+
+// Notes the window (and its focused control) that had the keyboard when a
+// modal window is shown, and activates it again once that modal window hides.
+class KeyboardReturn : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || !w->isModal())
+            return false;
+        if (event->type() == QEvent::Show) {
+            QWidget* before = QApplication::activeWindow();
+            if (before && before != w && !returns_.contains(w)) {
+                returns_.insert(w, {before, before->focusWidget()});
+                connect(w, &QObject::destroyed, this, [this, w] { returns_.remove(w); });
+            }
+        } else if (event->type() == QEvent::Hide) {
+            const auto it = returns_.constFind(w);
+            if (it == returns_.cend())
+                return false;
+            const Return back = it.value();
+            returns_.erase(it);
+            // Once the modal window's own closing has run to its end.
+            QTimer::singleShot(0, this, [back] {
+                if (!back.window || !back.window->isVisible() || back.window->isMinimized())
+                    return;
+                // Another modal window opened meanwhile keeps the keyboard.
+                if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != back.window)
+                    return;
+                back.window->activateWindow();
+                if (back.focus && back.window->isAncestorOf(back.focus))
+                    back.focus->setFocus(Qt::ActiveWindowFocusReason);
+            });
+        }
+        return false;
+    }
+
+private:
+    struct Return {
+        QPointer<QWidget> window;
+        QPointer<QWidget> focus;
+    };
+    QHash<QObject*, Return> returns_;
+};
 }  // namespace
+
+void returnKeyboardAfterModalWindows()
+{
+    static QPointer<KeyboardReturn> installed;
+    if (installed || !qApp)
+        return;
+    installed = new KeyboardReturn(qApp);
+    qApp->installEventFilter(installed);
+}
 
 QString errorBoxText(const QString& message)
 {
@@ -37,6 +141,7 @@ void showErrorBox(const QString& message)
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     activeOwner());
     box.setObjectName(QStringLiteral("ErrorBox"));
+    new CentreOnScreen(&box);
     box.exec();
 }
 
@@ -51,9 +156,7 @@ void showMessageBox(const QString& text)
     box.setWindowModality(Qt::ApplicationModal);
     box.setEscapeButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    box.adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        box.move(screen->geometry().center() - box.rect().center());
+    new CentreOnScreen(&box);
     box.exec();
 }
 

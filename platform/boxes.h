@@ -10,6 +10,8 @@ namespace platform {
 
 enum class BoxKind { Error, Message };
 
+// Both boxes are centred on the screen by their outer frame, also once a
+// window manager has framed them.
 // The error box: error icon, the message with a "." added when its last
 // character sorts after ".".
 void showErrorBox(const QString& message);
@@ -18,6 +20,14 @@ void showMessageBox(const QString& text);
 
 // The text the error box shows for a message.
 QString errorBoxText(const QString& message);
+
+// From now on, whenever a modal window closes (a box, a file dialog, the
+// about window, a question a dialog asks), the window that had the keyboard
+// before it opened is activated again, with the focus where it was. A window
+// manager does this itself; on a display without one the keyboard would
+// otherwise go nowhere, or reach the field while the window's shortcuts stay
+// dead. Calling it again has no further effect.
+void returnKeyboardAfterModalWindows();
 
 // Test seam: while set, the boxes are not shown; the hook gets the kind and
 // the text that would have been shown.

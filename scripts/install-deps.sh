@@ -27,6 +27,7 @@ test_packages=(
   libqt6test6
   libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils
+  fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-x11 ibus ibus-mozc
   acl attr
   desktop-file-utils appstream
   dpkg-dev file lintian

@@ -10,6 +10,7 @@
 #include "fileio.h"
 #include "fonts.h"
 #include "inifile.h"
+#include "inputmethod.h"
 #include "pictures.h"
 #include "readme.h"
 #include "sjisqt.h"
@@ -43,8 +44,9 @@ QLabel* makePanel(QWidget* parent, const QString& name, const QString& caption, 
     panel->setGeometry(8, top, 81, 20);
     panel->setFont(platform::pixelFont(platform::msGothic(), 12));
     panel->setAlignment(Qt::AlignCenter);
+    // Inner and outer bevel both lowered: two sunken pixels.
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setLineWidth(1);
+    panel->setLineWidth(2);
     platform::applyFixedColours(panel);
     panel->setFocusPolicy(Qt::NoFocus);
     return panel;
@@ -165,6 +167,16 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     fieldEdits[0]->setFocus();
+
+    // The input method switched on entry, as the field table says, and the
+    // keyboard back to this window whenever a modal window closes.
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+        platform::switchInputMethodOnEntry(fieldEdits[i],
+                                           readme::kFields[i].inputMethod == readme::InputMethod::On
+                                               ? platform::InputMethodOnEntry::On
+                                               : platform::InputMethodOnEntry::Off);
+    platform::switchInputMethodOnEntry(explanationBox, platform::InputMethodOnEntry::On);
+    platform::returnKeyboardAfterModalWindows();
 
     connect(createButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::createReadme));
     connect(openAction, &QAction::triggered, this, platform::handler(this, &MainWindow::openReadme));

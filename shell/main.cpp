@@ -2,9 +2,13 @@
 // windows, and the event loop.
 #include "MainWindow.h"
 #include "Startup.h"
+#include "pictures.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QList>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,62 @@ int print(std::FILE* stream, const QString& text, int status)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     return status;
+}
+
+// What is wrong when Qt cannot open the window system: the display it was
+// given, or that none is set.
+QString displayProblem()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QString x11 = qEnvironmentVariable("DISPLAY");
+    const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
+        !platform.startsWith(QLatin1String("wayland")))
+        return QStringLiteral("cannot start the window system platform %1").arg(platform);
+    if (platform.startsWith(QLatin1String("wayland")) || (x11.isEmpty() && !wayland.isEmpty()))
+        return QStringLiteral("cannot open the Wayland display %1")
+            .arg(wayland.isEmpty() ? QStringLiteral("(none set)") : wayland);
+    if (!x11.isEmpty())
+        return QStringLiteral("cannot open display %1").arg(x11);
+    return QStringLiteral("no display: set DISPLAY or WAYLAND_DISPLAY");
+}
+
+// While the application connects to the window system, Qt's messages are
+// held back: when it cannot (Qt would end the program with an abort and
+// several lines about plugins), one line naming the display is printed
+// instead and the program ends with status 1. Otherwise the held messages
+// are passed on.
+QList<QPair<QtMsgType, QString>> heldMessages;
+QtMessageHandler previousHandler = nullptr;
+
+void holdMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(QStringLiteral("bunzora: %1\n").arg(displayProblem()).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    Q_UNUSED(context);
+    heldMessages.append({type, message});
+}
+
+void passHeldMessages()
+{
+    qInstallMessageHandler(previousHandler);
+    for (const auto& [type, message] : std::as_const(heldMessages)) {
+        switch (type) {
+        case QtDebugMsg:
+            qDebug("%s", qUtf8Printable(message));
+            break;
+        case QtInfoMsg:
+            qInfo("%s", qUtf8Printable(message));
+            break;
+        default:
+            qWarning("%s", qUtf8Printable(message));
+            break;
+        }
+    }
+    heldMessages.clear();
 }
 }  // namespace
 
@@ -28,7 +88,16 @@ int main(int argc, char** argv)
         early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
         return print(stdout, early.message, 0);
 
+    previousHandler = qInstallMessageHandler(holdMessages);
     QApplication app(argc, argv);
+    passHeldMessages();
+
+    // The program's icon on every window it opens (boxes and dialogs too),
+    // and the desktop entry it belongs to, so docks and task bars show its
+    // icon and group its windows under its menu entry.
+    QApplication::setWindowIcon(pictures::windowIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("jp.example.bunzora"));
+
     // argv without Qt's options now; its bytes give a file name that is not
     // UTF-8 as it is.
     const std::vector<std::string> argumentBytes(argv, argv + argc);
