@@ -32,7 +32,8 @@ protected:
     void TearDown() override
     {
         const std::string command = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
-        (void)std::system(command.c_str());
+        if (std::system(command.c_str()) != 0)
+            ADD_FAILURE() << "cannot remove " << dir_;
     }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     static void write(const std::string& path, const std::string& bytes)
