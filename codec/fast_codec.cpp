@@ -269,8 +269,8 @@ constexpr EncodeTable makeEncodeTable(bool text)
     }
     if (text) {
         constexpr uint32_t crLf = '\r' | '\n' << 8 | 2u << 16;
-        t.code['\n'] = t.code[kLineSeparator] = t.code[kParagraphSeparator] = crLf;
-        t.code['\r'] = 0;
+        t.code[u'\n'] = t.code[kLineSeparator] = t.code[kParagraphSeparator] = crLf;
+        t.code[u'\r'] = 0;
     }
     return t;
 }
@@ -370,7 +370,8 @@ char* encodeInto(const char16_t*& from, const char16_t* stop, const char16_t* en
             continue;
         }
 #endif
-        for (const char16_t* blockEnd = p + 8; p < blockEnd;)
+        const char16_t* const blockEnd = p + 8;
+        while (p < blockEnd)  // step() moves p on
             step();
     }
     while (p < stop)

@@ -33,7 +33,7 @@ protected:
     {
         const std::string command = "chmod -R u+rwx '" + dir_ + "' && rm -rf '" + dir_ + "'";
         if (std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "could not remove " << dir_;
+            ADD_FAILURE() << "cannot remove " << dir_;
     }
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
     static void write(const std::string& path, const std::string& bytes)
