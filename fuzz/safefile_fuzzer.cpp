@@ -152,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (path == HardLink)
             FUZZ_CHECK(contentOf(dir / "other name.txt") == now, what + ": the other name holds other bytes");
     } else if (backup.empty()) {
-        FUZZ_CHECK(exists == existed && is == old, what + ": failed (" + message + "), and the old content is gone");
+        FUZZ_CHECK(exists == existed && is == (existed ? old : std::string()),
+                   what + ": failed (" + message + "), and the old content is gone");
     } else {
         FUZZ_CHECK(contentOf(backup) == old, what + ": the backup " + backup + " is not the old content");
         const fs::path b = backup;
@@ -163,8 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (path == SymbolicLink || path == DanglingLink)
         FUZZ_CHECK(fs::is_symlink(target), what + ": the link is no longer a link");
-    if (path == DanglingLink && !ok && backup.empty() && !exists)
+    // A new file that was not made: the names it would have had.
+    if (path == DanglingLink && !exists)
         left.push_back("real.txt");
+    if (path == NewFile && !exists)
+        left.push_back("Readme.txt");
+    std::sort(left.begin(), left.end());
     std::string leftText;
     for (const std::string& n : left)
         leftText += n + " ";
