@@ -30,7 +30,7 @@ QString helpText(const QString& program)
                           "  -h, --help     print this help and exit\n"
                           "  -v, --version  print the version and exit\n"
                           "\n"
-                          "Qt's own options (-style, -platform, -display, ...) are accepted too.\n")
+                          "Qt's own options (-style, -platform, -display, ...) are accepted too.\nSee bunzora(1).\n")
         .arg(program);
 }
 
