@@ -420,7 +420,10 @@ bool reserve(int fd, off_t oldSize, std::string_view data)
             return true;
         r = errno;
     }
-    (void)::ftruncate(fd, oldSize);
+    // Back to the old length; should even that fail, the old bytes are
+    // still all there.
+    if (::ftruncate(fd, oldSize) != 0) {
+    }
     errno = r;
     return false;
 }
