@@ -281,7 +281,10 @@ int main(int argc, char** argv)
         kinds.push_back({"read-only folder", ro, root / "read-only-state" / "backups", true, false});
         const fs::path sticky = folder("sticky", 01777) / "Readme.txt";
         put(sticky, "");
-        ::chown(sticky.c_str(), kOtherUser, kOtherUser);
+        if (::chown(sticky.c_str(), kOtherUser, kOtherUser) != 0) {
+            std::perror("chown");
+            return 2;
+        }
         ::chmod(sticky.c_str(), 0666);
         kinds.push_back({"sticky folder", sticky, root / "sticky-state" / "backups", true, false});
         const fs::path ini = root / "settings" / "bunzora.ini";
