@@ -1,6 +1,9 @@
 #include "fileio.h"
 
 #include "errors.h"
+#include "safefile.h"
+#include "settingslocation.h"
+#include "system.h"
 
 #include <QFile>
 
@@ -36,6 +39,10 @@ std::optional<core::Document> openReadme(const std::string& nativePath, QString&
 
 void writeWholeFile(const QString& path, std::string_view bytes)
 {
+    // A writable file in a folder that takes no new file is written in
+    // place after a copy of its old content is kept: beside it, or in the
+    // program's backup folder.
+    safefile::setDefaultBackupFolder(nativePath(backupFolderFor(executablePath())));
     try {
         core::saveFile(nativePath(path), bytes);
     } catch (const core::Failure& f) {
