@@ -6,7 +6,10 @@ if(CMAKE_CROSSCOMPILING)
   add_compile_options(-Wall -Wextra)
 endif()
 
+add_subdirectory(base)
 add_subdirectory(readme)
+add_subdirectory(settings)
+add_subdirectory(core)
 
 if(BUILD_TESTING)
   enable_testing()
