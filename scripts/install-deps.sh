@@ -28,6 +28,8 @@ test_packages=(
   acl attr
   desktop-file-utils appstream
   dpkg-dev file lintian
+  # the Windows build of the ground floor and bunzora-cli, run under Wine
+  g++-mingw-w64-x86-64-posix wine wine64 zip
 )
 
 packages=("${program_packages[@]}")
