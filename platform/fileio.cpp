@@ -2,6 +2,8 @@
 
 #include "errors.h"
 #include "safefile.h"
+#include "settingslocation.h"
+#include "system.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,8 +79,10 @@ void writeWholeFile(const QString& path, std::string_view bytes)
     }
     try {
         // A writable file in a folder that takes no new file is written in
-        // place, so it can still be saved.
-        safefile::replace(native, bytes, true);
+        // place, so it can still be saved, after a copy of its old content
+        // is kept beside it or in the program's backup folder.
+        safefile::replace(native, bytes,
+                          safefile::Options{QFile::encodeName(backupFolderFor(executablePath())).toStdString()});
     } catch (const safefile::Failure& f) {
         const QString why = QString::fromLocal8Bit(f.what());
         if (f.stage == safefile::Failure::Stage::Create)

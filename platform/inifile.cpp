@@ -10,7 +10,14 @@
 
 namespace platform {
 
-IniFile::IniFile(const QString& path) : path_(path), file_(QFile::encodeName(path).toStdString()) { }
+// A write in place (a settings file in a folder that takes no new file) keeps
+// the old content in the program's backup folder when it cannot keep it
+// beside the file.
+IniFile::IniFile(const QString& path)
+    : path_(path),
+      file_(QFile::encodeName(path).toStdString(),
+            safefile::Options{QFile::encodeName(backupFolderFor(executablePath())).toStdString()})
+{ }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
@@ -19,9 +26,23 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) const
 {
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QString>>& values) const
+{
     makeSettingsFolder(path_);
+    std::vector<std::string> bytes;
+    bytes.reserve(static_cast<std::size_t>(values.size()) * 2);
+    for (const auto& [key, value] : values) {
+        bytes.push_back(sjis::encode(key));
+        bytes.push_back(sjis::encode(value));
+    }
+    std::vector<profile::File::KeyValue> pairs;
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        pairs.push_back({bytes[i], bytes[i + 1]});
     try {
-        file_.writeString(sjis::encode(section), sjis::encode(key), sjis::encode(value));
+        file_.writeStrings(sjis::encode(section), pairs);
     } catch (const profile::WriteError& e) {
         throw Error(QString::fromLocal8Bit(e.what()));
     }

@@ -6,6 +6,8 @@
 
 #include "profile.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <string>
 
@@ -20,6 +22,10 @@ public:
     QString readString(const QString& section, const QString& key, const QString& def) const;
     // Raises platform::Error naming the file when the value cannot be written.
     void writeString(const QString& section, const QString& key, const QString& value) const;
+    // Writes several keys of one section in one replacement of the file, under
+    // one lock; nothing is written when any of them cannot be. Raises
+    // platform::Error naming the file.
+    void writeStrings(const QString& section, const QList<QPair<QString, QString>>& values) const;
 
     const QString& fileName() const { return path_; }
 

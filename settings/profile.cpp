@@ -27,18 +27,20 @@
 // except that a lone CR before an empty line ended by a lone LF is written as
 // CR LF, so the two do not read back as one line break.
 //
-// A write builds the whole new file and hands it to safefile::replace, which
-// puts it in place of the old one without destroying the old one first. Writes
-// from several processes to the same folder take turns (a lock on the folder),
-// so none starts from a file that another is about to replace; a write gives
-// up after kLockWait rather than keep the program waiting for a lock that
-// another process does not let go.
+// A write of one or more keys builds the whole new file and hands it to
+// safefile::replace, which puts it in place of the old one without destroying
+// the old one first. Writes from several processes to the same folder take
+// turns (a lock on the folder, lock.h), so none starts from a file that
+// another is about to replace: the keys of one write stand together in the
+// file, never mixed with those of another. A write gives up after kLockWait
+// rather than keep the program waiting for a lock that another process does
+// not let go.
 #include "profile.h"
 
+#include "lock.h"
 #include "safefile.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,7 +49,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <utility>
 
 namespace profile {
@@ -226,52 +227,6 @@ Location locate(std::string_view data, std::string_view section, std::string_vie
     return loc;
 }
 
-// Holds an exclusive lock on a folder for as long as it lives. A write reads
-// the file, changes it and renames a new file over it; two writers in two
-// processes at once would each start from the same old file, and the rename
-// that came last would bring back the value the other had just written. The
-// lock makes every write to a profile file in that folder wait for the one
-// under way. The file itself cannot carry the lock, since each write puts a
-// new file in its place. Where the folder cannot be opened or locked, the
-// write goes ahead without it; where another process keeps the lock longer
-// than kLockWait, the lock is not taken and busy() tells.
-class FolderLock {
-public:
-    explicit FolderLock(const std::filesystem::path& file)
-    {
-        const std::filesystem::path dir = file.parent_path().empty() ? "." : file.parent_path();
-        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0)
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            const bool held = errno == EWOULDBLOCK;
-            if (!held || std::chrono::steady_clock::now() >= deadline) {
-                busy_ = held;
-                ::close(fd_);
-                fd_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~FolderLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);  // releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    bool busy() const { return busy_; }
-
-private:
-    int fd_ = -1;
-    bool busy_ = false;
-};
-
 [[noreturn]] void fail(const std::string& path, const std::string& reason)
 {
     throw WriteError("Cannot write the settings file " + path + ": " + reason);
@@ -280,6 +235,42 @@ private:
 [[noreturn]] void failErrno(const std::string& path, int err)
 {
     fail(path, std::strerror(err));
+}
+
+// The length of the longest start of s that is at most limit bytes and ends
+// at a character boundary: a double-byte character whose two bytes do not
+// both fit is left out whole, so a cut value never ends in a lone lead byte.
+std::size_t cutPoint(std::string_view s, std::size_t limit)
+{
+    if (s.size() <= limit)
+        return s.size();
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t width = isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+        if (i + width > limit)
+            break;
+        i += width;
+    }
+    return i;
+}
+
+// The reason for something that is not a regular file in place of the
+// settings file: what the system says when it is opened for writing (a pipe
+// without a reader, a socket), or, when that open succeeds, the plain fact.
+std::string notRegularReason(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        ::close(fd);
+        return safefile::kNotRegular;
+    }
+    std::string why = std::strerror(errno);
+    struct stat st { };
+    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+        why += " (it is a named pipe, not a regular file)";
+    else if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+        why += " (it is a socket, not a regular file)";
+    return why;
 }
 
 bool holdsLineBreakOrNul(std::string_view s)
@@ -453,10 +444,10 @@ std::string File::readString(std::string_view section, std::string_view key, std
                 result = result.substr(0, result.find('\0'));
             }
         }
-        return std::string(result.substr(0, limit));
+        return std::string(result.substr(0, cutPoint(result, limit)));
     } catch (...) {
         try {
-            return std::string(def.substr(0, limit));
+            return std::string(def.substr(0, cutPoint(def, limit)));
         } catch (...) {
             return {};
         }
@@ -465,10 +456,22 @@ std::string File::readString(std::string_view section, std::string_view key, std
 
 void File::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
+    writeStrings(section, {{key, value}});
+}
+
+void File::writeStrings(std::string_view section, std::initializer_list<KeyValue> values)
+{
+    writeStrings(section, std::vector<KeyValue>(values));
+}
+
+void File::writeStrings(std::string_view section, const std::vector<KeyValue>& values)
+{
     const std::string& path = path_;
-    if (holdsLineBreakOrNul(value))
-        fail(path, "the value holds a line break or a NUL byte");
-    checkNames(path, section, key);
+    for (const KeyValue& kv : values) {
+        if (holdsLineBreakOrNul(kv.value))
+            fail(path, "the value holds a line break or a NUL byte");
+        checkNames(path, section, kv.key);
+    }
 
     // The lock goes on the folder of the file the replacement acts on (a
     // symbolic link's target).
@@ -478,15 +481,20 @@ void File::writeString(std::string_view section, std::string_view key, std::stri
     } catch (const safefile::Failure& f) {
         fail(path, f.what());
     }
-    const FolderLock lock(target);
+    const FolderLock lock(target, kLockWait);
     if (lock.busy())
         fail(path, "another program keeps it locked");
     struct stat st { };
     const bool exists = refresh(&st);
     // A file that exists but cannot be read is not overwritten: its other
     // lines would be lost.
-    if (!exists && errno != ENOENT)
-        failErrno(path, errno);
+    if (!exists && errno != ENOENT) {
+        const int e = errno;
+        struct stat kind { };
+        if (::stat(target.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode) && !S_ISDIR(kind.st_mode))
+            fail(path, notRegularReason(target));
+        failErrno(path, e);
+    }
     // A rename would replace even a read-only file, so its write right is
     // checked first.
     if (exists && safefile::isReadOnly(target, st))
@@ -494,16 +502,18 @@ void File::writeString(std::string_view section, std::string_view key, std::stri
 
     std::string content;
     try {
-        content =
-            buildNewContent(exists ? std::string_view(bytes_) : std::string_view(), section, key, value);
+        if (exists)
+            content = bytes_;
+        for (const KeyValue& kv : values)
+            content = buildNewContent(content, section, kv.key, kv.value);
     } catch (const std::bad_alloc&) {
         failErrno(path, ENOMEM);
     }
     try {
         // A settings file the user may write in a folder that takes no new
-        // file (an installed copy's folder) is written in place: it is a few
-        // lines, and refusing it would fail every close.
-        stamp_ = safefile::replace(path, content, true);
+        // file (an installed copy's folder) is written in place, after a
+        // copy of it is kept in the backup folder.
+        stamp_ = safefile::replace(path, content, options_);
         bytes_ = std::move(content);
         known_ = stamp_.size >= 0;
     } catch (const safefile::Failure& f) {

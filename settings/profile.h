@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <initializer_list>
+#include <vector>
 
 namespace profile {
 
@@ -32,11 +34,15 @@ inline constexpr std::chrono::milliseconds kLockWait{3000};
 // linear in the file's size.
 class File {
 public:
-    explicit File(std::string path) : path_(std::move(path)) { }
+    // options: where a write in place keeps the file's old content when it
+    // cannot keep it beside the file (safefile.h).
+    explicit File(std::string path, safefile::Options options = {})
+        : path_(std::move(path)), options_(std::move(options))
+    { }
 
     // The value of key in section, or def when the file, section or key is
     // missing or the file cannot be read. At most bufferSize - 1 bytes come
-    // back.
+    // back, cut before a double-byte character that does not fit whole.
     std::string readString(std::string_view section, std::string_view key, std::string_view def,
                            std::size_t bufferSize = 2048);
 
@@ -45,12 +51,23 @@ public:
     // value holding CR, LF or NUL, which would add lines to the file.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
 
+    // Sets several keys of one section in one replacement of the file, under
+    // one lock: another program's write comes wholly before or wholly after
+    // it. Nothing is written when any of them cannot be.
+    struct KeyValue {
+        std::string_view key;
+        std::string_view value;
+    };
+    void writeStrings(std::string_view section, const std::vector<KeyValue>& values);
+    void writeStrings(std::string_view section, std::initializer_list<KeyValue> values);
+
     const std::string& path() const { return path_; }
 
 private:
     bool refresh(struct stat* info = nullptr);
 
     std::string path_;
+    safefile::Options options_;
     std::string bytes_;  // the file's content as of stamp_, when known_
     bool known_ = false;
     safefile::Stamp stamp_{};

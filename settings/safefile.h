@@ -1,24 +1,37 @@
-// Replacing a whole file without ever destroying it first: the new bytes go to
-// a new file beside it, are flushed to disk and renamed over the old one.
-// Plain C++ over POSIX, shared by the settings file and the readme files.
+// Replacing a whole file without ever destroying it first. Plain C++ over
+// POSIX, shared by the settings file and the readme files.
 //
-// What the file is survives the save: a symbolic link is followed (a link to
-// a file that does not exist yet creates that file) and stays a link; the new
-// file gets the old one's permission bits, owner, group, extended attributes
-// and ACLs. Where a new file cannot carry all of that (the user may not give
-// it the old owner or group, or copy an attribute), or where renaming would
-// split a file with more than one name (a hard link), or where the folder
-// refuses the rename (a sticky folder), the file is written in place instead,
-// after its old content has been copied to a backup beside it; the backup is
-// removed once the write succeeded and kept, and named, when it failed.
+// The usual way: the new bytes go to a new file beside the old one, are
+// flushed to disk and renamed over it. What the file is survives: a symbolic
+// link is followed (a link to a file that does not exist yet creates that
+// file) and stays a link; the new file gets the old one's permission bits,
+// owner, group, extended attributes and ACLs.
+//
+// Where a rename cannot keep what the file is (the user may not give a new
+// file the old owner or group, or copy an attribute; the file has more than
+// one name, a hard link; the folder refuses the rename, a sticky folder; the
+// folder takes no new file at all), the file is written in place instead,
+// and only after a whole copy of its old content (the backup) is on disk:
+//   - the backup goes beside the file, or, where it cannot be made there (a
+//     read-only folder, a full disk), into the fallback folder the caller
+//     gives (the program's backup folder, see location.h);
+//   - it is written under a temporary name, flushed, and only then renamed to
+//     "<name>.<16 hex digits>.bak", so a file under a backup's name is always
+//     a whole copy;
+//   - the new length is reserved before the first byte of the file changes,
+//     so a full disk is found while the old content is still whole (and the
+//     save then fails with the file untouched);
+//   - the backup is removed once the write succeeded and kept, and named in
+//     the failure, when it failed;
+//   - when no copy can be made anywhere, the save is refused and the file is
+//     left as it was.
 // Anything but a regular file (a pipe, a device, a socket) is refused.
 //
-// On Linux the new content is written into an unnamed file (O_TMPFILE), which
-// gets a name just before the rename; a process killed in the middle leaves
-// nothing behind, except when killed between those two steps. Where unnamed
-// files are not supported, a hidden temporary file is used from the start.
-// Either way a save removes the temporary files of earlier saves of the same
-// file that are more than a minute old.
+// Temporary files are ".<name>.<16 hex digits>.tmp" and locked while a save
+// uses them. On Linux the new content of a rename is written into an unnamed
+// file (O_TMPFILE) that gets its name only just before the rename. Every save
+// removes the temporary files of earlier saves of the same file that no save
+// holds any more (what a killed save left behind).
 #pragma once
 
 #include <ctime>
@@ -39,9 +52,9 @@ public:
     Failure(Stage stage, int error, const std::string& what, std::string backup = {})
         : std::runtime_error(what), stage(stage), error(error), backup(std::move(backup))
     { }
-    Stage stage;         // the file could not be created, or writing it failed
+    Stage stage;         // the file could not be created (nothing changed), or writing it failed
     int error;           // errno
-    std::string backup;  // where the old content was kept after a failed write in place, or empty
+    std::string backup;  // where the old content is kept after a failed write in place, or empty
 };
 
 // What a file is at one moment, as far as telling whether it has changed
@@ -61,13 +74,24 @@ struct Stamp {
 };
 Stamp stampOf(const struct stat& st);
 
+struct Options {
+    // Where the backup of a write in place goes when it cannot be made beside
+    // the file; made (mode 0700) when missing. Empty: beside the file only.
+    std::string backupFolder;
+};
+
 // Replaces the file at path with data, as described above, and returns the
 // stamp of the file written. On any failure the old file stays as it was,
 // except after a failed write in place, where the backup named in the
-// failure holds it. With allowInPlace, a file that exists in a folder where no
-// new file can be made is written in place too, without a backup (the one
-// case where a failed write can leave it damaged with nothing to go back to).
-Stamp replace(const std::string& path, std::string_view data, bool allowInPlace = false);
+// failure holds it.
+Stamp replace(const std::string& path, std::string_view data, const Options& options = {});
+
+// The form of the callers not yet given a backup folder: the flag is no
+// longer used (a file is never written in place without a backup).
+inline Stamp replace(const std::string& path, std::string_view data, bool /*allowInPlace*/)
+{
+    return replace(path, data, Options{});
+}
 
 // The file that a save to path writes: path itself, or the end of its chain
 // of symbolic links, which need not exist. Throws Failure (Create) for a
@@ -82,5 +106,20 @@ bool isReadOnly(const std::string& path, const struct stat& st);
 
 // The message of a Failure for something that is not a regular file.
 inline constexpr const char* kNotRegular = "It is not a regular file (a pipe, a device or a socket)";
+
+// The start of the message of a save refused because no copy of the old
+// content could be made; the system's reason follows.
+inline constexpr const char* kNoBackup =
+    "The file was left unchanged, because no copy of its old content could be made before writing it in place";
+
+// For tests that make the system fail: every step of a save that the system
+// can refuse (creating, writing, flushing, renaming a file, reserving space)
+// counts as one. failStep(n, err) makes the n-th step from now (0 the next
+// one) fail with err; failStep(-1, 0) turns that off. stepsTaken() counts the
+// steps since the last failStep. Not for concurrent saves.
+namespace faults {
+void failStep(long n, int err);
+long stepsTaken();
+}  // namespace faults
 
 }  // namespace safefile

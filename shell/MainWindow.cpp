@@ -325,12 +325,15 @@ void MainWindow::loadRememberedValues()
 
 void MainWindow::storeRememberedValues()
 {
-    const platform::IniFile ini(platform::settingsPath());
+    // The three values go into the file together, so two programs closing at
+    // once leave one program's values, never a mix.
+    QList<QPair<QString, QString>> values;
     for (std::size_t i = 0; i < readme::kFields.size(); ++i) {
         const std::string_view key = readme::kFields[i].settingsKey;
         if (!key.empty())
-            ini.writeString(kSection, sjis::decode(key), fieldEdits[i]->text());
+            values.append({sjis::decode(key), fieldEdits[i]->text()});
     }
+    platform::IniFile(platform::settingsPath()).writeStrings(kSection, values);
 }
 
 // ---- closing -----------------------------------------------------------------

@@ -259,9 +259,34 @@ TEST_F(ProfileTest, ReadCutsAtBufferSize)
     EXPECT_EQ(readString(ini, "s", "k", "", 10), "xxxxxxxxx");
     EXPECT_EQ(readString(ini, "s", "missing", "default", 4), "def");
     EXPECT_EQ(readString(ini, "s", "k", "d", 0), "");
-    // The cut is by bytes: a double-byte character may be split.
-    writeString(ini, "s", "k", "a" + kHyo);
-    EXPECT_EQ(readString(ini, "s", "k", "", 3), "a\x95");
+    // The cut never splits a double-byte character: one whose two bytes do
+    // not both fit is left out, so the value read never ends in a lone lead
+    // byte that the next store would write back.
+    struct Cut {
+        std::string value;
+        std::size_t buffer;
+        std::string expected;
+    };
+    const std::string kanji2046 = [] {
+        std::string s;
+        for (int i = 0; i < 1023; ++i)
+            s += kHyo;
+        return s;
+    }();
+    const Cut cuts[] = {
+        {"a" + kHyo, 3, "a"},
+        {"a" + kHyo, 4, "a" + kHyo},
+        {"ab" + kHyo, 4, "ab"},  // the lead byte fits, but not its trail
+        {std::string(2046, 'x') + kHyo, 2048, std::string(2046, 'x')},
+        {"x" + kanji2046 + "yy", 2048, "x" + kanji2046},
+        {kanji2046 + "yy", 2048, kanji2046 + "y"},
+        {std::string(2000, 'x') + "\x95", 2048, std::string(2000, 'x') + "\x95"},  // a lone last byte
+    };
+    for (const Cut& c : cuts) {
+        writeString(ini, "s", "k", c.value);
+        EXPECT_EQ(readString(ini, "s", "k", "", c.buffer), c.expected) << c.value.size() << " bytes";
+    }
+    EXPECT_EQ(readString(ini, "s", "missing", "a" + kHyo, 3), "a");
 }
 
 TEST_F(ProfileTest, UnreadableFilesYieldTheDefault)
