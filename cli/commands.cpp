@@ -1,112 +1,169 @@
 #include "commands.h"
 
+#include "codec.h"
+#include "document.h"
 #include "fields.h"
-#include "io.h"
-#include "sjis.h"
+#include "messages.h"
+#include "os.h"
+#include "text.h"
 
-#include <QDate>
-#include <QStringList>
-
-#include <algorithm>
-#include <string_view>
 #include <vector>
 
 namespace cli {
 namespace {
 
-constexpr int kFieldTypedBytes = 46;  // what a field of the main window takes when typed
+constexpr char16_t kNul = 0;
 constexpr char16_t kEscapedNul = 0xF700;
 constexpr char16_t kEscapedLF = 0xF70A;
 constexpr char16_t kEscapedCR = 0xF70D;
 
-QString keyName(std::size_t field)
+std::string nameOf(const std::string& path)
 {
-    return QString::fromLatin1(kFieldKeys[field].data(), qsizetype(kFieldKeys[field].size()));
+    return path == kStandardStream ? "standard input" : core::displayName(path);
 }
 
-// Today as the date button writes it: yyyy/mm/dd, whatever the locale says.
-QString today()
+// A core message about a file, "Cannot create file \"NAME\". WHY", with the
+// name taken out: the name already starts the line.
+std::string withoutName(std::string message, std::string_view name)
 {
-    const QDate d = QDate::currentDate();
-    return QStringLiteral("%1/%2/%3")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(d.month(), 2, 10, QLatin1Char('0'))
-        .arg(d.day(), 2, 10, QLatin1Char('0'));
+    const std::string quoted = " \"" + std::string(name) + "\"";
+    if (const std::size_t at = message.find(quoted); at != std::string::npos)
+        message.erase(at, quoted.size());
+    return message;
 }
 
-bool isEscape(char32_t c)
+// Every byte of an input file, or of standard input for "-", with the open
+// command's checks and messages, and no more than kInputLimit bytes.
+std::string readInput(const std::string& path)
 {
-    return c >= 0xF700 && c <= 0xF7FF;
+    const std::string name = nameOf(path);
+    const auto tooLarge = [&] {
+        return Failure{TooLarge, about(name, "larger than " + std::to_string(kInputLimit >> 20) +
+                                                 " MiB, the most bunzora-cli reads")};
+    };
+    if (path == kStandardStream) {
+        try {
+            return os::readStandardInput(kInputLimit);
+        } catch (const os::InputTooLarge&) {
+            throw tooLarge();
+        } catch (const os::ReadError& e) {
+            throw Failure{CannotOpen, about(name, core::errorBoxText(std::string("Cannot read. ") + e.what()))};
+        }
+    }
+    // Refused before it is read; core::readWholeFile reads the whole file.
+    if (const auto size = os::fileSize(path); size && *size > kInputLimit)
+        throw tooLarge();
+    try {
+        return core::readWholeFile(path);
+    } catch (const core::Failure& f) {
+        throw Failure{CannotOpen, about(name, core::errorBoxText(withoutName(f.what(), name)))};
+    }
 }
 
-// True when the codec has no code for c and would write "?" for it. The
-// characters U+F700..U+F7FF stand for single bytes and are written as them.
+// UTF-8 bytes as UTF-16, without a byte-order mark at the start.
+std::u16string decodeUtf8(std::string_view bytes, std::string_view name)
+{
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    std::u16string text;
+    if (const auto bad = appendUtf16(bytes, text))
+        throw Failure{NotUtf8, about(name, notUtf8(bytes, *bad))};
+    return text;
+}
+
+bool isLineBreak(char32_t c)
+{
+    return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
+}
+
+// True when the codec has no code for c and would write "?" for it.
 bool hasNoCode(char32_t c)
 {
     if (c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
         return true;
-    if (c < 0x80 || isEscape(c))
+    if (c < 0x80 || codec::isEscape(char16_t(c)))
         return false;
     const char16_t u = char16_t(c);
-    return sjis::encode(QStringView(&u, 1)) == "?";
+    return codec::encode(std::u16string_view(&u, 1)) == "?";
 }
 
-QString describe(char32_t c)
+std::string hexByte(unsigned char b)
 {
-    QString s = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-    s.replace(0, 2, QStringLiteral("U+"));
-    const QString ch = QString::fromUcs4(&c, 1);
-    if (c > 0x20 && !(c >= 0xD800 && c <= 0xDFFF) && QChar::isPrint(c))
-        s += QStringLiteral(" \"%1\"").arg(ch);
-    return s;
+    static const char* const hex = "0123456789ABCDEF";
+    return std::string("0x") + hex[b >> 4] + hex[b & 0xF];
 }
 
-// Checks one value before anything is written. Lists every problem in
-// problems, each with where it is; returns how many characters have no code.
-int checkText(const QString& text, const QString& where, bool oneLine, bool fit, QStringList& problems)
+// Why the escape at text[i] (U+F700 | byte, which stands for the byte) would
+// not read back as itself once written, or empty when it would: the byte is a
+// character on its own, or it is a lead byte that pairs with the first byte
+// of what follows into one character (U+F781 then "@" is 81 40, read back
+// as U+3000).
+std::string escapeProblem(std::u16string_view text, std::size_t i)
 {
-    const bool plain = sjis::fitsUnchanged(text);
-    const bool hasNul = text.contains(QChar(0)) || text.contains(QChar(kEscapedNul));
-    const bool hasBreak = oneLine &&
-        (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
-         text.contains(QChar(0x2028)) || text.contains(QChar(0x2029)) || text.contains(QChar(kEscapedLF)) ||
-         text.contains(QChar(kEscapedCR)));
-    if (plain && !hasNul && !hasBreak)
+    const char16_t c = text[i];
+    const char byte = char(c & 0xFF);
+    const std::u16string alone = codec::decode(std::string_view(&byte, 1));
+    if (alone.size() != 1 || alone[0] != c) {
+        const std::string as = isLineBreak(alone[0]) ? "a line break" : describe(alone[0]);
+        return describe(c) + " stands for the byte " + hexByte(byte) + ", which reads back as " + as;
+    }
+    if (i + 1 >= text.size())
+        return {};
+    // This and the next character (a surrogate pair whole) as they are
+    // written: the codec may write the next one with another of its codes
+    // so that it does not pair.
+    const std::size_t take = (i + 2 < text.size() && text[i + 1] >= 0xD800 && text[i + 1] <= 0xDBFF) ? 3 : 2;
+    const std::string written = codec::encode(text.substr(i, take));
+    if (written.size() < 2)
+        return {};
+    const std::u16string pair = codec::decode(std::string_view(written).substr(0, 2));
+    if (pair.size() == 1)
+        return describe(c) + " stands for the byte " + hexByte(byte) + ", which reads back with the next byte (" +
+            hexByte(static_cast<unsigned char>(written[1])) + ") as " + describe(pair[0]);
+    return {};
+}
+
+// Checks one value before anything is written, listing each problem with
+// its place; returns how many characters have no code.
+std::size_t checkText(std::u16string_view text, const std::string& source, bool oneLine, bool fit,
+                      Problems& problems)
+{
+    const bool hasNul = text.find(kNul) != text.npos || text.find(kEscapedNul) != text.npos;
+    const bool hasBreak = oneLine && text.find_first_of(u"\n\r\u2028\u2029\uF70A\uF70D") != text.npos;
+    if (!hasNul && !hasBreak && codec::fitsUnchanged(text))
         return 0;  // the usual case, found without looking at each character
 
-    int noCode = 0;
-    int line = 1;
-    int column = 1;
+    std::size_t noCode = 0;
+    std::size_t line = 1;
+    std::size_t column = 1;
     bool breakReported = false;
-    const QList<uint> chars = text.toUcs4();
-    for (qsizetype i = 0; i < chars.size(); ++i) {
-        const char32_t c = chars[i];
-        const bool lineBreak = c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
-        if (oneLine && !breakReported && (lineBreak || c == kEscapedLF || c == kEscapedCR)) {
-            problems << QStringLiteral("%1: line %2, column %3: a line break; a header value is one line")
-                            .arg(where)
-                            .arg(line)
-                            .arg(column);
-            breakReported = true;
+    const auto place = [&] {
+        return source + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": ";
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        std::size_t units = 1;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            units = 2;
         }
-        if (c == 0 || c == kEscapedNul) {
-            problems << QStringLiteral("%1: line %2, column %3: %4 (NUL) would end the readme text where it "
-                                       "is read")
-                            .arg(where)
-                            .arg(line)
-                            .arg(column)
-                            .arg(describe(c));
+        const bool lineBreak = isLineBreak(c);
+        if (oneLine && !breakReported && (lineBreak || c == kEscapedLF || c == kEscapedCR)) {
+            problems.add(place() + "a line break; a header value is one line");
+            breakReported = true;
+        } else if (c == kNul || c == kEscapedNul) {
+            problems.add(place() + describe(c) + " (NUL) would end the readme text where it is read");
+        } else if (codec::isEscape(char16_t(c))) {
+            if (const std::string why = escapeProblem(text, i); !why.empty())
+                problems.add(place() + why);
         } else if (hasNoCode(c)) {
             ++noCode;
             if (!fit)
-                problems << QStringLiteral("%1: line %2, column %3: %4 has no Shift-JIS code")
-                                .arg(where)
-                                .arg(line)
-                                .arg(column)
-                                .arg(describe(c));
+                problems.add(place() + describe(c) + " has no Shift-JIS code");
         }
+        i += units - 1;
         if (lineBreak) {
-            if (c == '\r' && i + 1 < chars.size() && chars[i + 1] == '\n')
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             ++line;
             column = 1;
@@ -119,256 +176,170 @@ int checkText(const QString& text, const QString& where, bool oneLine, bool fit,
 
 // What the text form of read shows for a value: bytes that are not
 // Shift-JIS characters as \xNN.
-QString shown(const QString& text)
+std::string shown(std::u16string_view text)
 {
-    QString out;
+    std::string out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        if (c.unicode() >= 0xF700 && c.unicode() <= 0xF7FF)
-            out += QStringLiteral("\\x") + QString::number(c.unicode() & 0xFF, 16).toUpper();
-        else
-            out += c;
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!codec::isEscape(text[i]))
+            continue;
+        out += toUtf8(text.substr(from, i - from));
+        out += "\\x" + hexByte(static_cast<unsigned char>(text[i] & 0xFF)).substr(2);
+        from = i + 1;
     }
+    out += toUtf8(text.substr(from));
     return out;
 }
 
-// The open command's refusals, with the messages its boxes show.
-readme::ReadResult readOrRefuse(const std::string& path, const std::string& bytes)
+void writeOutput(std::string_view bytes)
 {
-    readme::ReadResult result = readme::read(bytes);
-    switch (result.status) {
-    case readme::ReadResult::Status::NoLine:
-        throw Failure{NoLine,
-                      errorBoxText(QStringLiteral("List index out of bounds (%1)").arg(result.index))};
-    case readme::ReadResult::Status::TooShort:
-        throw Failure{TooShort,
-                      errorBoxText(QStringLiteral("List index out of bounds (%1)").arg(result.index))};
-    case readme::ReadResult::Status::NotSigned:
-        throw Failure{NotSigned,
-                      displayPath(path) + QStringLiteral("\nはBunzoraで作成されたものではありません。")};
-    case readme::ReadResult::Status::Ok:
-        break;
+    try {
+        os::writeStandardOutput(bytes);
+    } catch (const os::WriteError& e) {
+        throw Failure{CannotWrite, about("standard output", core::errorBoxText(std::string("Write error. ") + e.what()))};
     }
-    return result;
+}
+
+// Read's answer for the bytes of a file, or its refusal with the open
+// command's message and exit code.
+core::Document openDocument(const std::string& name, const std::string& bytes)
+{
+    try {
+        return core::documentOf(readme::read(bytes), name);
+    } catch (const core::Failure& f) {
+        switch (f.kind) {
+        case core::Failure::Kind::NoLine:
+            throw Failure{NoLine, about(name, core::errorBoxText(f.what()))};
+        case core::Failure::Kind::TooShort:
+            throw Failure{TooShort, about(name, core::errorBoxText(f.what()))};
+        default:
+            // The box shows the name, a line break and the sentence; here the
+            // name starts the line.
+            std::string sentence = f.what();
+            sentence.erase(0, sentence.find('\n') + 1);
+            throw Failure{NotSigned, about(name, sentence)};
+        }
+    }
 }
 
 }  // namespace
 
 Exit compose(const ComposeOptions& options)
 {
+    const auto reads = [](const std::optional<std::string>& p) { return p && *p == kStandardStream; };
+    if (reads(options.fieldsJson) && reads(options.explanation))
+        throw Failure{Usage, "standard input (-) can be read only once: --fields-json and --explanation both name it"};
+
     Values values;
-    QString jsonName;
+    std::string jsonName;
     if (options.fieldsJson) {
-        jsonName = displayPath(*options.fieldsJson);
-        values = parseFieldsJson(readWholeFile(*options.fieldsJson), jsonName);
+        jsonName = nameOf(*options.fieldsJson);
+        values = parseFieldsJson(readInput(*options.fieldsJson), jsonName);
     }
     // Where each value came from, for the messages.
-    std::array<QString, readme::kFieldCount> sources;
+    std::array<std::string, readme::kFieldCount> sources;
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        sources[i] = QStringLiteral("%1 (%2)").arg(keyName(i), jsonName);
+        sources[i] = about(jsonName, core::kFieldKeys[i]);
         if (options.fields[i]) {
-            const QString option = QStringLiteral("--") + keyName(i);
-            QString value = decodeUtf8(*options.fields[i], option);
+            const std::string option = "--" + std::string(i == 1 ? "software-version" : core::kFieldKeys[i]);
+            std::u16string value = decodeUtf8(*options.fields[i], option);
             // Only the option takes "today" as the date: a value in a JSON
             // file is always taken as it is, so read --json gives it back.
-            if (i == 5 && value == QLatin1String("today"))
-                value = today();
-            values.fields[i] = value;
-            sources[i] = QStringLiteral("%1 (%2)").arg(keyName(i), option);
+            if (i == kUpdatedField && value == u"today") {
+                value.clear();
+                appendUtf16(core::todayText(), value);
+            }
+            values.fields[i] = std::move(value);
+            sources[i] = option;
         }
     }
-    QString explanationSource = QStringLiteral("explanation (%1)").arg(jsonName);
+    std::string explanationSource = about(jsonName, kExplanationKey);
     if (options.explanation) {
-        const bool standardInput = *options.explanation == "-";
-        const QString name =
-            standardInput ? QStringLiteral("standard input") : displayPath(*options.explanation);
-        values.explanation =
-            standardInput ? decodeUtf8(readStandardInput(), name) : readUtf8File(*options.explanation, name);
-        explanationSource = QStringLiteral("explanation (%1)").arg(name);
+        explanationSource = nameOf(*options.explanation);
+        values.explanation = decodeUtf8(readInput(*options.explanation), explanationSource);
     }
 
     // Every value is checked before anything is written.
-    QStringList problems;
-    int noCode = 0;
+    Problems problems;
+    std::size_t noCode = 0;
     for (std::size_t i = 0; i < values.fields.size(); ++i)
         if (values.fields[i])
             noCode += checkText(*values.fields[i], sources[i], true, options.fit, problems);
     if (values.explanation)
         noCode += checkText(*values.explanation, explanationSource, false, options.fit, problems);
-    if (!problems.isEmpty())
-        throw Failure{BadValue, problems.join(QLatin1Char('\n'))};
+    if (!problems.empty())
+        throw Failure{BadValue, problems};
 
     // As the create command: each value as the codec writes it, the
     // signature step on the explanation, then Compose.
     readme::FieldValues bytes;
-    QStringList warnings;
+    std::vector<std::string> warnings;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (!values.fields[i])
             continue;
-        bytes[i] = sjis::encode(*values.fields[i]);
-        if (bytes[i].size() > kFieldTypedBytes)
-            warnings << QStringLiteral(
-                            "bunzora-cli: warning: %1 is %2 bytes in Shift-JIS, more than the %3 a "
-                            "field takes when typed; it is written whole")
-                            .arg(sources[i])
-                            .arg(bytes[i].size())
-                            .arg(kFieldTypedBytes);
+        bytes[i] = codec::encode(*values.fields[i]);
+        if (bytes[i].size() > core::kFieldMaxBytes)
+            warnings.push_back(about(sources[i], "warning: " + std::to_string(bytes[i].size()) +
+                                                     " bytes in Shift-JIS, more than the " +
+                                                     std::to_string(core::kFieldMaxBytes) +
+                                                     " a field takes when typed; it is written whole"));
     }
-    std::string explanation = values.explanation ? sjis::encodeText(*values.explanation) : std::string();
-    values.explanation.reset();  // its memory takes the readme text
-    explanation.append(readme::signatureAppendix(explanation));
-    const std::string text = readme::compose(bytes, explanation);
+    std::string explanation = values.explanation ? codec::encodeText(*values.explanation) : std::string();
+    values.explanation.reset();  // its memory goes back before the readme text is made
+    const std::string text = core::createReadme(bytes, explanation);
     if (noCode > 0)
-        warnings << QStringLiteral(
-                        "bunzora-cli: warning: %1 character(s) without a Shift-JIS code written as \"?\"")
-                        .arg(noCode);
+        warnings.push_back("warning: " + std::to_string(noCode) +
+                           " character(s) without a Shift-JIS code written as \"?\"");
 
-    if (options.output)
-        replaceFile(*options.output, text);
-    else
-        writeStandardOutput(text);
-    for (const QString& w : warnings)
+    if (!options.output || *options.output == kStandardStream) {
+        writeOutput(text);
+    } else {
+        const std::string name = core::displayName(*options.output);
+        try {
+            core::saveFile(*options.output, text);
+        } catch (const core::Failure& f) {
+            throw Failure{CannotWrite, about(name, core::errorBoxText(withoutName(f.what(), name)))};
+        }
+    }
+    for (const std::string& w : warnings)
         printError(w);
     return Ok;
 }
 
 Exit read(const std::string& path, bool json)
 {
-    const readme::ReadResult result = readOrRefuse(path, readWholeFile(path));
-    std::array<QString, readme::kFieldCount> fields;
+    const std::string name = nameOf(path);
+    core::Document document = openDocument(name, readInput(path));
+    std::array<std::u16string, readme::kFieldCount> fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
-        fields[i] = sjis::decode(result.values[i]);
+        fields[i] = codec::decode(document.values[i]);
     // The explanation's lines are joined with CR LF; the text has '\n'.
-    const QString explanation = sjis::decodeText(result.explanation);
+    const std::u16string explanation = codec::decodeText(document.explanation);
+    document.explanation.clear();
 
     if (json) {
-        writeStandardOutput(fieldsJson(fields, explanation));
+        writeOutput(fieldsJson(fields, explanation));
         return Ok;
     }
-    QString out;
+    std::string out;
     for (std::size_t i = 0; i < fields.size(); ++i)
-        out += keyName(i) + QStringLiteral(": ") + shown(fields[i]) + QLatin1Char('\n');
-    out += QStringLiteral("explanation:\n") + shown(explanation) + QLatin1Char('\n');
-    const QByteArray utf8 = out.toUtf8();
-    writeStandardOutput(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+        out += std::string(core::kFieldKeys[i]) + ": " + shown(fields[i]) + '\n';
+    out += "explanation:\n" + shown(explanation) + '\n';
+    writeOutput(out);
     return Ok;
 }
 
-namespace {
-
-struct Line {
-    std::string_view text;
-    std::string_view end;  // "\r\n", "\r", "\n" or empty for the last line
-};
-
-// The lines by the reader's rule: CR LF, a lone CR or a lone LF ends a line;
-// a break at the very end opens no further line.
-std::vector<Line> splitLines(std::string_view text)
-{
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        const std::size_t breakLength =
-            (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
-        lines.push_back({text.substr(start, i - start), text.substr(i, breakLength)});
-        i += breakLength - 1;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.push_back({text.substr(start), {}});
-    return lines;
-}
-
-}  // namespace
-
 Exit check(const std::string& path)
 {
-    const QString name = displayPath(path);
-    QStringList findings;
-    auto at = [&](std::size_t line, const QString& what) {
-        findings << QStringLiteral("%1:%2: %3").arg(name).arg(line + 1).arg(what);
-    };
-
-    std::string bytes;
-    try {
-        bytes = readWholeFile(path);
-        readOrRefuse(path, bytes);
-    } catch (const Failure& f) {
-        // One line each: the not-signed message is the path and a sentence.
-        QString message = f.message;
-        if (f.exit == NotSigned)
-            message = QStringLiteral("はBunzoraで作成されたものではありません。");
-        findings << QStringLiteral("%1: %2").arg(name, message);
-    }
-
-    std::string_view text = bytes;
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        findings << QStringLiteral("%1: byte %2 is NUL: the open command ignores it and everything after it")
-                        .arg(name)
-                        .arg(nul + 1);
-        text = text.substr(0, nul);
-    }
-    const std::vector<Line> lines = splitLines(text);
-
-    // Line breaks: Compose writes CR LF only.
-    std::size_t otherBreaks = 0;
-    std::size_t firstOther = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].end.empty() && lines[i].end != "\r\n" && otherBreaks++ == 0)
-            firstOther = i;
-    if (otherBreaks > 0)
-        at(firstOther, QStringLiteral("%1 line(s) end with a lone CR or LF, not CR LF").arg(otherBreaks));
-
-    // The header lines, then the separator line.
-    std::size_t separator = lines.size();
-    for (std::size_t i = 0; i < lines.size() && i <= readme::kFieldCount; ++i)
-        if (lines[i].text == readme::kSeparatorLine) {
-            separator = i;
-            break;
-        }
-    if (separator == lines.size()) {
-        if (!lines.empty())
-            findings << QStringLiteral("%1: no separator line (64 \"-\") after at most nine header lines")
-                            .arg(name);
-    } else {
-        int lastField = 0;
-        for (std::size_t i = 0; i < separator; ++i) {
-            int field = 0;
-            for (const readme::Field& f : readme::kFields)
-                if (lines[i].text.starts_with(f.label))
-                    field = f.number;
-            if (field == 0) {
-                at(i, QStringLiteral("not a header line: it does not start with a field's label"));
-                continue;
-            }
-            if (field <= lastField)
-                at(i,
-                   QStringLiteral("the header line of %1 comes after that of %2: not in field order")
-                       .arg(keyName(std::size_t(field - 1)), keyName(std::size_t(lastField - 1))));
-            if (lines[i].text.size() == readme::kLabelBytes)
-                at(i,
-                   QStringLiteral(
-                       "the header line of %1 has no value: Compose writes no line for an empty value")
-                       .arg(keyName(std::size_t(field - 1))));
-            lastField = std::max(lastField, field);
-        }
-    }
-
-    // The signature line last, with at most one line break after it.
-    std::size_t last = lines.size();
-    while (last > 0 && lines[last - 1].text.empty())
-        --last;
-    if (last > 0 && lines[last - 1].text == readme::kSignatureLine && last < lines.size())
-        at(last,
-           QStringLiteral("%1 empty line(s) after the signature line, which Compose writes last")
-               .arg(lines.size() - last));
-
-    if (findings.isEmpty())
+    const std::string name = nameOf(path);
+    const std::vector<std::string> findings = core::check(name, readInput(path));
+    if (findings.empty())
         return Ok;
-    const QByteArray out = (findings.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    writeStandardOutput(std::string_view(out.constData(), std::size_t(out.size())));
+    std::string out;
+    for (const std::string& f : findings)
+        out += f + '\n';
+    writeOutput(out);
     return CheckFailed;
 }
 

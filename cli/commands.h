@@ -1,22 +1,32 @@
-// The three commands of bunzora-cli. Each returns the exit code or throws
-// Failure; nothing is written before every input has been checked.
+// The three commands of bunzora-cli over the document core. Each returns the
+// exit code or throws Failure; nothing is written before every input has
+// been checked.
 #pragma once
 
 #include "exitcodes.h"
 #include "readme.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace cli {
 
+// The most bytes bunzora-cli reads from one input (a file or standard
+// input): a readme text is a few kilobytes, and this bound keeps what a
+// command holds in memory to a few hundred megabytes whatever it is given.
+inline constexpr std::size_t kInputLimit = std::size_t(64) << 20;
+
+// "-" as a file name: standard input, or standard output for -o.
+inline constexpr std::string_view kStandardStream = "-";
+
 struct ComposeOptions {
     // The values given as options, as the command line's bytes.
     std::array<std::optional<std::string>, readme::kFieldCount> fields;
-    std::optional<std::string> fieldsJson;   // path
-    std::optional<std::string> explanation;  // path, or "-" for standard input
-    std::optional<std::string> output;       // path; standard output without it
+    std::optional<std::string> fieldsJson;   // path, or "-"
+    std::optional<std::string> explanation;  // path, or "-"
+    std::optional<std::string> output;       // path, or "-"; standard output without it
     bool fit = false;                        // write "?" for characters without a code
 };
 

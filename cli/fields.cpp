@@ -1,10 +1,10 @@
 #include "fields.h"
 
-#include "io.h"
+#include "document.h"
+#include "messages.h"
+#include "text.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
+#include <nlohmann/json.hpp>
 
 namespace cli {
 namespace {
@@ -12,17 +12,17 @@ namespace {
 constexpr char16_t kEscapeFirst = 0xF700;
 constexpr char16_t kEscapeLast = 0xF7FF;
 
-void appendJsonString(std::string& out, const QString& text)
+void appendJsonString(std::string& out, std::u16string_view text)
 {
     static const char* const hex = "0123456789abcdef";
     out += '"';
-    qsizetype plainFrom = 0;
-    auto flush = [&](qsizetype to) {
+    std::size_t plainFrom = 0;
+    auto flush = [&](std::size_t to) {
         if (to > plainFrom)
-            out += QStringView(text).sliced(plainFrom, to - plainFrom).toUtf8().toStdString();
+            out += toUtf8(text.substr(plainFrom, to - plainFrom));
     };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
         const bool escape = c < 0x20 || c == '"' || c == '\\' || c == 0x7F || c == 0x2028 || c == 0x2029 ||
             (c >= kEscapeFirst && c <= kEscapeLast);
         if (!escape)
@@ -55,60 +55,125 @@ void appendJsonString(std::string& out, const QString& text)
     out += '"';
 }
 
+std::string keyList()
+{
+    std::string s;
+    for (std::string_view k : core::kFieldKeys) {
+        s += k;
+        s += ", ";
+    }
+    s.resize(s.size() - 2);
+    s += " and ";
+    s += kExplanationKey;
+    return s;
+}
+
+// Takes the members of one object of strings as the parser meets them,
+// without building a tree: anything else stops the parse at once, so a
+// deeply nested or huge document costs no memory.
+class FieldsReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    Values values;
+    std::string refusal;  // why the document was refused, when it was not malformed
+    std::string parseError;
+    std::size_t parseErrorAt = 0;
+
+    bool null() override { return notString(); }
+    bool boolean(bool) override { return notString(); }
+    bool number_integer(number_integer_t) override { return notString(); }
+    bool number_unsigned(number_unsigned_t) override { return notString(); }
+    bool number_float(number_float_t, const string_t&) override { return notString(); }
+    bool binary(binary_t&) override { return notString(); }
+    bool start_array(std::size_t) override { return notString(); }
+    bool end_array() override { return false; }
+    bool start_object(std::size_t) override
+    {
+        if (depth_++ == 0)
+            return true;
+        return notString();
+    }
+    bool end_object() override
+    {
+        --depth_;
+        return true;
+    }
+    bool key(string_t& key) override
+    {
+        slot_ = nullptr;
+        key_ = key;
+        for (std::size_t i = 0; i < core::kFieldKeys.size(); ++i)
+            if (key == core::kFieldKeys[i])
+                slot_ = &values.fields[i];
+        if (key == kExplanationKey)
+            slot_ = &values.explanation;
+        if (!slot_)
+            refusal = "unknown key \"" + core::displayName(key) + "\" (the keys are " + keyList() + ")";
+        return slot_ != nullptr;
+    }
+    bool string(string_t& value) override
+    {
+        if (depth_ == 0)
+            return notString();
+        // The parser has checked the UTF-8 already.
+        std::u16string text;
+        appendUtf16(value, text);
+        *slot_ = std::move(text);
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) override
+    {
+        // "[json.exception.parse_error.101] parse error at line 1, column 10:
+        // syntax error ..." : the place is said again from position, in
+        // characters, so the reason is what comes after it.
+        std::string what = e.what();
+        if (const std::size_t at = what.find(": "); at != std::string::npos)
+            what = what.substr(at + 2);
+        parseError = what;
+        parseErrorAt = position;
+        return false;
+    }
+
+private:
+    bool notString()
+    {
+        refusal = depth_ == 0 ? "the JSON is not an object"
+                              : "the value of \"" + core::displayName(key_) + "\" is not a string";
+        return false;
+    }
+
+    int depth_ = 0;
+    std::string key_;
+    std::optional<std::u16string>* slot_ = nullptr;
+};
+
 }  // namespace
 
-Values parseFieldsJson(std::string_view bytes, const QString& what)
+Values parseFieldsJson(std::string_view bytes, std::string_view name)
 {
     // Checked as UTF-8 first, so a bad byte is reported where it is (the JSON
     // parser would only call the document malformed).
-    const QString text = decodeUtf8(bytes, what);
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        // The offset counts UTF-8 bytes; the message gives line and column.
-        const QByteArray utf8 = text.toUtf8();
-        const QByteArray head = utf8.left(error.offset);
-        const int line = int(head.count('\n')) + 1;
-        const qsizetype lineStart = head.lastIndexOf('\n') + 1;
-        const int column = int(QString::fromUtf8(head.mid(lineStart)).toUcs4().size()) + 1;
-        throw Failure{BadJson,
-                      QStringLiteral("%1: not JSON: %2 at line %3, column %4")
-                          .arg(what, error.errorString())
-                          .arg(line)
-                          .arg(column)};
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    if (const auto bad = checkUtf8(bytes))
+        throw Failure{NotUtf8, about(name, notUtf8(bytes, *bad))};
+    FieldsReader reader;
+    const bool ok = nlohmann::json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::json, true, false);
+    if (!reader.refusal.empty())
+        throw Failure{BadJson, about(name, reader.refusal)};
+    if (!ok || !reader.parseError.empty()) {
+        const std::size_t at = reader.parseErrorAt > 0 ? reader.parseErrorAt - 1 : 0;
+        throw Failure{BadJson, about(name, "not JSON: " + placeOf(bytes, at) + ": " + reader.parseError)};
     }
-    if (!doc.isObject())
-        throw Failure{BadJson, QStringLiteral("%1: the JSON is not an object").arg(what)};
-
-    Values values;
-    const QJsonObject object = doc.object();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const QString key = it.key();
-        std::optional<QString>* slot = nullptr;
-        for (std::size_t i = 0; i < kFieldKeys.size(); ++i)
-            if (key == QLatin1String(kFieldKeys[i].data(), qsizetype(kFieldKeys[i].size())))
-                slot = &values.fields[i];
-        if (key == QLatin1String(kExplanationKey.data(), qsizetype(kExplanationKey.size())))
-            slot = &values.explanation;
-        if (!slot)
-            throw Failure{BadJson,
-                          QStringLiteral("%1: unknown key \"%2\" (the keys are name, version, copyright, "
-                                         "purpose, environment, updated, extraction, kind, development "
-                                         "and explanation)")
-                              .arg(what, key)};
-        if (!it.value().isString())
-            throw Failure{BadJson, QStringLiteral("%1: the value of \"%2\" is not a string").arg(what, key)};
-        *slot = it.value().toString();
-    }
-    return values;
+    return std::move(reader.values);
 }
 
-std::string fieldsJson(const std::array<QString, readme::kFieldCount>& fields, const QString& explanation)
+std::string fieldsJson(const std::array<std::u16string, readme::kFieldCount>& fields,
+                       std::u16string_view explanation)
 {
     std::string out = "{\n";
     for (std::size_t i = 0; i < fields.size(); ++i) {
         out += "  \"";
-        out += kFieldKeys[i];
+        out += core::kFieldKeys[i];
         out += "\": ";
         appendJsonString(out, fields[i]);
         out += ",\n";

@@ -5,7 +5,6 @@
 
 #include "readme.h"
 
-#include <QString>
 #include <array>
 #include <optional>
 #include <string>
@@ -13,27 +12,28 @@
 
 namespace cli {
 
-// The names of the nine fields in header-line order: the long option names
-// of compose and the keys of the JSON files.
-inline constexpr std::array<std::string_view, readme::kFieldCount> kFieldKeys = {
-    "name", "version", "copyright", "purpose", "environment", "updated", "extraction", "kind", "development"};
+// The JSON key of the explanation, after the nine of core::kFieldKeys.
 inline constexpr std::string_view kExplanationKey = "explanation";
+inline constexpr std::size_t kUpdatedField = 5;
 
-// Values as text; a value that was not given is empty (no header line).
-// The explanation's line breaks are '\n' (or CR LF, or a lone CR).
+// Values as UTF-16 text; a value that was not given is empty (no header
+// line). The explanation's line breaks are '\n' (or CR LF, or a lone CR).
 struct Values {
-    std::array<std::optional<QString>, readme::kFieldCount> fields;
-    std::optional<QString> explanation;
+    std::array<std::optional<std::u16string>, readme::kFieldCount> fields;
+    std::optional<std::u16string> explanation;
 };
 
 // Reads a --fields-json file's bytes: UTF-8 JSON, an object whose members
-// are strings under the keys above. Throws Failure{NotUtf8 or BadJson}
-// naming `what` (the file).
-Values parseFieldsJson(std::string_view bytes, const QString& what);
+// are strings under the keys above (a byte-order mark at the start is
+// dropped). Throws Failure{NotUtf8 or BadJson} whose message begins with
+// name (the file's name as shown).
+Values parseFieldsJson(std::string_view bytes, std::string_view name);
 
 // The values as pretty JSON, keys in field order, then the explanation.
 // Characters U+F700..U+F7FF, which stand for bytes that are not Shift-JIS,
-// are written as \uF7xx escapes, as are the control characters.
-std::string fieldsJson(const std::array<QString, readme::kFieldCount>& fields, const QString& explanation);
+// are written as \uF7xx escapes, as are the control characters; the rest is
+// UTF-8 as it is.
+std::string fieldsJson(const std::array<std::u16string, readme::kFieldCount>& fields,
+                       std::u16string_view explanation);
 
 }  // namespace cli

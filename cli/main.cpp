@@ -1,203 +1,197 @@
 // bunzora-cli: compose, read and check Bunzora readme texts from a script,
 // with the same rules and the same bytes as the windows' create, open and
-// save commands. Qt Core only; no application object is made, so it starts
-// fast and needs no display.
+// save commands, through the same document core. No toolkit: it starts fast
+// and needs no display.
+//
+// The command line is parsed by CLI11: subcommands with their own --help,
+// "--opt V" and "--opt=V", "--" to end the options, and "-" taken as a value
+// (standard input or output). Every usage error is one line and a pointer to
+// --help; every other failure is a Failure from the commands, printed as
+// "bunzora-cli: FILE: what" with its own exit code.
 #include "commands.h"
+#include "document.h"
 #include "exitcodes.h"
-#include "fields.h"
-#include "io.h"
+#include "messages.h"
+#include "os.h"
 
-#include <QString>
+#include <CLI/CLI.hpp>
 
-#include <cstring>
-#include <malloc.h>
-#include <optional>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-const char kUsage[] = "Usage:\n"
-                      "  bunzora-cli compose [--name V] [--version V] [--copyright V] [--purpose V]\n"
-                      "                      [--environment V] [--updated V|today] [--extraction V]\n"
-                      "                      [--kind V] [--development V] [--fields-json FILE]\n"
-                      "                      [--explanation FILE|-] [--fit] [-o FILE]\n"
-                      "      Writes the readme text (Shift-JIS, CR LF) as the create command composes\n"
-                      "      it, to standard output or, with -o, replacing FILE safely.\n"
-                      "  bunzora-cli read FILE [--json]\n"
-                      "      Prints the nine values and the explanation as the open command reads them.\n"
-                      "  bunzora-cli check FILE\n"
-                      "      Exits 0 when FILE opens and has Compose's shape; else lists what is wrong.\n"
-                      "Input text is UTF-8. See cli/README.md for the keys, messages and exit codes.\n";
+constexpr std::string_view kTryHelp = "Try 'bunzora-cli --help'.";
+constexpr std::string_view kManual =
+    "Each command has its own help: bunzora-cli COMMAND --help. The manual page bunzora-cli(1) describes the\n"
+    "keys, messages and exit codes.";
 
 struct UsageError {
-    QString message;
+    std::string message;
 };
 
-// The arguments after the command: options (--key V, --key=V, -o V) and
-// plain arguments, with "--" ending the options.
-class Arguments {
-public:
-    Arguments(int argc, char** argv, int from)
-    {
-        for (int i = from; i < argc; ++i)
-            args_.emplace_back(argv[i]);
-    }
-
-    bool done() const { return pos_ >= args_.size(); }
-
-    // The next argument: sets option (without its value) or plain.
-    bool next(std::string& option, std::string& plain)
-    {
-        option.clear();
-        plain.clear();
-        if (done())
-            return false;
-        const std::string& a = args_[pos_++];
-        if (!endOfOptions_ && a == "--") {
-            endOfOptions_ = true;
-            return next(option, plain);
-        }
-        if (!endOfOptions_ && a.size() > 1 && a[0] == '-') {
-            const std::size_t eq = a.find('=');
-            if (a.starts_with("--") && eq != std::string::npos) {
-                option = a.substr(0, eq);
-                inlineValue_ = a.substr(eq + 1);
-            } else {
-                option = a;
-                inlineValue_.reset();
-            }
-            return true;
-        }
-        plain = a;
-        return true;
-    }
-
-    std::string value(const std::string& option)
-    {
-        if (inlineValue_) {
-            std::string v = *inlineValue_;
-            inlineValue_.reset();
-            return v;
-        }
-        if (done())
-            throw UsageError{QStringLiteral("%1 needs a value").arg(QString::fromStdString(option))};
-        return args_[pos_++];
-    }
-
-    void noValue(const std::string& option)
-    {
-        if (inlineValue_)
-            throw UsageError{QStringLiteral("%1 takes no value").arg(QString::fromStdString(option))};
-    }
-
-private:
-    std::vector<std::string> args_;
-    std::size_t pos_ = 0;
-    bool endOfOptions_ = false;
-    std::optional<std::string> inlineValue_;
-};
-
-QString unknown(const std::string& option, const std::string& plain)
+// The arguments as CLI11 takes them. "--name=" gives --name an empty value
+// (CLI11 would call it missing), so it is split into "--name" and "".
+std::vector<std::string> argumentsOf(int argc, char** argv)
 {
-    if (!option.empty())
-        return QStringLiteral("unknown option %1").arg(QString::fromLocal8Bit(option.c_str()));
-    return QStringLiteral("unexpected argument %1").arg(QString::fromLocal8Bit(plain.c_str()));
+    std::vector<std::string> args;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--")
+            options = false;
+        if (options && a.starts_with("--") && a.find('=') == a.size() - 1) {
+            args.push_back(a.substr(0, a.size() - 1));
+            args.emplace_back();
+        } else {
+            args.push_back(a);
+        }
+    }
+    return args;
 }
 
-cli::Exit runCompose(Arguments& args)
+// The first argument that no option took, as a usage error.
+void refuseExtras(const CLI::App& command)
 {
-    cli::ComposeOptions options;
-    std::string option, plain;
-    while (args.next(option, plain)) {
-        bool known = false;
-        for (std::size_t i = 0; i < cli::kFieldKeys.size(); ++i) {
-            if (option == "--" + std::string(cli::kFieldKeys[i])) {
-                options.fields[i] = args.value(option);
-                known = true;
-            }
-        }
-        if (known)
-            continue;
-        if (option == "--fields-json")
-            options.fieldsJson = args.value(option);
-        else if (option == "--explanation")
-            options.explanation = args.value(option);
-        else if (option == "-o" || option == "--output")
-            options.output = args.value(option);
-        else if (option == "--fit") {
-            args.noValue(option);
-            options.fit = true;
-        } else
-            throw UsageError{unknown(option, plain)};
-    }
-    return cli::compose(options);
+    const std::vector<std::string> extras = command.remaining();
+    if (extras.empty())
+        return;
+    const std::string& first = extras.front();
+    if (first == "--version")
+        throw UsageError{"unknown option --version for " + command.get_name() +
+                         " (--version is the program's; the version field is --software-version)"};
+    if (first.size() > 1 && first[0] == '-')
+        throw UsageError{"unknown option " + core::displayName(first) + " for " + command.get_name()};
+    throw UsageError{"unexpected argument " + core::displayName(first) + " for " + command.get_name()};
 }
 
-cli::Exit runRead(Arguments& args, bool isCheck)
+int run(int argc, char** argv)
 {
-    std::optional<std::string> path;
+    CLI::App app{"Composes, reads and checks the Shift-JIS readme texts that Bunzora writes.\n"
+                  "Input and output text is UTF-8; - names standard input or output.", "bunzora-cli"};
+    app.set_version_flag("--version", "bunzora-cli " BUNZORA_VERSION, "Print the program's version and exit");
+    app.footer(std::string(kManual));
+
+    cli::ComposeOptions compose;
+    CLI::App* composeCommand = app.add_subcommand(
+        "compose", "Write a readme text (Shift-JIS, CR LF) from UTF-8 values, as the create command does");
+    composeCommand->allow_extras();
+    const std::array<const char*, readme::kFieldCount> fieldHelp = {
+        "software name",   "version (the JSON key is \"version\")",
+        "copyright holder", "purpose",
+        "operating environment", "last update; \"today\" writes today's date as yyyy/mm/dd",
+        "extraction method", "kind",
+        "development environment"};
+    for (std::size_t i = 0; i < readme::kFieldCount; ++i) {
+        const std::string name = i == 1 ? "--software-version" : "--" + std::string(core::kFieldKeys[i]);
+        composeCommand->add_option(name, compose.fields[i], fieldHelp[i])
+            ->type_name("TEXT")
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
+    composeCommand->add_option("--fields-json", compose.fieldsJson, "a JSON object of the values under their keys")
+        ->type_name("FILE|-")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    composeCommand->add_option("--explanation", compose.explanation, "the explanation, UTF-8 text")
+        ->type_name("FILE|-")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    composeCommand->add_flag("--fit", compose.fit, "write \"?\" for a character without a Shift-JIS code");
+    composeCommand->add_option("-o,--output", compose.output, "replace FILE safely (- or none: standard output)")
+        ->type_name("FILE|-")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    composeCommand->footer(std::string(kManual));
+
+    std::string readPath;
     bool json = false;
-    std::string option, plain;
-    while (args.next(option, plain)) {
-        if (!isCheck && option == "--json") {
-            args.noValue(option);
-            json = true;
-        } else if (option.empty() && !path)
-            path = plain;
-        else
-            throw UsageError{unknown(option, plain)};
-    }
-    if (!path)
-        throw UsageError{QStringLiteral("%1 needs a FILE").arg(isCheck ? "check" : "read")};
-    return isCheck ? cli::check(*path) : cli::read(*path, json);
-}
+    CLI::App* readCommand = app.add_subcommand(
+        "read", "Print the values and the explanation of FILE as the open command reads them");
+    readCommand->allow_extras();
+    readCommand->add_option("FILE", readPath, "the readme text, or - for standard input")->required();
+    readCommand->add_flag("--json", json, "print a JSON object of the ten keys");
+    readCommand->footer(std::string(kManual));
 
-// The command works on a few buffers the size of the text (the input, its
-// characters, the bytes, the readme text), one after the other. Fresh memory
-// is faulted in a page at a time, which for a text of a megabyte costs more
-// than the work on it; so large blocks come from the heap, where a block
-// freed is used again by the next one, instead of mappings of their own.
-void keepLargeBlocksOnTheHeap()
-{
-    constexpr int kLarge = 256 << 20;
-    mallopt(M_MMAP_THRESHOLD, kLarge);
-    mallopt(M_TRIM_THRESHOLD, kLarge);
+    std::string checkPath;
+    CLI::App* checkCommand = app.add_subcommand(
+        "check", "Exit 0 when FILE opens and has the shape compose writes; else list what is wrong");
+    checkCommand->allow_extras();
+    checkCommand->add_option("FILE", checkPath, "the readme text, or - for standard input")->required();
+    checkCommand->footer(std::string(kManual));
+
+    std::vector<std::string> args = argumentsOf(argc, argv);
+    if (args.empty())
+        throw UsageError{"no command given (compose, read or check)"};
+    if (args.front() == "help")
+        args.front() = "--help";
+    const std::string& first = args.front();
+    if (!first.starts_with("-") && first != "compose" && first != "read" && first != "check")
+        throw UsageError{"unknown command " + core::displayName(args.front()) + " (compose, read or check)"};
+
+    // CLI11 takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        cli::os::writeStandardOutput(app.help());
+        return cli::Ok;
+    } catch (const CLI::CallForAllHelp&) {
+        cli::os::writeStandardOutput(app.help());
+        return cli::Ok;
+    } catch (const CLI::CallForVersion&) {
+        cli::os::writeStandardOutput("bunzora-cli " BUNZORA_VERSION "\n");
+        return cli::Ok;
+    } catch (const CLI::ArgumentMismatch& e) {
+        // "--name: 1 required TEXT missing"
+        const std::string what = e.what();
+        throw UsageError{what.substr(0, what.find(':')) + " needs a value"};
+    } catch (const CLI::RequiredError&) {
+        throw UsageError{first + " needs a FILE (- for standard input)"};
+    } catch (const CLI::ParseError& e) {
+        throw UsageError{e.what()};  // CLI11's own sentence
+    }
+    for (CLI::App* command : {composeCommand, readCommand, checkCommand}) {
+        if (!command->parsed())
+            continue;
+        refuseExtras(*command);
+    }
+    if (composeCommand->parsed())
+        return cli::compose(compose);
+    if (readCommand->parsed())
+        return cli::read(readPath, json);
+    if (checkCommand->parsed())
+        return cli::check(checkPath);
+    throw UsageError{"no command given (compose, read or check)"};
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    keepLargeBlocksOnTheHeap();
-    const std::string command = argc > 1 ? argv[1] : "";
+    cli::os::prepare();
     try {
-        Arguments args(argc, argv, 2);
-        if (command == "compose")
-            return runCompose(args);
-        if (command == "read")
-            return runRead(args, false);
-        if (command == "check")
-            return runRead(args, true);
-        if (command == "help" || command == "--help" || command == "-h") {
-            cli::writeStandardOutput(kUsage);
-            return cli::Ok;
-        }
-        if (command == "--version") {
-            cli::writeStandardOutput("bunzora-cli " BUNZORA_VERSION "\n");
-            return cli::Ok;
-        }
-        throw UsageError{
-            command.empty()
-                ? QStringLiteral("no command given")
-                : QStringLiteral("unknown command %1").arg(QString::fromLocal8Bit(command.c_str()))};
+        return run(argc, argv);
     } catch (const UsageError& e) {
-        cli::printError(QStringLiteral("bunzora-cli: ") + e.message);
-        cli::printError(QString::fromLatin1(kUsage).trimmed());
+        cli::printError(e.message);
+        cli::printLine(kTryHelp);
         return cli::Usage;
     } catch (const cli::Failure& f) {
-        cli::printError(f.message);
+        for (const std::string& line : f.lines)
+            cli::printError(line);
         return f.exit;
+    } catch (const cli::os::WriteError& e) {
+        cli::printError(std::string("standard output: Write error. ") + e.what() + ".");
+        return cli::CannotWrite;
+    } catch (const std::bad_alloc&) {
+        cli::printError("out of memory");
+        return cli::OutOfMemory;
+    } catch (const std::length_error&) {
+        cli::printError("out of memory");
+        return cli::OutOfMemory;
+    } catch (const std::exception& e) {
+        cli::printError(std::string("internal error: ") + e.what());
+        return cli::OutOfMemory;
+    } catch (...) {
+        cli::printError("internal error");
+        return cli::OutOfMemory;
     }
 }

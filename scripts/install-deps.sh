@@ -14,6 +14,7 @@ program_packages=(
   build-essential cmake pkg-config
   qt6-base-dev libgl-dev
   libjpeg62-turbo-dev
+  libcli11-dev nlohmann-json3-dev
   fonts-ipafont-gothic
   qt6-qpa-plugins
   qt6-translations-l10n

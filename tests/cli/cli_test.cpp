@@ -39,11 +39,18 @@ const std::array<QString, 9> kValues = {
     QStringLiteral("テキスト整形"), QStringLiteral("Windows 95/98"), QStringLiteral("2001/04/01"),
     QStringLiteral("LHA"),          QStringLiteral("フリーソフト"),  QStringLiteral("C++Builder 5")};
 
+// The option of each field: its key, but --software-version for version
+// (--version is the program's).
+QString optionOf(std::size_t field)
+{
+    return field == 1 ? QStringLiteral("--software-version") : QStringLiteral("--") + kKeys[field];
+}
+
 QStringList allFieldOptions()
 {
     QStringList args;
     for (std::size_t i = 0; i < 9; ++i)
-        args << QStringLiteral("--") + kKeys[i] << kValues[i];
+        args << optionOf(i) << kValues[i];
     return args;
 }
 std::string allHeaderLines()
@@ -114,6 +121,13 @@ private slots:
     void check();
     void usage_data();
     void usage();
+    void standardStreams();
+    void missingFileSameExitEverywhere();
+    void badInputListedBriefly();
+    void inputsTooLarge();
+    void outOfMemoryIsAnExitCode();
+    void fileNamesThatAreNotUtf8();
+    void symbolicLinkLoop();
 };
 
 // ---- compose ----------------------------------------------------------------
@@ -169,7 +183,7 @@ void CliTest::composeWritesTheFormat_data()
         << Files{} << QByteArray() << bytes(label(1) + "a?b?" + lf + kSep + lf + lf + kSig + lf);
     QTest::newRow("JSON values; an option wins over the file")
         << QStringList{QStringLiteral("--fields-json"), QStringLiteral("{f.json}"),
-                       QStringLiteral("--version=2.0")}
+                       QStringLiteral("--software-version=2.0")}
         << Files{{QStringLiteral("f.json"),
                   R"({"name": "Tool", "version": "1.0", "kind": "\u30d5\u30ea\u30fc", "explanation": "x\ny"})"}}
         << QByteArray()
@@ -264,7 +278,8 @@ void CliTest::composeWarnsAboutLongValues()
     const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--kind"), value});
     QCOMPARE(r.exit, 0);
     QCOMPARE(r.out, label(8) + sjis::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
-    QVERIFY2(r.err.contains(QStringLiteral("warning: kind (--kind) is 48 bytes")), qPrintable(r.err));
+    QCOMPARE(r.err, QStringLiteral("bunzora-cli: --kind: warning: 48 bytes in Shift-JIS, more than the 46 a field "
+                                   "takes when typed; it is written whole\n"));
     // 46 bytes exactly: no warning.
     const CliRun fits =
         runCli({QStringLiteral("compose"), QStringLiteral("--kind"), QString(23, QChar(0x3042))});
@@ -284,27 +299,39 @@ void CliTest::badInputWritesNothing_data()
     const QString expl = QStringLiteral("--explanation");
     QTest::newRow("line break in an option")
         << QStringList{QStringLiteral("--name"), QStringLiteral("a\nb")} << Files{} << 6
-        << QStringList{QStringLiteral("name (--name): line 1, column 2: a line break")};
+        << QStringList{QStringLiteral("bunzora-cli: --name: line 1, column 2: a line break")};
     QTest::newRow("line break in a JSON value")
         << QStringList{json, QStringLiteral("{f.json}")}
         << Files{{QStringLiteral("f.json"), R"({"kind": "ab\r"})"}} << 6
-        << QStringList{QStringLiteral("f.json): line 1, column 3: a line break")};
+        << QStringList{QStringLiteral("f.json: kind: line 1, column 3: a line break")};
     QTest::newRow("escaped LF byte in a field") << QStringList{json, QStringLiteral("{f.json}")}
                                                 << Files{{QStringLiteral("f.json"), R"({"kind": "\uf70a"})"}}
                                                 << 6 << QStringList{QStringLiteral("a line break")};
+    QTest::newRow("escaped lead byte that pairs with the next character")
+        << QStringList{json, QStringLiteral("{f.json}")}
+        << Files{{QStringLiteral("f.json"), R"({"name": "ab\uf781@"})"}} << 6
+        << QStringList{QStringLiteral("f.json: name: line 1, column 3: U+F781 stands for the byte 0x81, which "
+                                      "reads back with the next byte (0x40) as U+3000")};
+    QTest::newRow("escaped byte that is a character of its own, and an escaped LF")
+        << QStringList{expl, QStringLiteral("{e.txt}")}
+        << Files{{QStringLiteral("e.txt"), QByteArray("a\n\uF7A1\uF70A")}} << 6
+        << QStringList{QStringLiteral("e.txt: line 2, column 1: U+F7A1 stands for the byte 0xA1, which reads "
+                                      "back as U+FF61 \"｡\""),
+                       QStringLiteral("e.txt: line 2, column 2: U+F70A stands for the byte 0x0A, which reads "
+                                      "back as a line break")};
     QTest::newRow("characters without a code, each listed")
         << QStringList{QStringLiteral("--name"), QStringLiteral("a😀"), expl, QStringLiteral("{e.txt}")}
         << Files{{QStringLiteral("e.txt"), "ok\r\nab\xC3\xA9 \xE2\x82\xAC\n"}} << 6
-        << QStringList{QStringLiteral("name (--name): line 1, column 2: U+1F600 \"😀\" has no Shift-JIS code"),
-                       QStringLiteral("e.txt): line 2, column 3: U+00E9 \"é\" has no Shift-JIS code"),
-                       QStringLiteral("e.txt): line 2, column 5: U+20AC \"€\" has no Shift-JIS code")};
+        << QStringList{QStringLiteral("bunzora-cli: --name: line 1, column 2: U+1F600 \"😀\" has no Shift-JIS code"),
+                       QStringLiteral("e.txt: line 2, column 3: U+00E9 \"é\" has no Shift-JIS code"),
+                       QStringLiteral("e.txt: line 2, column 5: U+20AC \"€\" has no Shift-JIS code")};
     QTest::newRow("NUL in a JSON value")
         << QStringList{json, QStringLiteral("{f.json}")}
         << Files{{QStringLiteral("f.json"), R"({"explanation": "a\u0000"})"}} << 6
         << QStringList{QStringLiteral("line 1, column 2: U+0000 (NUL)")};
     QTest::newRow("explanation file missing")
         << QStringList{expl, QStringLiteral("{none.txt}")} << Files{} << 3
-        << QStringList{QStringLiteral("none.txt\". The file does not exist.")};
+        << QStringList{QStringLiteral("none.txt: Cannot open file. The file does not exist.")};
     QTest::newRow("JSON file missing") << QStringList{json, QStringLiteral("{none.json}")} << Files{} << 3
                                        << QStringList{QStringLiteral("Cannot open file")};
     QTest::newRow("explanation is a folder") << QStringList{expl, QStringLiteral("{}")} << Files{} << 3
@@ -335,7 +362,7 @@ void CliTest::badInputWritesNothing_data()
         << QStringList{QStringLiteral("--name"), QStringLiteral("x"), QStringLiteral("-o"),
                        QStringLiteral("{}")}
         << Files{} << 7
-        << QStringList{QStringLiteral("Cannot create file"), QStringLiteral("It is a folder.")};
+        << QStringList{QStringLiteral(": Cannot create file. It is a folder.")};
     QTest::newRow("output in a missing folder")
         << QStringList{QStringLiteral("-o"), QStringLiteral("{no/Readme.txt}")} << Files{} << 7
         << QStringList{QStringLiteral("Cannot create file")};
@@ -388,14 +415,16 @@ void CliTest::readRefusals_data()
     QTest::addColumn<int>("exit");
     QTest::addColumn<QString>("message");  // %1 stands for the path
 
-    const QString notSigned = QStringLiteral("%1\nはBunzoraで作成されたものではありません。");
+    // The open command's box texts, after "bunzora-cli: PATH: " (%1 is the
+    // path): the path starts the line instead of standing in the text.
+    const QString notSigned = QStringLiteral("bunzora-cli: %1: はBunzoraで作成されたものではありません。");
+    const QString listIndex = QStringLiteral("bunzora-cli: %1: List index out of bounds (%2)");
     QTest::newRow("missing") << QByteArray() << true << 3
-                             << QStringLiteral("Cannot open file \"%1\". The file does not exist.");
-    QTest::newRow("empty") << QByteArray() << false << 10 << QStringLiteral("List index out of bounds (-1)");
+                             << QStringLiteral("bunzora-cli: %1: Cannot open file. The file does not exist.");
+    QTest::newRow("empty") << QByteArray() << false << 10 << listIndex.arg(QStringLiteral("%1"), "-1");
     QTest::newRow("line breaks only")
-        << QByteArray("\r\n\n\r") << false << 10 << QStringLiteral("List index out of bounds (-1)");
-    QTest::newRow("NUL first") << bytes("\0"s + kSig) << false << 10
-                               << QStringLiteral("List index out of bounds (-1)");
+        << QByteArray("\r\n\n\r") << false << 10 << listIndex.arg(QStringLiteral("%1"), "-1");
+    QTest::newRow("NUL first") << bytes("\0"s + kSig) << false << 10 << listIndex.arg(QStringLiteral("%1"), "-1");
     QTest::newRow("not signed") << QByteArray("abc\r\n") << false << 11 << notSigned;
     QTest::newRow("blank after the signature")
         << bytes(kSep + "\r\n" + kSig + " \r\n") << false << 11 << notSigned;
@@ -403,9 +432,9 @@ void CliTest::readRefusals_data()
                                      << notSigned;
     QTest::newRow("nine lines, no separator")
         << bytes("a\r\na\r\na\r\na\r\na\r\na\r\na\r\na\r\n"s + kSig) << false << 12
-        << QStringLiteral("List index out of bounds (10)");
+        << listIndex.arg(QStringLiteral("%1"), "10");
     QTest::newRow("three lines") << bytes("x\r\n" + kSep + "\r\n" + kSig) << false << 12
-                                 << QStringLiteral("List index out of bounds (3)");
+                                 << listIndex.arg(QStringLiteral("%1"), "3");
 }
 
 void CliTest::readRefusals()
@@ -423,6 +452,13 @@ void CliTest::readRefusals()
         QCOMPARE(r.exit, exit);
         QCOMPARE(r.out, std::string());
         QCOMPARE(r.err, QString(message).replace(QStringLiteral("%1"), path) + QStringLiteral("\n"));
+    }
+    if (!missing) {
+        // The same bytes on standard input: the same refusal and exit code.
+        const CliRun r = runCli({QStringLiteral("read"), QStringLiteral("-")}, content);
+        QCOMPARE(r.exit, exit);
+        QCOMPARE(r.err, QString(message).replace(QStringLiteral("%1"), QStringLiteral("standard input")) +
+                     QStringLiteral("\n"));
     }
 }
 
@@ -567,30 +603,190 @@ void CliTest::usage_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exit");
-    QTest::newRow("no command") << QStringList{} << 2;
-    QTest::newRow("unknown command") << QStringList{QStringLiteral("make")} << 2;
+    QTest::addColumn<QString>("text");  // in standard output (exit 0) or in the error's one line
+    QTest::newRow("no command") << QStringList{} << 2 << QStringLiteral("no command given");
+    QTest::newRow("unknown command") << QStringList{QStringLiteral("make")} << 2
+                                     << QStringLiteral("unknown command make");
     QTest::newRow("unknown option") << QStringList{QStringLiteral("compose"), QStringLiteral("--title"),
                                                    QStringLiteral("x")}
-                                    << 2;
+                                    << 2 << QStringLiteral("unknown option --title for compose");
+    QTest::newRow("--version is the program's, not the field's")
+        << QStringList{QStringLiteral("compose"), QStringLiteral("--version"), QStringLiteral("1.0")} << 2
+        << QStringLiteral("the version field is --software-version");
     QTest::newRow("option without its value")
-        << QStringList{QStringLiteral("compose"), QStringLiteral("--name")} << 2;
+        << QStringList{QStringLiteral("compose"), QStringLiteral("--name")} << 2
+        << QStringLiteral("--name needs a value");
     QTest::newRow("read without a file")
-        << QStringList{QStringLiteral("read"), QStringLiteral("--json")} << 2;
+        << QStringList{QStringLiteral("read"), QStringLiteral("--json")} << 2
+        << QStringLiteral("read needs a FILE");
     QTest::newRow("check with two files")
-        << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2;
-    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
+        << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2
+        << QStringLiteral("unexpected argument b for check");
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("compose");
+    for (const char* command : {"compose", "read", "check"})
+        QTest::newRow(qPrintable(QStringLiteral("%1 --help").arg(QLatin1String(command))))
+            << QStringList{QLatin1String(command), QStringLiteral("--help")} << 0
+            << QStringLiteral("bunzora-cli %1 ").arg(QLatin1String(command));
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("bunzora-cli 1.");
 }
 
 void CliTest::usage()
 {
     QFETCH(QStringList, args);
     QFETCH(int, exit);
+    QFETCH(QString, text);
     const CliRun r = runCli(args);
     QCOMPARE(r.exit, exit);
-    if (exit == 0)
-        QVERIFY(QByteArray::fromStdString(r.out).contains("bunzora-cli compose"));
-    else
-        QVERIFY(r.err.contains(QStringLiteral("Usage:")));
+    if (exit == 0) {
+        const QString out = QString::fromUtf8(bytes(r.out));
+        QVERIFY2(out.contains(text), qPrintable(out));
+        if (args.last() == QStringLiteral("--help"))
+            QVERIFY2(out.trimmed().endsWith(QStringLiteral("keys, messages and exit codes.")) &&
+                         out.contains(QStringLiteral("bunzora-cli(1)")),
+                     qPrintable(out));
+        return;
+    }
+    // One line saying what is wrong, and where to look.
+    const QStringList lines = r.err.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("bunzora-cli: ")) && lines[0].contains(text), qPrintable(r.err));
+    QCOMPARE(lines[1], QStringLiteral("Try 'bunzora-cli --help'."));
+    QCOMPARE(r.out, std::string());
+}
+
+// ---- standard streams, files and hostile input --------------------------------
+
+void CliTest::standardStreams()
+{
+    // JSON in on standard input, the readme out on standard output (-o -),
+    // then read - and check - on those bytes.
+    const QByteArray json = R"({"name": "Tool", "explanation": "abc"})";
+    const CliRun composed = runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"), QStringLiteral("-"),
+                                    QStringLiteral("-o"), QStringLiteral("-")},
+                                   json);
+    QCOMPARE(composed.exit, 0);
+    QCOMPARE(composed.out, label(1) + "Tool\r\n" + kSep + "\r\nabc\r\n\r\n" + kSig);
+    const CliRun read = runCli({QStringLiteral("read"), QStringLiteral("-"), QStringLiteral("--json")},
+                               bytes(composed.out));
+    QCOMPARE(read.exit, 0);
+    QVERIFY2(read.out.starts_with("{\n  \"name\": \"Tool\",\n"), read.out.c_str());
+    QCOMPARE(runCli({QStringLiteral("check"), QStringLiteral("-")}, bytes(composed.out)).exit, 0);
+    const CliRun bad = runCli({QStringLiteral("check"), QStringLiteral("-")}, "abc\n");
+    QCOMPARE(bad.exit, 1);
+    QVERIFY2(bad.out.starts_with("standard input: "), bad.out.c_str());
+
+    // Standard input is read once.
+    const CliRun twice = runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"), QStringLiteral("-"),
+                                 QStringLiteral("--explanation"), QStringLiteral("-")},
+                                json);
+    QCOMPARE(twice.exit, 2);
+}
+
+void CliTest::missingFileSameExitEverywhere()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.txt"));
+    const QString message = QStringLiteral("bunzora-cli: %1: Cannot open file. The file does not exist.\n").arg(missing);
+    for (const QStringList& args : {QStringList{QStringLiteral("compose"), QStringLiteral("--explanation"), missing},
+                                    QStringList{QStringLiteral("compose"), QStringLiteral("--fields-json"), missing},
+                                    QStringList{QStringLiteral("read"), missing},
+                                    QStringList{QStringLiteral("check"), missing}}) {
+        const CliRun r = runCli(args);
+        QCOMPARE(r.exit, 3);
+        QCOMPARE(r.err, message);
+        QCOMPARE(r.out, std::string());
+    }
+}
+
+void CliTest::badInputListedBriefly()
+{
+    // A megabyte of NULs: twenty lines, then the count of the rest.
+    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), QStringLiteral("-")},
+                            QByteArray(1 << 20, '\0'));
+    QCOMPARE(r.exit, 6);
+    QCOMPARE(r.out, std::string());
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 21);
+    QCOMPARE(lines[0], QStringLiteral("bunzora-cli: standard input: line 1, column 1: U+0000 (NUL) would end the "
+                                      "readme text where it is read"));
+    QCOMPARE(lines[20], QStringLiteral("bunzora-cli: and %1 more problem(s) not listed").arg((1 << 20) - 20));
+}
+
+void CliTest::inputsTooLarge()
+{
+    // Over 64 MiB: refused before it is read (a sparse file costs no disk),
+    // or once that much has come from standard input.
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("big.txt"));
+    {
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize((qint64(64) << 20) + 1));
+    }
+    const QString message = QStringLiteral("bunzora-cli: %1: larger than 64 MiB, the most bunzora-cli reads\n");
+    for (const QStringList& args : {QStringList{QStringLiteral("read"), big},
+                                    QStringList{QStringLiteral("compose"), QStringLiteral("--explanation"), big}}) {
+        const CliRun r = runCli(args);
+        QCOMPARE(r.exit, 8);
+        QCOMPARE(r.err, message.arg(big));
+    }
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("head -c 67108865 /dev/zero | \"$0\" check -"),
+                                        QStringLiteral(BUNZORA_CLI)});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 8);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), message.arg(QStringLiteral("standard input")));
+}
+
+void CliTest::outOfMemoryIsAnExitCode()
+{
+#if defined(BUNZORA_SANITIZE)
+    QSKIP("the sanitizers reserve more address space than the limit this test sets");
+#endif
+    // 60 MB of text with the address space limited to 250 MB: the file is read, and then
+    // the system gives no more memory, and the program says so with its exit code.
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("e.txt"));
+    writeFile(text, std::string(60 << 20, 'a'));
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 250000; exec \"$0\" compose --explanation \"$1\""),
+                                        QStringLiteral(BUNZORA_CLI), text});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 9);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QStringLiteral("bunzora-cli: out of memory\n"));
+}
+
+void CliTest::fileNamesThatAreNotUtf8()
+{
+    // A Shift-JIS name (83 41 is ア) works in compose -o, read and check, and
+    // messages show its bytes that are not UTF-8 as \xNN.
+    QTemporaryDir dir;
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("n=$(printf '\\203A.txt'); \"$0\" compose --name Tool -o \"$n\" && \"$0\" check \"$n\" && "
+                            "\"$0\" read \"$n\" && \"$0\" read \"$(printf 'x\\203')\""),
+             QStringLiteral(BUNZORA_CLI)});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 3);
+    QVERIFY(p.readAllStandardOutput().startsWith("name: Tool\n"));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("bunzora-cli: x\\x83: Cannot open file. The file does not exist.\n"));
+}
+
+void CliTest::symbolicLinkLoop()
+{
+    QTemporaryDir dir;
+    const QString loop = dir.filePath(QStringLiteral("loop.txt"));
+    QVERIFY(QFile::link(loop, loop));
+    for (const QString& command : {QStringLiteral("read"), QStringLiteral("check")}) {
+        const CliRun r = runCli({command, loop});
+        QCOMPARE(r.exit, 3);
+        QCOMPARE(r.err, QStringLiteral("bunzora-cli: %1: Cannot open file. Too many levels of symbolic links.\n")
+                            .arg(loop));
+    }
 }
 
 QTEST_GUILESS_MAIN(CliTest)

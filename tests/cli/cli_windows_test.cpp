@@ -119,10 +119,15 @@ void CliWindowsTest::sameBytesAsTheWindows()
         WindowsFixture::open(file);
         const CliRun read = runCli({QStringLiteral("read"), file, QStringLiteral("--json")});
         if (!fx->boxes.empty()) {
-            // Refused: read refuses it too, with the box's message.
+            // Refused: read refuses it too, with the box's message after
+            // "bunzora-cli: FILE: " (where the box names the file on a line
+            // of its own, the name starts the CLI's line instead).
             ++refused;
             QVERIFY2(read.exit >= 10 && read.exit <= 12, qPrintable(c.name));
-            QCOMPARE(read.err, fx->boxes.front().text + QStringLiteral("\n"));
+            QString box = fx->boxes.front().text;
+            if (box.startsWith(file + QStringLiteral("\n")))
+                box.remove(0, file.size() + 1);
+            QCOMPARE(read.err, QStringLiteral("bunzora-cli: %1: %2\n").arg(file, box));
             QCOMPARE(read.out, std::string());
             continue;
         }

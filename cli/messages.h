@@ -1,0 +1,58 @@
+// How bunzora-cli says what went wrong: every line on standard error is
+// "bunzora-cli: FILE: what", or "bunzora-cli: what" when no file is meant.
+// A command ends by throwing Failure; main prints it and exits with its code.
+#pragma once
+
+#include "exitcodes.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+inline constexpr std::string_view kProgram = "bunzora-cli";
+
+// A list of problems found in the input, kept short: at most kShown lines,
+// then one line with the count of the rest, so that no input, however bad,
+// fills standard error or memory.
+class Problems {
+public:
+    static constexpr std::size_t kShown = 20;
+
+    void add(std::string line)
+    {
+        if (lines_.size() < kShown)
+            lines_.push_back(std::move(line));
+        ++count_;
+    }
+    std::size_t count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // The lines to print: the first kShown problems, and the count of the rest.
+    std::vector<std::string> lines() const;
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t count_ = 0;
+};
+
+// Ends a command: the exit code and the lines for standard error, each
+// without the program's name (printError adds it).
+struct Failure {
+    Exit exit;
+    std::vector<std::string> lines;
+
+    Failure(Exit exit, std::string line) : exit(exit), lines{std::move(line)} { }
+    Failure(Exit exit, const Problems& problems) : exit(exit), lines(problems.lines()) { }
+};
+
+// "NAME: what", the shape of every message about a file or a value.
+std::string about(std::string_view name, std::string_view what);
+
+// Prints "bunzora-cli: " + line and a line break on standard error.
+void printError(std::string_view line) noexcept;
+// Prints line and a line break on standard error.
+void printLine(std::string_view line) noexcept;
+
+}  // namespace cli

@@ -1,0 +1,39 @@
+// The few calls bunzora-cli makes to the operating system itself (files go
+// through the core), behind one small interface: os_posix.cpp is the half for
+// Linux and other POSIX systems; a half for Windows sits beside it with the
+// same functions. Paths are the bytes the command line gave.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace cli::os {
+
+// Sets the process up before anything else runs: a closed pipe on standard
+// output is a write error (exit code 7), not a signal that ends the program.
+void prepare();
+
+// The size of the file at path as the system tells it (following symbolic
+// links), or nothing when it cannot tell: the open command then says why.
+std::optional<std::uintmax_t> fileSize(const std::string& path);
+
+// Every byte of standard input, at most limit bytes: more throws
+// InputTooLarge, a read error ReadError with the system's reason.
+struct InputTooLarge { };
+struct ReadError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+std::string readStandardInput(std::size_t limit);
+
+// Writes all the bytes; throws WriteError with the system's reason.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+void writeStandardOutput(std::string_view bytes);
+void writeStandardError(std::string_view bytes);
+
+}  // namespace cli::os

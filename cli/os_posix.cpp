@@ -1,0 +1,93 @@
+// The POSIX half of os.h.
+#include "os.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <csignal>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cli::os {
+namespace {
+
+void writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw WriteError(std::strerror(errno));
+        }
+        bytes.remove_prefix(std::size_t(n));
+    }
+}
+
+}  // namespace
+
+void prepare()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__)
+    // A command works on a few buffers the size of the text, one after the
+    // other. Fresh memory is faulted in a page at a time, which for a text of
+    // a megabyte costs more than the work on it; so large blocks come from
+    // the heap, where a block freed is used again by the next one, instead
+    // of mappings of their own.
+    constexpr int kLarge = 256 << 20;
+    mallopt(M_MMAP_THRESHOLD, kLarge);
+    mallopt(M_TRIM_THRESHOLD, kLarge);
+#endif
+}
+
+std::optional<std::uintmax_t> fileSize(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return std::uintmax_t(st.st_size);
+}
+
+std::string readStandardInput(std::size_t limit)
+{
+    std::string bytes;
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (done > limit)
+                throw InputTooLarge{};
+            bytes.resize(std::min(limit + 1, std::max<std::size_t>(2 * done, 65536)));
+        }
+        const ssize_t n = ::read(STDIN_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ReadError(std::strerror(errno));
+        }
+        done += std::size_t(n);
+    }
+    if (done > limit)
+        throw InputTooLarge{};
+    bytes.resize(done);
+    return bytes;
+}
+
+void writeStandardOutput(std::string_view bytes)
+{
+    writeAll(STDOUT_FILENO, bytes);
+}
+
+void writeStandardError(std::string_view bytes)
+{
+    writeAll(STDERR_FILENO, bytes);
+}
+
+}  // namespace cli::os

@@ -1,0 +1,250 @@
+#include "text.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace cli {
+namespace {
+
+// The length of the sequence that lead byte b starts, and the range of its
+// second byte, which rules out overlong forms, surrogates and code points
+// above U+10FFFF; length 0 for a byte that starts none.
+struct Lead {
+    int length;
+    unsigned char low, high;
+};
+
+Lead leadOf(unsigned char b)
+{
+    if (b < 0x80)
+        return {1, 0, 0};
+    if (b >= 0xC2 && b <= 0xDF)
+        return {2, 0x80, 0xBF};
+    if (b == 0xE0)
+        return {3, 0xA0, 0xBF};
+    if (b == 0xED)
+        return {3, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF)
+        return {3, 0x80, 0xBF};
+    if (b == 0xF0)
+        return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3)
+        return {4, 0x80, 0xBF};
+    if (b == 0xF4)
+        return {4, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+void appendUnit(std::u16string& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out += char16_t(c);
+    } else {
+        c -= 0x10000;
+        out += char16_t(0xD800 + (c >> 10));
+        out += char16_t(0xDC00 + (c & 0x3FF));
+    }
+}
+
+// Decodes the sequence at p[i] (its lead already known to start one of
+// lead.length bytes). Returns the code point, or sets error.
+std::optional<Utf8Error> decodeOne(const unsigned char* p, std::size_t n, std::size_t i, char32_t& c)
+{
+    const Lead lead = leadOf(p[i]);
+    if (lead.length == 0)
+        return Utf8Error{i, false};
+    c = lead.length == 1 ? p[i] : lead.length == 2 ? (p[i] & 0x1F) : lead.length == 3 ? (p[i] & 0x0F) : (p[i] & 0x07);
+    for (int k = 1; k < lead.length; ++k) {
+        if (i + std::size_t(k) >= n)
+            return Utf8Error{n, true};
+        const unsigned char t = p[i + std::size_t(k)];
+        const unsigned char low = k == 1 ? lead.low : 0x80;
+        const unsigned char high = k == 1 ? lead.high : 0xBF;
+        if (t < low || t > high)
+            return Utf8Error{i, false};
+        c = (c << 6) | (t & 0x3F);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Utf8Error> appendUtf16Plainly(std::string_view utf8, std::u16string& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t c = 0;
+        if (auto error = decodeOne(p, utf8.size(), i, c))
+            return error;
+        appendUnit(out, c);
+        i += std::size_t(leadOf(p[i]).length);
+    }
+    return std::nullopt;
+}
+
+std::optional<Utf8Error> checkUtf8(std::string_view utf8)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        if (auto error = decodeOne(p, n, i, c))
+            return error;
+        i += std::size_t(leadOf(p[i]).length);
+    }
+    return std::nullopt;
+}
+
+std::optional<Utf8Error> appendUtf16(std::string_view utf8, std::u16string& out)
+{
+    // One unit per byte at most: sized once, then written through a pointer.
+    const std::size_t start = out.size();
+    out.resize(start + utf8.size());
+    char16_t* w = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t block;
+            std::memcpy(&block, p + i, 8);
+            if (block & 0x8080808080808080ull)
+                break;
+            for (int k = 0; k < 8; ++k)
+                w[k] = p[i + std::size_t(k)];
+            w += 8;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        if (p[i] < 0x80) {
+            *w++ = p[i++];
+            continue;
+        }
+        char32_t c = 0;
+        if (auto error = decodeOne(p, n, i, c)) {
+            out.resize(std::size_t(w - out.data()));
+            return error;
+        }
+        if (c < 0x10000) {
+            *w++ = char16_t(c);
+        } else {
+            c -= 0x10000;
+            *w++ = char16_t(0xD800 + (c >> 10));
+            *w++ = char16_t(0xDC00 + (c & 0x3FF));
+        }
+        i += std::size_t(leadOf(p[i]).length);
+    }
+    out.resize(std::size_t(w - out.data()));
+    return std::nullopt;
+}
+
+std::size_t wholeSequences(std::string_view bytes)
+{
+    const std::size_t size = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+        const auto b = static_cast<unsigned char>(bytes[size - back]);
+        if ((b & 0xC0) == 0x80)
+            continue;  // a trail byte: look further back for its lead
+        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+std::string placeOf(std::string_view utf8, std::size_t offset)
+{
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i < offset && i < utf8.size(); ++i) {
+        const char b = utf8[i];
+        if (b == '\n' || (b == '\r' && (i + 1 >= utf8.size() || utf8[i + 1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if (b != '\r' && (static_cast<unsigned char>(b) & 0xC0) != 0x80) {
+            ++column;  // a character starts here
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+std::string notUtf8(std::string_view utf8, const Utf8Error& error)
+{
+    if (error.truncated) {
+        const std::string place = placeOf(utf8, utf8.size());
+        return "not UTF-8 text: " + place.substr(0, place.find(',')) + " ends inside a character";
+    }
+    static const char* const hex = "0123456789abcdef";
+    const auto byte = static_cast<unsigned char>(utf8[error.offset]);
+    return "not UTF-8 text: " + placeOf(utf8, error.offset) + " (byte 0x" + hex[byte >> 4] + hex[byte & 0xF] + ")";
+}
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+std::string toUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) {
+            out += char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string describe(char32_t c)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string s = "U+";
+    int digits = c > 0xFFFF ? (c > 0xFFFFF ? 6 : 5) : 4;
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        s += hex[(c >> shift) & 0xF];
+    // Shown as itself only where it prints: no control or format
+    // character, no surrogate, private-use character or noncharacter.
+    const bool prints = c > 0x20 && !(c >= 0x7F && c <= 0xA0) && c != 0xAD && !(c >= 0x2000 && c <= 0x200F) &&
+        !(c >= 0x2028 && c <= 0x202F) && !(c >= 0x205F && c <= 0x206F) &&
+        !(c >= 0xD800 && c <= 0xF8FF) && c != 0xFEFF && !(c >= 0xFFF0 && c <= 0xFFFF) && (c & 0xFFFE) != 0xFFFE &&
+        !(c >= 0xFDD0 && c <= 0xFDEF) && c < 0xE0000;
+    if (prints) {
+        s += " \"";
+        appendUtf8(s, c);
+        s += '"';
+    }
+    return s;
+}
+
+}  // namespace cli
