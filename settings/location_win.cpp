@@ -6,7 +6,6 @@
 #ifdef _WIN32
 
 #include "location.h"
-#include "profile.h"
 #include "utf16_win.h"
 
 #include <windows.h>
@@ -53,6 +52,17 @@ std::string userFolder(const std::string& value)
     if (value.size() >= 2 && isSeparator(value[0]) && isSeparator(value[1]))
         return withoutTrailingSeparators(value);
     return {};
+}
+
+// The executable's path with its extension replaced by ".ini", the rule of
+// profile::settingsPathFor (profile.cpp is not part of the Windows build).
+std::string besideProgram(const std::string& exePath)
+{
+    const std::size_t sep = exePath.find_last_of("\\/:");
+    const std::size_t dot = exePath.rfind('.');
+    if (dot != std::string::npos && (sep == std::string::npos || dot > sep))
+        return exePath.substr(0, dot) + ".ini";
+    return exePath + ".ini";
 }
 
 }  // namespace
@@ -109,7 +119,7 @@ bool writable(const std::string& path)
 
 std::string settingsFile(const std::string& exePath, const Environment& env)
 {
-    const std::string beside = profile::settingsPathFor(exePath);
+    const std::string beside = besideProgram(exePath);
     if (writable(programFolder(exePath)) || (attributesOf(beside) != INVALID_FILE_ATTRIBUTES && writable(beside)))
         return beside;
     std::string base = userFolder(env.appData);

@@ -36,12 +36,42 @@ namespace safefile {
 namespace {
 
 // The message of a save that failed because another program holds the file.
-// The start of the message of a save refused because no copy of the old
-// content could be made; the system's reason follows.
-constexpr const char* kNoCopy =
-    "The file was left unchanged, because no copy of its old content could be made before writing it in place";
 constexpr const char* kInUse =
     "The file is in use by another program, which does not let it be replaced; close it there and save again";
+
+// The fault injection of safefile.h's faults: every call below that the
+// system can refuse first asks step(); a step chosen to fail sets the error
+// and refuses.
+long stepsTaken_ = 0;
+long failAt_ = -1;
+DWORD failWith_ = 0;
+
+bool step()
+{
+    const long n = stepsTaken_++;
+    if (n == failAt_) {
+        SetLastError(failWith_);
+        return false;
+    }
+    return true;
+}
+
+DWORD windowsErrorOf(int err)
+{
+    switch (err) {
+    case ENOSPC:
+        return ERROR_DISK_FULL;
+    case EACCES:
+    case EPERM:
+        return ERROR_ACCESS_DENIED;
+    case EBUSY:
+        return ERROR_SHARING_VIOLATION;
+    case ENOENT:
+        return ERROR_PATH_NOT_FOUND;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}
 
 [[noreturn]] void fail(Failure::Stage stage, DWORD error, std::string backup = {})
 {
@@ -99,7 +129,7 @@ bool writeAll(HANDLE h, std::string_view data)
     while (!data.empty()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
         DWORD put = 0;
-        if (!WriteFile(h, data.data(), chunk, &put, nullptr))
+        if (!step() || !WriteFile(h, data.data(), chunk, &put, nullptr))
             return false;
         if (put == 0) {
             SetLastError(ERROR_DISK_FULL);
@@ -165,10 +195,12 @@ Stamp stampOfPath(const std::wstring& path)
 // False with the system's error set; a partial file is removed.
 bool writeNewFile(const std::wstring& path, std::string_view data)
 {
+    if (!step())
+        return false;
     win::Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid())
         return false;
-    if (!writeAll(h.get(), data) || !FlushFileBuffers(h.get())) {
+    if (!writeAll(h.get(), data) || !step() || !FlushFileBuffers(h.get())) {
         const DWORD error = GetLastError();
         h.close();
         DeleteFileW(path.c_str());
@@ -194,7 +226,7 @@ std::wstring makeBackupIn(const std::wstring& folder, const std::wstring& cut, s
     const std::wstring backup = folder + L"\\" + cut + L"." + hex + L".bak";
     if (!writeNewFile(temporary, old))
         return {};
-    if (!MoveFileExW(temporary.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!step() || !MoveFileExW(temporary.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
         SetLastError(error);
@@ -229,14 +261,14 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     if (backup.empty()) {
         const DWORD error = GetLastError();
         throw Failure(Failure::Stage::Create, win::errnoOf(error),
-                      std::string(kNoCopy) + ": " + win::systemMessage(error));
+                      std::string(kNoBackup) + ": " + win::systemMessage(error));
     }
     const std::string backupName = win::toUtf8(backup);
 
     LARGE_INTEGER length{};
     length.QuadPart = static_cast<LONGLONG>(std::max(data.size(), old.size()));
     LARGE_INTEGER start{};
-    if (!SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) || !SetEndOfFile(h.get()) ||
+    if (!step() || !SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) || !SetEndOfFile(h.get()) ||
         !SetFilePointerEx(h.get(), start, nullptr, FILE_BEGIN)) {
         // Nothing but the length changed: put it back and drop the copy.
         const DWORD error = GetLastError();
@@ -249,7 +281,7 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     }
     length.QuadPart = static_cast<LONGLONG>(data.size());
     if (!writeAll(h.get(), data) || !SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) ||
-        !SetEndOfFile(h.get()) || !FlushFileBuffers(h.get()))
+        !SetEndOfFile(h.get()) || !step() || !FlushFileBuffers(h.get()))
         failNow(Failure::Stage::Write, backupName);
     const Stamp stamp = stampOfHandle(h.get());
     if (!h.close())
@@ -274,8 +306,8 @@ Stamp replaceByRename(const std::wstring& target, const std::wstring& temporary,
     }
     if (!writeNewFile(temporary, data))
         failNow(Failure::Stage::Create);
-    const BOOL replaced =
-        exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+    const BOOL replaced = !step() ? FALSE
+        : exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                               nullptr)
                : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
@@ -326,7 +358,20 @@ std::string resolveTarget(const std::string& path)
     return path;
 }
 
-Stamp replace(const std::string& path, std::string_view data, bool allowInPlace)
+namespace faults {
+void failStep(long n, int err)
+{
+    stepsTaken_ = 0;
+    failAt_ = n;
+    failWith_ = windowsErrorOf(err);
+}
+long stepsTaken()
+{
+    return stepsTaken_;
+}
+}  // namespace faults
+
+Stamp replace(const std::string& path, std::string_view data, const Options& options)
 {
     const std::wstring target = win::fullPath(win::toWide(path));
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
@@ -349,7 +394,7 @@ Stamp replace(const std::string& path, std::string_view data, bool allowInPlace)
         BY_HANDLE_FILE_INFORMATION info{};
         if (h.valid() && GetFileInformationByHandle(h.get(), &info) && info.nNumberOfLinks > 1) {
             h.close();
-            return writeInPlace(target, data, {});
+            return writeInPlace(target, data, options.backupFolder);
         }
     }
 
@@ -361,8 +406,8 @@ Stamp replace(const std::string& path, std::string_view data, bool allowInPlace)
                                       nullptr));
         if (!probe.valid()) {
             const DWORD error = GetLastError();
-            if (exists && error == ERROR_ACCESS_DENIED && allowInPlace)
-                return writeInPlace(target, data, {});
+            if (exists && error == ERROR_ACCESS_DENIED)
+                return writeInPlace(target, data, options.backupFolder);
             fail(Failure::Stage::Create, error);
         }
         probe.close();
