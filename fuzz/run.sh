@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang as libFuzzer programs, with the libraries
-# they test (readme, sjis, profile) built with the same AddressSanitizer,
+# they test (readme, sjis, profile, bunzora-cli's text and JSON) built with the same AddressSanitizer,
 # UndefinedBehaviorSanitizer and coverage flags, and runs each target for the
 # given number of seconds, two at a time (the machine has two cores).
 #
@@ -10,7 +10,7 @@
 #   --merge   afterwards, add the new inputs that reach new code to the kept
 #             corpus fuzz/corpus/<target>/ (keep it small: review before
 #             committing)
-#   TARGET    read, codec, profile, compose (default: all four)
+#   TARGET    read, codec, profile, compose, cli_json, cli_utf8 (default: all)
 #
 # Environment: BUILD_DIR (default build-fuzz in the repository, ignored by
 # git), JOBS (fuzzers at once, default 2).
@@ -32,7 +32,7 @@ if [[ ${1:-} == --merge ]]; then
   shift
 fi
 targets=("$@")
-((${#targets[@]})) || targets=(read codec profile compose)
+((${#targets[@]})) || targets=(read codec profile compose cli_json cli_utf8)
 build=${BUILD_DIR:-$repo/build-fuzz}
 jobs=${JOBS:-2}
 
