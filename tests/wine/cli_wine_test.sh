@@ -44,31 +44,39 @@ same_as_linux() {
 }
 
 # ---- the worked example of cli/README.md ------------------------------------
-# The blocks of the example: what `read` prints and the bytes of Readme.txt,
-# with the date the example shows replaced by today's.
+# The example's shell sessions are run as they stand, with bunzora-cli being
+# the .exe under Wine; what they print must be what the README shows, and
+# Readme.txt the bytes it shows, with the date of the example replaced by
+# today's.
 today=$(date +%Y/%m/%d)
-example=$(sed -n '/^## A worked example/,$p' "$readme")
-expected_read=$(printf '%s\n' "$example" | sed -n '/^\$ bunzora-cli read Readme.txt$/,/^\$ bunzora-cli check/p' |
-  sed '1d;$d' | sed "s#2024/03/05#$today#")
-printf '%s\n' "$example" | awk '/holds these Shift-JIS bytes/ {f = 1; next} f && /^```/ {n++; next} f && n == 1' |
+sed -n '/^## A worked example/,$p' "$readme" >example.md
+# Each "$ " line (with its continuation lines) a command; the other lines of
+# a block with commands in it, the output expected.
+awk '
+  /^```/ {
+    if (inblock && hascmd) printf "%s", out > "expected.out"
+    inblock = !inblock; hascmd = 0; out = ""; next
+  }
+  !inblock { next }
+  /^\$ / { sub(/^\$ /, ""); cmd = $0; while (cmd ~ /\\$/) { getline; cmd = cmd "\n" $0 }
+           print cmd > "session.sh"; hascmd = 1; next }
+  { out = out $0 "\n" }
+' example.md
+sed -i "s#2024/03/05#$today#" expected.out
+awk '/holds these Shift-JIS bytes/ {f = 1; next} f && /^```/ {n++; next} f && n == 1' example.md |
   sed "s#2024/03/05#$today#" | iconv -f UTF-8 -t CP932 | sed 's/$/\r/' >expected-Readme.txt
+[ -s session.sh ] && [ -s expected.out ] && [ -s expected-Readme.txt ] || fail "example: not found in $readme"
 
-mkdir -p example && cd example
-printf 'テキストを整形します。\n' >notes.txt
-win compose --name Tool --version 1.10 --updated today --explanation notes.txt -o Readme.txt ||
-  fail "example: compose exited $?"
-cmp -s Readme.txt ../expected-Readme.txt || fail "example: Readme.txt is not the README's bytes"
-got_read=$(win read Readme.txt)
-[ "$got_read" = "$expected_read" ] || fail "example: read prints
-$got_read
+mkdir -p example
+bunzora-cli() { "$wine_sh" "$prefix" "$cli_exe" "$@"; }
+export -f bunzora-cli
+export wine_sh prefix cli_exe
+(cd example && bash ../session.sh >../session.out 2>&1)
+cmp -s session.out expected.out || fail "example: the session prints
+$(cat session.out)
 instead of
-$expected_read"
-win check Readme.txt >/dev/null || fail "example: check exited $?"
-win read Readme.txt --json >fields.json || fail "example: read --json exited $?"
-win compose --fields-json fields.json >again.txt || fail "example: compose --fields-json exited $?"
-# The result ends with the signature line: Readme.txt without its last CR LF.
-head -c -2 Readme.txt | cmp -s - again.txt || fail "example: read --json then compose is not Readme.txt less its last CR LF"
-cd ..
+$(cat expected.out)"
+cmp -s example/Readme.txt expected-Readme.txt || fail "example: Readme.txt is not the README's bytes"
 
 # ---- the same bytes as the Linux build --------------------------------------
 mkdir -p files
@@ -137,7 +145,7 @@ if mount -t tmpfs -o size=256k tmpfs full 2>/dev/null; then
   cp example/Readme.txt full/Readme.txt
   head -c 180000 /dev/zero >full/filler
   # Larger than the room left: neither the temporary file nor a backup fits.
-  yes 'あいうえおかきくけこ' | head -c 400000 >big.txt
+  yes 'あいうえおかきくけこ' | head -n 13000 >big.txt
   (cd full && win compose --name New --explanation ../big.txt -o Readme.txt 2>../full.err)
   code=$?
   [ "$code" = 7 ] || fail "full folder: exit $code, not 7 ($(cat full.err))"
