@@ -4,9 +4,7 @@
 if(CMAKE_CROSSCOMPILING)
   # The Windows programs take no warning that Linux builds would not show.
   add_compile_options(-Wall -Wextra)
-endif()
 
-if(CMAKE_CROSSCOMPILING)
   # bunzora-cli's two header-only libraries (CLI11, nlohmann/json) serve any
   # target: their headers are copied from the build machine apart from the
   # rest of its /usr/include, which the cross compiler must not see.
@@ -26,6 +24,15 @@ add_subdirectory(base)
 add_subdirectory(readme)
 add_subdirectory(settings)
 add_subdirectory(core)
+# The codec and bunzora-cli need the codec's interface without Qt (UTF-16 as
+# char16_t); until a tree has it, the Windows build stops at the core.
+file(STRINGS ${PROJECT_SOURCE_DIR}/codec/sjis.h codec_includes_qt REGEX "^#include <Q")
+if(codec_includes_qt)
+  message(STATUS "The codec still takes Qt strings: no codec and no bunzora-cli in this build")
+else()
+  add_subdirectory(codec)
+  add_subdirectory(cli)
+endif()
 
 if(BUILD_TESTING)
   enable_testing()
