@@ -50,6 +50,10 @@ linux_start=$(seconds "$linux_cli" --version)
 awk -v wc="$wine_compose" -v lc="$linux_compose" -v ws="$wine_start" -v ls="$linux_start" 'BEGIN {
   printf "compose of 1 MB: Wine %.1f ms, Linux %.1f ms: %.1fx\n", wc * 1e3, lc * 1e3, wc / lc
   printf "--version alone: Wine %.1f ms, Linux %.1f ms: %.1fx\n", ws * 1e3, ls * 1e3, ws / ls
-  printf "compose less the start: Wine %.1f ms, Linux %.1f ms: %.1fx\n", (wc - ws) * 1e3, (lc - ls) * 1e3,
-         (lc - ls) > 0 ? (wc - ws) / (lc - ls) : 0
+  # One run each on a shared machine: the difference can drown in noise.
+  if (wc > ws && lc > ls)
+    printf "compose less the start: Wine %.1f ms, Linux %.1f ms: %.1fx\n", (wc - ws) * 1e3, (lc - ls) * 1e3,
+           (wc - ws) / (lc - ls)
+  else
+    printf "compose less the start: within the noise of one run\n"
 }'
