@@ -2,8 +2,8 @@
 # BUILD_TESTING their portable tests. The Windows cross build is one
 # (cmake/toolchain-mingw64.cmake). Included from the top-level CMakeLists.txt.
 if(CMAKE_CROSSCOMPILING)
-  # The Windows programs take no warning that Linux builds would not show.
-  add_compile_options(-Wall -Wextra)
+  # The Windows programs compile as cleanly as the Linux ones.
+  add_compile_options(-Wall -Wextra $<$<BOOL:${BUNZORA_WERROR}>:-Werror>)
 
   # bunzora-cli's two header-only libraries (CLI11, nlohmann/json) serve any
   # target: their headers are copied from the build machine apart from the
@@ -45,4 +45,12 @@ if(BUILD_TESTING)
     find_package(GTest REQUIRED)
   endif()
   add_subdirectory(tests)
+  if(CMAKE_CROSSCOMPILING)
+    # MinGW's GCC 12 at -O2 warns of overlapping and uninitialised copies
+    # inside std::string assignments this test makes (inlined library code,
+    # false positives the native GCC does not report).
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/readme/compose_test.cpp
+      DIRECTORY ${PROJECT_SOURCE_DIR}/tests/readme
+      PROPERTIES COMPILE_OPTIONS "-Wno-restrict;-Wno-maybe-uninitialized")
+  endif()
 endif()
