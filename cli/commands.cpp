@@ -1,6 +1,6 @@
 #include "commands.h"
 
-#include "codec.h"
+#include "sjis.h"
 #include "document.h"
 #include "fields.h"
 #include "messages.h"
@@ -13,9 +13,7 @@ namespace cli {
 namespace {
 
 constexpr char16_t kNul = 0;
-constexpr char16_t kEscapedNul = 0xF700;
-constexpr char16_t kEscapedLF = 0xF70A;
-constexpr char16_t kEscapedCR = 0xF70D;
+constexpr char16_t kEscapedNul = sjis::kEscapeBase;  // a NUL byte
 
 std::string nameOf(const std::string& path)
 {
@@ -81,10 +79,10 @@ bool hasNoCode(char32_t c)
 {
     if (c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
         return true;
-    if (c < 0x80 || codec::isEscape(char16_t(c)))
+    if (c < 0x80 || sjis::isEscape(char16_t(c)))
         return false;
     const char16_t u = char16_t(c);
-    return codec::encode(std::u16string_view(&u, 1)) == "?";
+    return sjis::encode(std::u16string_view(&u, 1)) == "?";
 }
 
 std::string hexByte(unsigned char b)
@@ -102,7 +100,7 @@ std::string escapeProblem(std::u16string_view text, std::size_t i)
 {
     const char16_t c = text[i];
     const char byte = char(c & 0xFF);
-    const std::u16string alone = codec::decode(std::string_view(&byte, 1));
+    const std::u16string alone = sjis::decode(std::string_view(&byte, 1));
     if (alone.size() != 1 || alone[0] != c) {
         const std::string as = isLineBreak(alone[0]) ? "a line break" : describe(alone[0]);
         return describe(c) + " stands for the byte " + hexByte(byte) + ", which reads back as " + as;
@@ -113,10 +111,10 @@ std::string escapeProblem(std::u16string_view text, std::size_t i)
     // written: the codec may write the next one with another of its codes
     // so that it does not pair.
     const std::size_t take = (i + 2 < text.size() && text[i + 1] >= 0xD800 && text[i + 1] <= 0xDBFF) ? 3 : 2;
-    const std::string written = codec::encode(text.substr(i, take));
+    const std::string written = sjis::encode(text.substr(i, take));
     if (written.size() < 2)
         return {};
-    const std::u16string pair = codec::decode(std::string_view(written).substr(0, 2));
+    const std::u16string pair = sjis::decode(std::string_view(written).substr(0, 2));
     if (pair.size() == 1)
         return describe(c) + " stands for the byte " + hexByte(byte) + ", which reads back with the next byte (" +
             hexByte(static_cast<unsigned char>(written[1])) + ") as " + describe(pair[0]);
@@ -129,8 +127,9 @@ std::size_t checkText(std::u16string_view text, const std::string& source, bool 
                       Problems& problems)
 {
     const bool hasNul = text.find(kNul) != text.npos || text.find(kEscapedNul) != text.npos;
-    const bool hasBreak = oneLine && text.find_first_of(u"\n\r\u2028\u2029\uF70A\uF70D") != text.npos;
-    if (!hasNul && !hasBreak && codec::fitsUnchanged(text))
+    constexpr char16_t breaks[] = {u'\n', u'\r', 0x2028, 0x2029, sjis::kLoneLF, sjis::kLoneCR};
+    const bool hasBreak = oneLine && text.find_first_of(std::u16string_view(breaks, std::size(breaks))) != text.npos;
+    if (!hasNul && !hasBreak && sjis::fitsUnchanged(text))
         return 0;  // the usual case, found without looking at each character
 
     std::size_t noCode = 0;
@@ -148,12 +147,12 @@ std::size_t checkText(std::u16string_view text, const std::string& source, bool 
             units = 2;
         }
         const bool lineBreak = isLineBreak(c);
-        if (oneLine && !breakReported && (lineBreak || c == kEscapedLF || c == kEscapedCR)) {
+        if (oneLine && !breakReported && (lineBreak || c == sjis::kLoneLF || c == sjis::kLoneCR)) {
             problems.add(place() + "a line break; a header value is one line");
             breakReported = true;
         } else if (c == kNul || c == kEscapedNul) {
             problems.add(place() + describe(c) + " (NUL) would end the readme text where it is read");
-        } else if (codec::isEscape(char16_t(c))) {
+        } else if (sjis::isEscape(char16_t(c))) {
             if (const std::string why = escapeProblem(text, i); !why.empty())
                 problems.add(place() + why);
         } else if (hasNoCode(c)) {
@@ -182,7 +181,7 @@ std::string shown(std::u16string_view text)
     out.reserve(text.size());
     std::size_t from = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!codec::isEscape(text[i]))
+        if (!sjis::isEscape(text[i]))
             continue;
         out += toUtf8(text.substr(from, i - from));
         out += "\\x" + hexByte(static_cast<unsigned char>(text[i] & 0xFF)).substr(2);
@@ -278,14 +277,14 @@ Exit compose(const ComposeOptions& options)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (!values.fields[i])
             continue;
-        bytes[i] = codec::encode(*values.fields[i]);
+        bytes[i] = sjis::encode(*values.fields[i]);
         if (bytes[i].size() > core::kFieldMaxBytes)
             warnings.push_back(about(sources[i], "warning: " + std::to_string(bytes[i].size()) +
                                                      " bytes in Shift-JIS, more than the " +
                                                      std::to_string(core::kFieldMaxBytes) +
                                                      " a field takes when typed; it is written whole"));
     }
-    std::string explanation = values.explanation ? codec::encodeText(*values.explanation) : std::string();
+    std::string explanation = values.explanation ? sjis::encodeText(*values.explanation) : std::string();
     values.explanation.reset();  // its memory goes back before the readme text is made
     const std::string text = core::createReadme(bytes, explanation);
     if (noCode > 0)
@@ -313,9 +312,9 @@ Exit read(const std::string& path, bool json)
     core::Document document = openDocument(name, readInput(path));
     std::array<std::u16string, readme::kFieldCount> fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
-        fields[i] = codec::decode(document.values[i]);
+        fields[i] = sjis::decode(document.values[i]);
     // The explanation's lines are joined with CR LF; the text has '\n'.
-    const std::u16string explanation = codec::decodeText(document.explanation);
+    const std::u16string explanation = sjis::decodeText(document.explanation);
     document.explanation.clear();
 
     if (json) {

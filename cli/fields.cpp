@@ -2,15 +2,13 @@
 
 #include "document.h"
 #include "messages.h"
+#include "sjis.h"
 #include "text.h"
 
 #include <nlohmann/json.hpp>
 
 namespace cli {
 namespace {
-
-constexpr char16_t kEscapeFirst = 0xF700;
-constexpr char16_t kEscapeLast = 0xF7FF;
 
 void appendJsonString(std::string& out, std::u16string_view text)
 {
@@ -24,7 +22,7 @@ void appendJsonString(std::string& out, std::u16string_view text)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         const bool escape = c < 0x20 || c == '"' || c == '\\' || c == 0x7F || c == 0x2028 || c == 0x2029 ||
-            (c >= kEscapeFirst && c <= kEscapeLast);
+            sjis::isEscape(c);
         if (!escape)
             continue;
         flush(i);
@@ -128,7 +126,9 @@ public:
         std::string what = e.what();
         if (const std::size_t at = what.find(": "); at != std::string::npos)
             what = what.substr(at + 2);
-        parseError = what;
+        // The parser quotes the bytes it last read, which can end inside a
+        // character: shown as \xNN, the message stays UTF-8.
+        parseError = core::displayName(what);
         parseErrorAt = position;
         return false;
     }

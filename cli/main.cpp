@@ -184,6 +184,26 @@ int main(int argc, char** argv)
         for (const std::string& line : f.lines)
             cli::printError(line);
         return f.exit;
+    } catch (const core::Failure& f) {
+        // The commands turn the core's failures into their own; one that
+        // slips through still ends with its exit code.
+        using Kind = core::Failure::Kind;
+        cli::printError(f.what());
+        switch (f.kind) {
+        case Kind::Missing:
+        case Kind::CannotOpen:
+            return cli::CannotOpen;
+        case Kind::NoLine:
+            return cli::NoLine;
+        case Kind::TooShort:
+            return cli::TooShort;
+        case Kind::NotSigned:
+            return cli::NotSigned;
+        case Kind::CannotCreate:
+        case Kind::CannotWrite:
+            return cli::CannotWrite;
+        }
+        return cli::OutOfMemory;
     } catch (const cli::os::WriteError& e) {
         cli::printError(std::string("standard output: Write error. ") + e.what() + ".");
         return cli::CannotWrite;

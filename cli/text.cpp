@@ -103,9 +103,18 @@ std::optional<Utf8Error> checkUtf8(std::string_view utf8)
 
 std::optional<Utf8Error> appendUtf16(std::string_view utf8, std::u16string& out)
 {
-    // One unit per byte at most: sized once, then written through a pointer.
+    // Sized once, then written through a pointer. Every character starts
+    // with a byte that is not 10xxxxxx and takes one unit, two when it
+    // starts with 11110xxx: exact for good text, and enough for the good
+    // part of any text. (Room for one unit a byte would touch half as much
+    // memory again for a Japanese text, and fresh memory costs.)
+    std::size_t units = 0;
+    for (const char b : utf8) {
+        const auto u = static_cast<unsigned char>(b);
+        units += std::size_t((u & 0xC0) != 0x80) + std::size_t(u >= 0xF0);
+    }
     const std::size_t start = out.size();
-    out.resize(start + utf8.size());
+    out.resize(start + units);
     char16_t* w = out.data() + start;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();

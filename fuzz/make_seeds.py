@@ -97,3 +97,20 @@ write("read", "tiled-mixed-breaks", b"\x01" + b"x\r\ny\nz\r" + "漢".encode("cp9
 write("read", "tiled-signed", b"\x01" + compose(VALUES, b"abc\r\n" + SIG + b"\r\n"))
 write("codec", "tiled-mixed", b"\x01" + "a漢ｶ".encode("cp932") + b"\x81\r\nb" + "字".encode("cp932") + b"\n\xa0\x81\x40\x0d")
 write("codec", "tiled-kanji", b"\x01" + "漢字かなカナ".encode("cp932") * 3 + b"\xed\x40")
+
+# The safe save: path, the step made to fail (2 bytes, 0xFFFF none), the
+# error, flags (bit 0: a backup folder), how often the old and the new piece
+# repeat, then old 0x1E new.
+def save(path, step, error=0, flags=1, old_times=1, new_times=1, old=b"old readme\r\n", new=b"new readme\r\n"):
+    return bytes([path, step >> 8, step & 0xFF, error, flags, old_times, new_times]) + old + RS + new
+
+
+write("safefile", "new-file", save(0, 0xFFFF))
+write("safefile", "over-a-file", save(1, 0xFFFF))
+write("safefile", "hard-link", save(2, 0xFFFF))
+write("safefile", "symbolic-link", save(3, 0xFFFF))
+write("safefile", "dangling-link", save(4, 0xFFFF))
+write("safefile", "over-a-file-create-refused", save(1, 0, error=2))
+write("safefile", "hard-link-write-fails", save(2, 9, error=0, old_times=40, new_times=63, old=b"o" * 4000, new=b"N" * 4000))
+write("safefile", "hard-link-no-room", save(2, 6, error=1, old_times=2, new_times=50, old=b"o" * 3000, new=b"N" * 3000))
+write("safefile", "rename-refused-in-place", save(1, 4, error=3, flags=0))

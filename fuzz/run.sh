@@ -10,7 +10,8 @@
 #   --merge   afterwards, add the new inputs that reach new code to the kept
 #             corpus fuzz/corpus/<target>/ (keep it small: review before
 #             committing)
-#   TARGET    read, codec, profile, compose, cli_json, cli_utf8 (default: all)
+#   TARGET    read, codec, profile, compose, cli_json, cli_utf8, safefile
+#             (default: all)
 #
 # Environment: BUILD_DIR (default build-fuzz in the repository, ignored by
 # git), JOBS (fuzzers at once, default 2).
@@ -32,7 +33,7 @@ if [[ ${1:-} == --merge ]]; then
   shift
 fi
 targets=("$@")
-((${#targets[@]})) || targets=(read codec profile compose cli_json cli_utf8)
+((${#targets[@]})) || targets=(read codec profile compose cli_json cli_utf8 safefile)
 build=${BUILD_DIR:-$repo/build-fuzz}
 jobs=${JOBS:-2}
 
@@ -79,7 +80,7 @@ run_one() {
   local runs
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/fuzz-$t.log" | grep -o '[0-9]*$' || echo '?')
   local found
-  found=$(find "$crashes" -type f | wc -l)
+  found=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)  # a slow unit is no failure
   local cov corpus
   cov=$(grep -o 'cov: [0-9]*' "$build/fuzz-$t.log" | tail -1 | grep -o '[0-9]*$' || echo '?')
   corpus=$(find "$work" -type f | wc -l)

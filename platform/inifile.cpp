@@ -3,7 +3,7 @@
 #include "errors.h"
 #include "profile.h"
 #include "settingslocation.h"
-#include "sjis.h"
+#include "sjisqt.h"
 #include "system.h"
 
 #include <QFile>
@@ -21,7 +21,7 @@ IniFile::IniFile(const QString& path)
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
-    return sjis::decode(file_.readString(sjis::encode(section), sjis::encode(key), sjis::encode(def)));
+    return sjisqt::decode(file_.readString(sjisqt::encode(section), sjisqt::encode(key), sjisqt::encode(def)));
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) const
@@ -35,14 +35,14 @@ void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
     std::vector<std::string> bytes;
     bytes.reserve(static_cast<std::size_t>(values.size()) * 2);
     for (const auto& [key, value] : values) {
-        bytes.push_back(sjis::encode(key));
-        bytes.push_back(sjis::encode(value));
+        bytes.push_back(sjisqt::encode(key));
+        bytes.push_back(sjisqt::encode(value));
     }
     std::vector<profile::File::KeyValue> pairs;
     for (std::size_t i = 0; i < bytes.size(); i += 2)
         pairs.push_back({bytes[i], bytes[i + 1]});
     try {
-        file_.writeStrings(sjis::encode(section), pairs);
+        file_.writeStrings(sjisqt::encode(section), pairs);
     } catch (const profile::WriteError& e) {
         throw Error(QString::fromLocal8Bit(e.what()));
     }

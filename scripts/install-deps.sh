@@ -12,6 +12,7 @@ set -euo pipefail
 # To build and run the program.
 program_packages=(
   build-essential cmake pkg-config
+  scdoc
   qt6-base-dev libgl-dev
   libjpeg62-turbo-dev
   libcli11-dev nlohmann-json3-dev
@@ -29,6 +30,8 @@ test_packages=(
   acl attr
   desktop-file-utils appstream
   dpkg-dev file lintian
+  man-db bash-completion
+  xdg-utils shared-mime-info libglib2.0-bin
   # the Windows build of the ground floor and bunzora-cli, run under Wine
   g++-mingw-w64-x86-64-posix wine wine64 zip
 )

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Kills saves at random moments and checks that every target stays whole and
-# that no partial temporary file is left behind (tests/profile/save_kill_test.cpp).
+# Kills saves at random moments on every path a save takes (rename, hard link,
+# read-only folder, sticky folder, settings store) and checks that no target
+# is torn without a whole backup, that no file under a backup's name holds a
+# partial copy, and that a later save removes the temporary files the kills
+# left (tests/settings/save_kill_test.cpp).
 #
 #   scripts/kill-test.sh [ROUNDS [SIZE_MB [FOLDER]]]
 #
-# ROUNDS saves of a readme file and ROUNDS stores of a settings file (default
-# 200 each), files of SIZE_MB megabytes (default 8), in a temporary folder
-# under FOLDER (default $TMPDIR or /tmp). Builds into build/ (BUILD_DIR to
-# change) when it is configured, or configures it first.
+# ROUNDS kills of each kind (default 200), files of SIZE_MB megabytes
+# (default 8), in a temporary folder under FOLDER (default $TMPDIR or /tmp).
+# Run as root to include the kinds saved by another user. Builds into build/
+# (BUILD_DIR to change), configuring it first when needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
-if [[ ! -f $build/CMakeCache.txt ]]; then
-  ./scripts/install-deps.sh
-  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [[ ! -f $build/CMakeCache.txt ]] || ! grep -q '^BUILD_TESTING:BOOL=ON' "$build/CMakeCache.txt"; then
+  ./scripts/install-deps.sh --test
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 fi
 cmake --build "$build" --target save_kill_test --parallel 2 >/dev/null
-exec "$build/tests/profile/save_kill_test" "${1:-200}" "${2:-8}" ${3:+"$3"}
+exec "$build/tests/settings/save_kill_test" "${1:-200}" "${2:-8}" ${3:+"$3"}

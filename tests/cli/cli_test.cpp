@@ -4,7 +4,7 @@
 // open command's refusals with their exit codes and messages, and check.
 #include "cli_run.h"
 #include "readme.h"
-#include "sjis.h"
+#include "sjisqt.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,7 +23,7 @@ namespace {
 
 const std::string kSig(readme::kSignatureLine);
 const std::string kSep(readme::kSeparatorLine);
-const QString kSigText = sjis::decode(kSig);
+const QString kSigText = sjisqt::decode(kSig);
 std::string label(int n)
 {
     return std::string(readme::kFields[std::size_t(n - 1)].label);
@@ -57,7 +57,7 @@ std::string allHeaderLines()
 {
     std::string s;
     for (int n = 1; n <= 9; ++n)
-        s += label(n) + sjis::encode(kValues[std::size_t(n - 1)]) + "\r\n";
+        s += label(n) + sjisqt::encode(kValues[std::size_t(n - 1)]) + "\r\n";
     return s;
 }
 
@@ -128,6 +128,7 @@ private slots:
     void outOfMemoryIsAnExitCode();
     void fileNamesThatAreNotUtf8();
     void symbolicLinkLoop();
+    void closedPipe();
 };
 
 // ---- compose ----------------------------------------------------------------
@@ -178,6 +179,9 @@ void CliTest::composeWritesTheFormat_data()
     QTest::newRow("wave dash and yen sign as Windows writes them")
         << QStringList{QStringLiteral("--name"), QStringLiteral("〜¥")} << Files{} << QByteArray()
         << bytes(label(1) + "\x81\x60\x5c" + lf + kSep + lf + lf + kSig + lf);
+    QTest::newRow("ゔ as Windows writes it: ヴ")
+        << QStringList{QStringLiteral("--name"), QStringLiteral("ゔ")} << Files{} << QByteArray()
+        << bytes(label(1) + "\x83\x94" + lf + kSep + lf + lf + kSig + lf);
     QTest::newRow("--fit writes ? for each character without a code")
         << QStringList{QStringLiteral("--fit"), QStringLiteral("--name"), QStringLiteral("a😀b\u00e9")}
         << Files{} << QByteArray() << bytes(label(1) + "a?b?" + lf + kSep + lf + lf + kSig + lf);
@@ -277,7 +281,7 @@ void CliTest::composeWarnsAboutLongValues()
     const QString value(24, QChar(0x3042));
     const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--kind"), value});
     QCOMPARE(r.exit, 0);
-    QCOMPARE(r.out, label(8) + sjis::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
+    QCOMPARE(r.out, label(8) + sjisqt::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
     QCOMPARE(r.err, QStringLiteral("bunzora-cli: --kind: warning: 48 bytes in Shift-JIS, more than the 46 a field "
                                    "takes when typed; it is written whole\n"));
     // 46 bytes exactly: no warning.
@@ -787,6 +791,23 @@ void CliTest::symbolicLinkLoop()
         QCOMPARE(r.err, QStringLiteral("bunzora-cli: %1: Cannot open file. Too many levels of symbolic links.\n")
                             .arg(loop));
     }
+}
+
+void CliTest::closedPipe()
+{
+    // More output than a pipe holds, into a pipe whose reader has gone: a
+    // write error with its exit code, not death by a signal.
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("e.txt"));
+    writeFile(text, std::string(1 << 20, 'a'));
+    QProcess p;
+    p.start(QStringLiteral("/bin/bash"),
+            {QStringLiteral("-c"), QStringLiteral("\"$0\" compose --explanation \"$1\" | true; exit ${PIPESTATUS[0]}"),
+             QStringLiteral(BUNZORA_CLI), text});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 7);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QStringLiteral("bunzora-cli: standard output: Write error. Broken pipe.\n"));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

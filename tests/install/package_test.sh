@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the .deb and the .tar.gz from the build with CPack, checks the .deb
-# with dpkg-deb and lintian (any error fails; warnings are printed), checks
-# the archive's portable folder, unpacks the .deb into a scratch root and runs
+# with dpkg-deb and lintian (any error, warning or info tag fails) and its
+# metainfo with appstreamcli, checks the archive's portable folder, unpacks the .deb into a scratch root and runs
 # the program from there: as a user who cannot write its folder, under Xvfb
 # with openbox, until its main window shows; then closes it with Esc and
 # checks that it stored its settings in a scratch XDG_CONFIG_HOME.
@@ -18,13 +18,15 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-id=jp.example.bunzora.Bunzora
+id=jp.example.bunzora
 
 # ---- the packages -------------------------------------------------------------
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack"; }
 deb=$(echo "$scratch"/out/bunzora_*_amd64.deb)
-tgz=$(echo "$scratch"/out/bunzora-*.tar.gz)
+# Named like the .deb: the version and the Debian architecture.
+version=$(basename "$deb" | cut -d_ -f2)
+tgz=$scratch/out/bunzora-$version-amd64.tar.gz
 [ -f "$deb" ] || fail "no .deb"
 [ -f "$tgz" ] || fail "no .tar.gz"
 
@@ -35,28 +37,47 @@ grep -q '^ Package: bunzora$' <<<"$info" || fail "package name"
 for dep in libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libc6 fonts-ipafont-gothic; do
   grep -q "^ Depends:.*\b$dep\b" <<<"$info" || fail "Depends lacks $dep"
 done
-grep -q '^ Recommends:.*qt6-wayland' <<<"$info" || fail "Recommends lacks qt6-wayland"
+for rec in qt6-wayland xdg-utils; do
+  grep -q "^ Recommends:.*\b$rec\b" <<<"$info" || fail "Recommends lacks $rec"
+done
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $1, $6}')
 for f in usr/bin/bunzora usr/bin/bunzora-cli usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
-  usr/share/bunzora/guide.html usr/share/doc/bunzora/copyright usr/share/doc/bunzora/changelog.gz \
+  usr/share/help/ja/bunzora/guide.html usr/share/doc/bunzora/copyright usr/share/doc/bunzora/changelog.gz \
+  usr/share/doc/bunzora/LICENSE usr/share/doc/bunzora/README.md usr/share/doc/bunzora/cli/README.md \
+  usr/share/man/man1/{bunzora,bunzora-cli}.1.gz usr/share/man/ja/man1/{bunzora,bunzora-cli}.1.gz \
+  usr/share/bash-completion/completions/bunzora-cli \
   usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$id.png; do
   grep -q " \./$f\$" <<<"$contents" || fail "the .deb lacks $f"
 done
 grep -q '^-rwxr-xr-x \./usr/bin/bunzora$' <<<"$contents" || fail "usr/bin/bunzora mode"
 
-lintian --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
+# Errors, warnings and info tags (-I) all fail; pedantic and experimental
+# tags are not asked for.
+lintian -I --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1 || true
 echo "lintian:"
-grep -E '^[EWI]: ' "$scratch/lintian.log" || echo "(nothing)"
-if grep -q '^E: ' "$scratch/lintian.log"; then fail "lintian reports errors"; fi
+cat "$scratch/lintian.log"
+if grep -qE '^[EWI]: ' "$scratch/lintian.log"; then fail "lintian reports tags"; fi
 
 listing=$(tar tzf "$tgz" | grep -v '/$' | LC_ALL=C sort)
 top=$(basename "$tgz" .tar.gz)
-[ "$listing" = "$top/bunzora"$'\n'"$top/bunzora-cli"$'\n'"$top/guide.html" ] || fail "the .tar.gz holds: $listing"
+expected=$(printf "$top/%s\n" LICENSE README.md bunzora bunzora-cli bunzora.png cli/README.md guide.html \
+  man/ja/man1/bunzora-cli.1 man/ja/man1/bunzora.1 man/man1/bunzora-cli.1 man/man1/bunzora.1 \
+  pictures/about-window.png pictures/main-window.png pictures/preview-window.png)
+[ "$listing" = "$expected" ] || fail "the .tar.gz holds:"$'\n'"$(diff <(echo "$expected") <(echo "$listing"))"
 
 # ---- the unpacked program ------------------------------------------------------
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
+appstreamcli validate --pedantic --no-net "$root/usr/share/metainfo/$id.metainfo.xml" ||
+  fail "appstreamcli validate --pedantic"
+# The about window finds the guide and its pictures where it looks.
+[ -f "$root/usr/share/bunzora/guide.html" ] && [ -f "$root/usr/share/bunzora/pictures/about-window.png" ] ||
+  fail "the guide is not reachable from usr/share/bunzora"
+# The programs are stripped of the compiler's notes too.
+for program in bunzora bunzora-cli; do
+  ! readelf -S "$root/usr/bin/$program" | grep -q '\.comment' || fail "$program keeps a .comment section"
+done
 mkdir -p "$scratch/config" "$scratch/home"
 chmod 755 "$scratch"
 chmod 777 "$scratch/config" "$scratch/home"

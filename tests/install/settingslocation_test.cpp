@@ -1,12 +1,14 @@
 // Where the main window keeps the remembered values, through the real window:
 // beside the executable when its folder can be written (or a settings file
-// there can), otherwise in bunzora/bunzora.ini of the user's configuration
-// folder, which the first store creates. Closing shows no error box either
+// there can, which is then written in place after a backup in the user's
+// state folder), otherwise in bunzora/bunzora.ini of the user's
+// configuration folder, which the first store creates. Closing shows no error box either
 // way, and the next run starts with the stored values. The program's folder
 // is the fixture's temporary folder; "read-only" rows run as an unprivileged
 // user in a child process, since root may write anywhere.
 #include "fixture.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -29,7 +31,7 @@ int runOnce(WindowsFixture& fx, const std::string& expectedHolder, bool fill)
     fx.boxes.clear();
     fx.ends = 0;
     fx.start();
-    if (sjis::encode(mainWindow()->fieldEdits[2]->text()) != expectedHolder)
+    if (sjisqt::encode(mainWindow()->fieldEdits[2]->text()) != expectedHolder)
         return WrongLoad;
     if (fill) {
         WindowsFixture::setField(3, kHolder);
@@ -109,6 +111,10 @@ void SettingsLocationTest::storesWhereTheProgramMayWrite()
     setPermissions(config.path(), 0777);  // the unprivileged child may make bunzora/ in it
     const QByteArray configPath = QFile::encodeName(config.path());
     const ScopedEnv xdg("XDG_CONFIG_HOME", &configPath);
+    QTemporaryDir state;
+    setPermissions(state.path(), 0777);  // the unprivileged child may make bunzora/ in it
+    const QByteArray statePath = QFile::encodeName(state.path());
+    const ScopedEnv xdgState("XDG_STATE_HOME", &statePath);
     const QString userFile = config.path() + QStringLiteral("/bunzora/bunzora.ini");
     const QString beside = fx.settingsFile();
     if (besideFile != QLatin1String("none")) {
@@ -125,14 +131,20 @@ void SettingsLocationTest::storesWhereTheProgramMayWrite()
     QCOMPARE(inChild(
                  [&] {
                      fx.start();
-                     return sjis::encode(mainWindow()->fieldEdits[2]->text()) == firstLoad ? 0 : 1;
+                     return sjisqt::encode(mainWindow()->fieldEdits[2]->text()) == firstLoad ? 0 : 1;
                  },
                  unprivileged),
              0);
     QVERIFY(!QFileInfo::exists(config.path() + QStringLiteral("/bunzora")));
     // A settings file the user may write in a folder the user may not is
-    // written in place.
+    // written in place, after a copy of it is kept in the backup folder of
+    // the user's state folder (removed once the write is done).
     QCOMPARE(inChild([&] { return runOnce(fx, firstLoad, true); }, unprivileged), int(Ok));
+    const QString backups = state.path() + QStringLiteral("/bunzora/backups");
+    const bool inPlace = expectBeside && folderMode == 0555;
+    QCOMPARE(QFileInfo::exists(backups), inPlace);
+    if (inPlace)
+        QVERIFY(QDir(backups).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
     if (expectBeside) {
         QCOMPARE(WindowsFixture::bytesOf(beside), kStored);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,7 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -421,34 +424,146 @@ TEST_F(ProfileTest, ReadOnlyFileIsNotReplaced)
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST_F(ProfileTest, FolderWithoutWriteRightTakesNoNewFileButWritesInPlace)
+// An installed copy's settings file in a folder the user may not write: no
+// new file can be made there, so the file is written in place, after a copy
+// of it is kept in the backup folder (removed again once the write is done);
+// with no backup folder, the write is refused and the file left as it was.
+// Run as an unprivileged user, since root writes into any folder.
+TEST_F(ProfileTest, FolderWithoutWriteRightWritesInPlaceAfterABackup)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the write as another user";
     const std::string before = "[syoki]\r\ncyosaku=old\r\n";
     writeFile(ini, before);
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    {
-        // Root writes into any folder; only a process bound by the rights can see this fail.
-        std::ofstream probe(dir / "probe");
-        if (probe) {
-            probe.close();
-            fs::remove(dir / "probe");
-            GTEST_SKIP() << "this user can create files in a folder without write right (root)";
-        }
-    }
-    // A new file cannot be made there.
+    ::chmod(ini.c_str(), 0666);
+    ::chmod(dir.c_str(), 0755);
+    const fs::path state = fs::path(dir.string() + ".state");
+    fs::create_directory(state);
+    ::chmod(state.c_str(), 0777);
+    const fs::path backups = state / "backups";
     const std::string other = (dir / "other.ini").string();
-    try {
-        writeString(other, "syoki", "cyosaku", "new");
-        ADD_FAILURE() << "no error";
-    } catch (const WriteError& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot write the settings file " + other), std::string::npos);
+    // In the child: 1 when the new file was made, 2 when the write without a
+    // backup folder went through, 3 when the one with it failed.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            _exit(90);
+        try {
+            writeString(other, "syoki", "cyosaku", "new");
+            _exit(1);
+        } catch (const WriteError&) {
+        }
+        try {
+            profile::File(ini).writeString("syoki", "cyosaku", "new");
+            _exit(2);
+        } catch (const WriteError& e) {
+            if (std::string(e.what()).find(safefile::kNoBackup) == std::string::npos)
+                _exit(4);
+        }
+        try {
+            profile::File(ini, {backups.string()}).writeString("syoki", "cyosaku", "new");
+        } catch (const WriteError&) {
+            _exit(3);
+        }
+        _exit(0);
     }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(fs::exists(other));
-    // A file that is there and writable is written in place (an installed
-    // copy's settings file in a folder the user cannot write).
-    writeString(ini, "syoki", "cyosaku", "new");
     EXPECT_EQ(readFile(ini), "[syoki]\r\ncyosaku=new\r\n");
     EXPECT_EQ(listing(), std::vector<std::string>{"maker.ini"});
+    EXPECT_TRUE(fs::is_empty(backups));
+    fs::remove_all(state);
+}
+
+// Not a file in place of the settings file: a pipe or a symbolic link that
+// loops. The load reads the defaults; the store fails at once (no waiting
+// for a reader) with the system's own reason and leaves it as it was.
+TEST_F(ProfileTest, PipeOrLinkLoopInPlaceOfTheFileGetTheSystemsReason)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); },
+         std::string(std::strerror(ENXIO)) + " (it is a named pipe, not a regular file)"},
+        {"link loop",
+         [&] {
+             fs::create_symlink("loop.ini", ini);
+             fs::create_symlink("maker.ini", dir / "loop.ini");
+         },
+         std::strerror(ELOOP)},
+    };
+    for (const Case& c : cases) {
+        fs::remove(ini);
+        fs::remove(dir / "loop.ini");
+        c.make();
+        EXPECT_EQ(read("syoki", "cyosaku", "d"), "d") << c.name;
+        try {
+            writeString(ini, "syoki", "cyosaku", "v");
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const WriteError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot write the settings file " + ini + ": " + c.reason);
+        }
+        struct stat st { };
+        EXPECT_EQ(::lstat(ini.c_str(), &st), 0);
+        EXPECT_TRUE(c.name == std::string("pipe") ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode)) << c.name;
+    }
+}
+
+// Two programs store their three values at the same moment, many times over:
+// afterwards the file holds one program's three values, never a mix, and
+// every other line as it was.
+TEST_F(ProfileTest, TwoProgramsStoringAtOnceLeaveOneProgramsValues)
+{
+    const std::string others = "; other settings\r\n[other]\r\nkey=value\r\n" + std::string(20000, ';') + "\r\n";
+    constexpr int kRounds = 50;
+    int fromA = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        writeFile(ini, others + "[syoki]\r\ncyosaku=old\r\nkaitou=old\r\nkaihatu=old\r\n");
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        pid_t pids[2];
+        for (int copy = 0; copy < 2; ++copy) {
+            pids[copy] = ::fork();
+            if (pids[copy] == 0) {
+                ::close(gate[1]);
+                const std::string mine = std::string(copy == 0 ? "A" : "B") + std::string(300, 'x');
+                const std::string copyValue = mine + "-copy", method = mine + "-method", env = mine + "-env";
+                char ch;
+                (void)!::read(gate[0], &ch, 1);  // both go when the gate closes
+                try {
+                    profile::File(ini).writeStrings(
+                        "syoki", {{"cyosaku", copyValue}, {"kaitou", method}, {"kaihatu", env}});
+                } catch (...) {
+                    _exit(1);
+                }
+                _exit(0);
+            }
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);
+        for (pid_t pid : pids) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string after = readFile(ini);
+        ASSERT_TRUE(after.starts_with(others + "[syoki]\r\n"));
+        const std::string a = std::string("A") + std::string(300, 'x'), b = std::string("B") + std::string(300, 'x');
+        auto three = [&](const std::string& m) {
+            return others + "[syoki]\r\ncyosaku=" + m + "-copy\r\nkaitou=" + m + "-method\r\nkaihatu=" + m +
+                "-env\r\n";
+        };
+        EXPECT_TRUE(after == three(a) || after == three(b)) << "round " << round << ": a mix";
+        fromA += after == three(a);
+        EXPECT_EQ(listing(), std::vector<std::string>{"maker.ini"});
+    }
+    std::printf("the first program's values won %d of %d rounds\n", fromA, kRounds);
 }
 
 TEST_F(ProfileTest, FolderInPlaceOfFileFails)

@@ -593,6 +593,39 @@ TEST_P(EveryStep, FailingLeavesTheOldContentOrAWholeBackup)
 INSTANTIATE_TEST_SUITE_P(SafeFile, EveryStep, testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------- long names
+
+// Names up to the longest a folder takes (255 bytes), most of them Japanese,
+// are saved: new, over a file, and over a hard-linked file (in place, with a
+// backup whose name is cut to fit). Nothing is left beside them.
+TEST_F(SafeFile, SavesNamesUpToTheLongestAFolderTakes)
+{
+    for (std::size_t bytes : {234u, 255u}) {
+        std::string name((bytes - 4) % 3, 'a');
+        while (name.size() + 4 < bytes)
+            name += "\xe3\x81\x82";  // hiragana a
+        name += ".txt";
+        ASSERT_EQ(name.size(), bytes);
+        const fs::path file = dir / name;
+        for (const std::string setup : {"new file", "over a file", "over a hard-linked file"}) {
+            fs::remove_all(dir);
+            fs::create_directory(dir);
+            if (setup != "new file")
+                put(file, kOld);
+            if (setup == "over a hard-linked file") {
+                ASSERT_EQ(::link(file.c_str(), (dir / "other.txt").c_str()), 0);
+            }
+            std::vector<std::string> expected = listing(dir);
+            if (setup == "new file")
+                expected = {name};
+            const Outcome o = save(file, kNew, withBackups());
+            EXPECT_TRUE(o.ok) << bytes << " bytes, " << setup << ": " << o;
+            EXPECT_EQ(contentOf(file), kNew) << bytes << " bytes, " << setup;
+            EXPECT_EQ(listing(dir), expected) << bytes << " bytes, " << setup;
+        }
+    }
+}
+
 // ------------------------------------------------------------- leftovers
 
 // A save removes the temporary files that killed saves of the same file left

@@ -1,13 +1,15 @@
 // Faults from outside, through the windows, with real files: files that vanish,
 // are huge, read-only or in the way, a disk that fills up mid-write, settings
 // files that are damaged, huge or locked, two copies storing at the same
-// moment, and files that are more than their bytes (attributes, ACLs, hard
-// links, other owners, sticky folders, links, pipes and devices, long names).
-// In every row the user is told what went wrong (or nothing went wrong) and no
+// moment, pipes and devices in place of a file, a write in place that fails.
+// Each error box is shown here once; the safe save's own cases (every path,
+// what a file keeps, every failing step) are tested directly in
+// tests/settings/safefile_test.cpp. In every row the user is told what went wrong (or nothing went wrong) and no
 // data is lost: the old file stays whole, the windows keep what they held.
 #include "fixture.h"
 #include "profile.h"
 #include "readme.h"
+#include "safefile.h"
 #include "textfit.h"
 
 #include <QCursor>
@@ -30,7 +32,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace std::string_literals;
@@ -68,57 +69,11 @@ void writeLarge(const QString& path, const std::string& head, const std::string&
     ::close(fd);
 }
 
-// An extended attribute's value, or "<none>".
-std::string attribute(const QString& path, const char* name)
-{
-    const QByteArray p = QFile::encodeName(path);
-    char value[512];
-    const ssize_t n = ::getxattr(p.constData(), name, value, sizeof value);
-    return n < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(n));
-}
-
-// An access ACL as the attribute system.posix_acl_access holds it: owner rw,
-// the named user rw, group r, mask rw, others r.
-std::string aclGranting(uid_t user)
-{
-    std::string blob;
-    auto put32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            blob += static_cast<char>(v >> (8 * i));
-    };
-    auto entry = [&](std::uint16_t tag, std::uint16_t perm, std::uint32_t id) {
-        blob += static_cast<char>(tag);
-        blob += static_cast<char>(tag >> 8);
-        blob += static_cast<char>(perm);
-        blob += static_cast<char>(perm >> 8);
-        put32(id);
-    };
-    put32(2);  // the format's version
-    entry(0x01, 6, 0xFFFFFFFF);
-    entry(0x02, 6, user);
-    entry(0x04, 4, 0xFFFFFFFF);
-    entry(0x10, 6, 0xFFFFFFFF);
-    entry(0x20, 4, 0xFFFFFFFF);
-    return blob;
-}
-
 struct stat statOf(const QString& path)
 {
     struct stat st { };
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st;
-}
-
-// The user the tests run unprivileged children as (see inChild), and another
-// user who owns files they may only write.
-constexpr uid_t kChildUser = 65534;
-constexpr uid_t kOtherUser = 4321;
-
-// A name of exactly n bytes in UTF-8, most of it Japanese, ending ".txt".
-QString nameOfBytes(int n)
-{
-    const int japanese = (n - 4) / 3;
-    return QString((n - 4) % 3, u'a') + QString(japanese, QChar(0x3042)) + QStringLiteral(".txt");
 }
 
 // A figure of this process's memory from /proc/self/status, in bytes.
@@ -182,14 +137,9 @@ private slots:
     void twoCopiesStoreAtOnce_data();
     void twoCopiesStoreAtOnce();
     void writesFromTwoCopiesTakeTurns();
-    void saveKeepsWhatTheFileIs_data();
-    void saveKeepsWhatTheFileIs();
     void saveRefusesWhatIsNoFile_data();
     void saveRefusesWhatIsNoFile();
     void failedWriteInPlaceKeepsBackup();
-    void saveLongNames_data();
-    void saveLongNames();
-    void saveRemovesOldLeftovers();
     void hugeSettingsFileInLittleMemory();
     void lockedSettingsFolder();
 };
@@ -279,8 +229,8 @@ void FailureTest::openHugeFile()
         QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "big " + std::to_string(n));
     if (allText) {
         const QTextDocument* doc = mainWindow()->explanationBox->document();
-        QCOMPARE(doc->lastBlock().text(), sjis::decode(kSig));
-        QCOMPARE(doc->firstBlock().text(), sjis::decodeText(line.substr(0, line.size() - 2)));
+        QCOMPARE(doc->lastBlock().text(), sjisqt::decode(kSig));
+        QCOMPARE(doc->firstBlock().text(), sjisqt::decodeText(line.substr(0, line.size() - 2)));
     } else {
         QCOMPARE(mainWindow()->explanationBox->textBytes(), "short explanation\r\n" + kSig);
     }
@@ -459,8 +409,8 @@ void FailureTest::settingsFileFaults()
 
 // Two copies of the program close at the same moment, each storing its own
 // three values (two child processes released together). Afterwards the
-// settings file is whole: every other line as it was, each key once with the
-// complete value of one copy or the other, no temporary file left.
+// settings file is whole: every other line as it was, the three values of
+// one copy or the other, never a mix, no temporary file left.
 void FailureTest::twoCopiesStoreAtOnce_data()
 {
     QTest::addColumn<bool>("fileExists");
@@ -495,7 +445,7 @@ void FailureTest::twoCopiesStoreAtOnce()
                 ::close(gate[1]);
                 for (int n : {3, 7, 9})
                     platform::setFieldText(mainWindow()->fieldEdits[static_cast<std::size_t>(n - 1)],
-                                           sjis::decode(mine + " field " + std::to_string(n)));
+                                           sjisqt::decode(mine + " field " + std::to_string(n)));
                 char c;
                 (void)!::read(gate[0], &c, 1);  // both go when the gate closes
                 mainWindow()->close();
@@ -532,10 +482,9 @@ void FailureTest::twoCopiesStoreAtOnce()
             ++mixed;
     }
     // A key that kept "old" (or lost its line) would mean one copy's write
-    // started from a file that the other then replaced. Each key is written
-    // by a call of its own, as the profile functions do, so the three values
-    // can still come from different copies; reported, and counted here.
-    qInfo("%d of %d rounds ended with values from both copies", mixed, kRounds);
+    // started from a file that the other then replaced; values from both
+    // copies, that the three were not stored together.
+    QCOMPARE(mixed, 0);
 }
 
 // The root of the case above, made likely: two processes write keys of their
@@ -582,103 +531,6 @@ void FailureTest::writesFromTwoCopiesTakeTurns()
     QCOMPARE(entries(fx->dir.path()), QStringList{QStringLiteral("bunzora.ini")});
 }
 
-// A save keeps what the file is besides its bytes: its extended attributes
-// and ACL, its other names (hard links), its owner and group when the user
-// saving it may only write it (in a sticky folder too), and a symbolic link
-// whose target does not exist yet gets that target made. Nothing is left
-// beside the file.
-void FailureTest::saveKeepsWhatTheFileIs_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("unprivileged");
-    QTest::newRow("attributes and ACL") << "attributes" << false;
-    QTest::newRow("attributes and ACL, saved by its unprivileged owner") << "attributes" << true;
-    QTest::newRow("hard link") << "hard link" << false;
-    QTest::newRow("hard link, saved by its unprivileged owner") << "hard link" << true;
-    QTest::newRow("another user's writable file") << "other user" << true;
-    QTest::newRow("another user's writable file in a sticky folder") << "sticky" << true;
-    QTest::newRow("dangling symbolic link") << "dangling" << false;
-}
-
-void FailureTest::saveKeepsWhatTheFileIs()
-{
-    QFETCH(QString, kind);
-    QFETCH(bool, unprivileged);
-    if ((unprivileged || kind == "other user" || kind == "sticky") && geteuid() != 0)
-        QSKIP("needs root to give files to other users");
-    QString folder = fx->dir.path();
-    if (kind == "sticky") {
-        folder = fx->path(QStringLiteral("sticky"));
-        QVERIFY(QDir().mkdir(folder));
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 01777) == 0);
-    }
-    const QString target = folder + QStringLiteral("/Readme.txt");
-    const QByteArray t = QFile::encodeName(target);
-    QString other;  // the file's other name, or the link's target
-    if (kind == "dangling") {
-        other = fx->path(QStringLiteral("made by the save.txt"));
-        QVERIFY(::symlink("made by the save.txt", t.constData()) == 0);
-    } else {
-        WindowsFixture::writeBytes(target, "the old readme\r\n");
-    }
-    if (kind == "attributes") {
-        if (::setxattr(t.constData(), "user.note", "kept", 4, 0) != 0)
-            QSKIP("this file system keeps no user attributes");
-        const std::string acl = aclGranting(kOtherUser);
-        QVERIFY(::setxattr(t.constData(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0);
-    } else if (kind == "hard link") {
-        other = fx->path(QStringLiteral("other name.txt"));
-        QVERIFY(::link(t.constData(), QFile::encodeName(other).constData()) == 0);
-    } else if (kind == "other user" || kind == "sticky") {
-        QVERIFY(::chown(t.constData(), kOtherUser, kOtherUser) == 0);
-        QVERIFY(::chmod(t.constData(), 0666) == 0);
-    }
-    if (unprivileged && (kind == "attributes" || kind == "hard link"))
-        QVERIFY(::chown(t.constData(), kChildUser, kChildUser) == 0);
-    const struct stat before = statOf(target);
-    const std::string aclBefore = attribute(target, "system.posix_acl_access");
-    const QStringList entriesBefore = entries(folder);
-    const std::string preview = "the new readme\r\n" + kSig;
-    previewWindow()->previewBox->setTextBytes(preview);
-
-    if (unprivileged) {
-        const int status = inChild(
-            [&] {
-                save(target);
-                for (const Box& b : fx->boxes)
-                    qWarning("%s", qPrintable(b.text));
-                return fx->boxes.empty() ? 0 : 1;
-            },
-            true);
-        QCOMPARE(status, 0);
-    } else {
-        save(target);
-        QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
-    }
-    QCOMPARE(WindowsFixture::bytesOf(target), preview);
-    if (kind == "dangling") {
-        QVERIFY(QFileInfo(target).isSymLink());
-        QCOMPARE(WindowsFixture::bytesOf(other), preview);
-        const QStringList names = entries(folder);
-        QVERIFY2(names.size() == 2 && names.contains(QStringLiteral("Readme.txt")),
-                 qPrintable(names.join(u',')));
-        return;
-    }
-    QCOMPARE(entries(folder), entriesBefore);
-    const struct stat after = statOf(target);
-    QCOMPARE(after.st_uid, before.st_uid);
-    QCOMPARE(after.st_gid, before.st_gid);
-    QCOMPARE(after.st_mode, before.st_mode);
-    if (kind == "attributes") {
-        QCOMPARE(attribute(target, "user.note"), "kept"s);
-        QCOMPARE(attribute(target, "system.posix_acl_access"), aclBefore);
-    }
-    if (kind == "hard link") {
-        QCOMPARE(after.st_ino, before.st_ino);
-        QCOMPARE(WindowsFixture::bytesOf(other), preview);
-    }
-}
-
 // Anything but a regular file in place of the target (or at the end of a
 // symbolic link) is refused with a clear error, and stays what it was.
 void FailureTest::saveRefusesWhatIsNoFile_data()
@@ -715,9 +567,10 @@ void FailureTest::saveRefusesWhatIsNoFile()
     QVERIFY(kind == "device" ? S_ISCHR(st.st_mode) : S_ISFIFO(st.st_mode));
 }
 
-// A write in place (here: of a hard-linked file) that fails part-way, the
-// disk full after the backup was made: the error names the backup, which
-// holds the old content and stays.
+// A write in place (here: of a hard-linked file) that fails part-way, after
+// the backup was made and the first byte changed (a failure of the disk,
+// made to happen at each step of the save in turn until one comes there):
+// the error names the backup, which holds the old content and stays.
 void FailureTest::failedWriteInPlaceKeepsBackup()
 {
     const QString target = fx->path(QStringLiteral("Readme.txt"));
@@ -727,95 +580,30 @@ void FailureTest::failedWriteInPlaceKeepsBackup()
                    QFile::encodeName(fx->path(QStringLiteral("other name.txt"))).constData()) == 0);
     std::string preview;
     while (preview.size() < 100000)
-        preview += "a longer readme than the disk has room for\r\n";
+        preview += "a longer readme than the disk will take\r\n";
     previewWindow()->previewBox->setTextBytes(preview);
     const QStringList before = entries(fx->dir.path());
 
-    const int status = inChild(
-        [&] {
-            save(target);
-            const QString box = onlyBox(platform::BoxKind::Error);
-            QStringList added = entries(fx->dir.path());
-            for (const QString& e : before)
-                added.removeOne(e);
-            if (added.size() != 1 || !added[0].endsWith(QStringLiteral(".bak")) || !box.contains(target) ||
-                !box.contains(fx->path(added[0]))) {
-                qWarning("%s; new entries: %s", qPrintable(box), qPrintable(added.join(u',')));
-                return 1;
-            }
-            return 0;
-        },
-        false, 4096);
-    QCOMPARE(status, 0);
+    QString box;
+    for (long step = 0; step < 100 && !box.contains(QStringLiteral("kept in")); ++step) {
+        QVERIFY(::truncate(QFile::encodeName(target).constData(), 0) == 0);
+        WindowsFixture::writeBytes(target, old);
+        fx->boxes.clear();
+        safefile::faults::failStep(step, EIO);
+        save(target);
+        safefile::faults::failStep(-1, 0);
+        box = fx->boxes.empty() ? QString() : fx->boxes[0].text;
+    }
     QStringList added = entries(fx->dir.path());
     for (const QString& e : before)
         added.removeOne(e);
-    QCOMPARE(added.size(), 1);
+    // A step failing on the way to the backup beside the file sends it to the
+    // program's backup folder, here beside the program: the folder stays.
+    added.removeOne(QStringLiteral("backups"));
+    QVERIFY2(added.size() == 1 && added[0].endsWith(QStringLiteral(".bak")), qPrintable(added.join(u',')));
+    QVERIFY2(box.startsWith(QStringLiteral("Write error on file \"%1\"").arg(target)), qPrintable(box));
+    QVERIFY2(box.contains(fx->path(added[0])), qPrintable(box));
     QCOMPARE(WindowsFixture::bytesOf(fx->path(added[0])), old);
-}
-
-// Names up to the longest a folder takes (255 bytes) are saved: new, over a
-// file, and over a hard-linked file (written in place, with a backup).
-void FailureTest::saveLongNames_data()
-{
-    QTest::addColumn<int>("bytes");
-    QTest::addColumn<QString>("kind");
-    for (int bytes : {234, 255})
-        for (const char* kind : {"new file", "over a file", "over a hard-linked file"})
-            QTest::addRow("%d bytes, %s", bytes, kind) << bytes << QString::fromLatin1(kind);
-}
-
-void FailureTest::saveLongNames()
-{
-    QFETCH(int, bytes);
-    QFETCH(QString, kind);
-    const QString name = nameOfBytes(bytes);
-    QCOMPARE(QFile::encodeName(name).size(), bytes);
-    const QString target = fx->path(name);
-    if (kind != "new file")
-        WindowsFixture::writeBytes(target, "old");
-    if (kind == "over a hard-linked file")
-        QVERIFY(::link(QFile::encodeName(target).constData(),
-                       QFile::encodeName(fx->path(QStringLiteral("other.txt"))).constData()) == 0);
-    QStringList expected = entries(fx->dir.path());
-    if (kind == "new file")
-        expected = QStringList{name};
-    const std::string preview = "saved under a long name\r\n" + kSig;
-    previewWindow()->previewBox->setTextBytes(preview);
-    save(target);
-    QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
-    QCOMPARE(WindowsFixture::bytesOf(target), preview);
-    QCOMPARE(entries(fx->dir.path()), expected);
-}
-
-// A save removes the temporary files that killed saves of the same file left
-// more than a minute ago; younger ones (a save under way) and the files of
-// other targets stay.
-void FailureTest::saveRemovesOldLeftovers()
-{
-    struct Leftover {
-        const char* name;
-        bool old;
-        bool removed;
-    };
-    const Leftover leftovers[] = {
-        {".Readme.txt.0123456789abcdef.tmp", true, true},  {".Readme.txt.fedcba9876543210.tmp", false, false},
-        {".Other.txt.0123456789abcdef.tmp", true, false},  {".Readme.txt.notoneofours.tmp", true, false},
-        {".bunzora.ini.00112233445566ff.tmp", true, true},
-    };
-    for (const Leftover& l : leftovers) {
-        const QString path = fx->path(QString::fromLatin1(l.name));
-        WindowsFixture::writeBytes(path, "half a save");
-        const timespec twoMinutesAgo[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
-        if (l.old)
-            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), twoMinutesAgo, 0) == 0);
-    }
-    previewWindow()->previewBox->setTextBytes("text");
-    save(fx->path(QStringLiteral("Readme.txt")));
-    mainWindow()->close();
-    QVERIFY(fx->boxes.empty());
-    for (const Leftover& l : leftovers)
-        QVERIFY2(QFile::exists(fx->path(QString::fromLatin1(l.name))) == !l.removed, l.name);
 }
 
 // A settings file of 32 MB of empty lines, with the keys at its end: the
