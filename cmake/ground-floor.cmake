@@ -24,15 +24,8 @@ add_subdirectory(base)
 add_subdirectory(readme)
 add_subdirectory(settings)
 add_subdirectory(core)
-# The codec and bunzora-cli need the codec's interface without Qt (UTF-16 as
-# char16_t); until a tree has it, the Windows build stops at the core.
-file(STRINGS ${PROJECT_SOURCE_DIR}/codec/sjis.h codec_includes_qt REGEX "^#include <Q")
-if(codec_includes_qt)
-  message(STATUS "The codec still takes Qt strings: no codec and no bunzora-cli in this build")
-else()
-  add_subdirectory(codec)
-  add_subdirectory(cli)
-endif()
+add_subdirectory(codec)
+add_subdirectory(cli)
 
 if(BUILD_TESTING)
   enable_testing()
