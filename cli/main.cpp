@@ -165,7 +165,13 @@ int run(int argc, char** argv)
 
 }  // namespace
 
+#ifdef _WIN32
+// On Windows the entry is wmain (os_win.cpp), which hands the arguments on
+// as UTF-8.
+int bunzoraMain(int argc, char** argv)
+#else
 int main(int argc, char** argv)
+#endif
 {
     cli::os::prepare();
     try {

@@ -9,9 +9,11 @@
 #include <ctime>
 #include <new>
 
+#ifndef _WIN32  // document_win.cpp reads, saves and dates on Windows
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace core {
 namespace {
@@ -52,6 +54,7 @@ std::size_t utf8SequenceAt(std::string_view s)
     return length;
 }
 
+#ifndef _WIN32
 [[noreturn]] void cannotOpen(Failure::Kind kind, const std::string& path, std::string_view why)
 {
     throw Failure(kind, cannotOpenMessage(displayName(path), why));
@@ -71,6 +74,7 @@ struct FileDescriptor {
             ::close(fd);
     }
 };
+#endif
 
 }  // namespace
 
@@ -131,6 +135,7 @@ std::string errorBoxText(std::string message)
 
 // ---- open ----------------------------------------------------------------------
 
+#ifndef _WIN32
 std::string readWholeFile(const std::string& path)
 {
     struct stat st { };
@@ -178,6 +183,7 @@ std::string readWholeFile(const std::string& path)
     bytes.resize(done);
     return bytes;
 }
+#endif
 
 Document documentOf(readme::ReadResult&& result, std::string_view name)
 {
@@ -209,6 +215,7 @@ std::string createReadme(const readme::FieldValues& values, std::string& explana
 
 // ---- save ------------------------------------------------------------------------
 
+#ifndef _WIN32
 void saveFile(const std::string& path, std::string_view bytes)
 {
     const std::string name = displayName(path);
@@ -233,6 +240,7 @@ void saveFile(const std::string& path, std::string_view bytes)
                       f.backup);
     }
 }
+#endif
 
 // ---- the date ----------------------------------------------------------------------
 
@@ -243,6 +251,7 @@ std::string dateText(int year, int month, int day)
     return text;
 }
 
+#ifndef _WIN32
 std::string todayText()
 {
     const std::time_t now = std::time(nullptr);
@@ -250,5 +259,6 @@ std::string todayText()
     ::localtime_r(&now, &local);
     return dateText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
+#endif
 
 }  // namespace core

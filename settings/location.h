@@ -22,6 +22,13 @@ struct Environment {
     std::string home;           // $HOME
     std::string xdgConfigHome;  // $XDG_CONFIG_HOME, as set (may be empty or relative)
     std::string xdgStateHome;   // $XDG_STATE_HOME, as set (may be empty or relative)
+#ifdef _WIN32
+    // Windows: home is %USERPROFILE%; the settings of a copy under Program
+    // Files go to %APPDATA%\Bunzora\bunzora.ini, its state to
+    // %LOCALAPPDATA%\Bunzora (location_win.cpp).
+    std::string appData;       // %APPDATA%
+    std::string localAppData;  // %LOCALAPPDATA%
+#endif
 
     // The process's own environment.
     static Environment current();

@@ -1,0 +1,140 @@
+// The Windows half of os.h, and the program's entry there.
+//
+// The arguments arrive as UTF-16 (wmain) and go on as UTF-8, which is what
+// every path and text inside bunzora-cli is; the Windows halves of the core
+// turn paths back into UTF-16 for the system. Standard input, output and
+// error are the raw handles, never the C runtime's text mode, so bytes into
+// a pipe or a file go out unchanged (no CR added before LF). Into a console
+// window, UTF-8 text goes through WriteConsoleW, which shows Japanese
+// whatever the console's code page; bytes that are not UTF-8 (a Shift-JIS
+// readme composed to the screen) go as they are, for the console to show in
+// its own code page.
+#ifdef _WIN32
+
+#include "os.h"
+#include "utf16_win.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// main.cpp's entry under another name on Windows (see there).
+int bunzoraMain(int argc, char** argv);
+
+int wmain(int argc, wchar_t** argv)
+{
+    std::vector<std::string> utf8;
+    utf8.reserve(static_cast<std::size_t>(argc));
+    for (int i = 0; i < argc; ++i)
+        utf8.push_back(win::toUtf8(argv[i]));
+    std::vector<char*> pointers;
+    for (std::string& a : utf8)
+        pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    return bunzoraMain(argc, pointers.data());
+}
+
+namespace cli::os {
+namespace {
+
+bool isConsole(HANDLE h)
+{
+    DWORD mode = 0;
+    return GetFileType(h) == FILE_TYPE_CHAR && GetConsoleMode(h, &mode);
+}
+
+bool isUtf8(std::string_view bytes)
+{
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr,
+                               0) > 0;
+}
+
+void writeAll(DWORD which, std::string_view bytes)
+{
+    const HANDLE h = GetStdHandle(which);
+    if (bytes.empty())
+        return;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE)
+        throw WriteError("There is no place to write to");
+    if (isConsole(h) && bytes.size() < (1u << 30) && isUtf8(bytes)) {
+        std::wstring text = win::toWide(bytes);
+        std::wstring_view rest = text;
+        while (!rest.empty()) {
+            DWORD put = 0;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
+            if (!WriteConsoleW(h, rest.data(), chunk, &put, nullptr) || put == 0)
+                throw WriteError(win::systemMessage(GetLastError()));
+            rest.remove_prefix(put);
+        }
+        return;
+    }
+    while (!bytes.empty()) {
+        DWORD put = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
+        if (!WriteFile(h, bytes.data(), chunk, &put, nullptr))
+            throw WriteError(win::systemMessage(GetLastError()));
+        if (put == 0)
+            throw WriteError(win::systemMessage(ERROR_DISK_FULL));
+        bytes.remove_prefix(put);
+    }
+}
+
+}  // namespace
+
+void prepare() { }
+
+std::optional<std::uintmax_t> fileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(win::toWide(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+        return std::nullopt;
+    return (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+std::string readStandardInput(std::size_t limit)
+{
+    const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    std::string bytes;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE)
+        return bytes;
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size()) {
+            if (done > limit)
+                throw InputTooLarge{};
+            bytes.resize(std::min(limit + 1, std::max<std::size_t>(2 * done, 65536)));
+        }
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        if (!ReadFile(h, bytes.data() + done, want, &got, nullptr)) {
+            // The writing end of a pipe closed: the end of the input.
+            if (GetLastError() == ERROR_BROKEN_PIPE)
+                break;
+            throw ReadError(win::systemMessage(GetLastError()));
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    if (done > limit)
+        throw InputTooLarge{};
+    bytes.resize(done);
+    return bytes;
+}
+
+void writeStandardOutput(std::string_view bytes)
+{
+    writeAll(STD_OUTPUT_HANDLE, bytes);
+}
+
+void writeStandardError(std::string_view bytes)
+{
+    writeAll(STD_ERROR_HANDLE, bytes);
+}
+
+}  // namespace cli::os
+
+#endif  // _WIN32

@@ -1,0 +1,109 @@
+// The document's file operations on Windows (document.cpp holds them for
+// POSIX systems): reading a whole file, the checks before a save, and today's
+// date. Paths are UTF-8 and reach the system as UTF-16 through its wide
+// functions, so Japanese folder and file names work whatever the system's
+// code page; the system's reasons come in its own words.
+#ifdef _WIN32
+
+#include "document.h"
+#include "safefile.h"
+#include "utf16_win.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <new>
+
+namespace core {
+namespace {
+
+[[noreturn]] void cannotOpen(Failure::Kind kind, const std::string& path, std::string_view why)
+{
+    throw Failure(kind, cannotOpenMessage(displayName(path), why));
+}
+
+}  // namespace
+
+std::string readWholeFile(const std::string& path)
+{
+    const std::wstring wide = win::toWide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+            path.empty())
+            cannotOpen(Failure::Kind::Missing, path, "The file does not exist");
+        cannotOpen(Failure::Kind::CannotOpen, path, win::systemMessage(error));
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        cannotOpen(Failure::Kind::CannotOpen, path, "It is a folder");
+
+    // Others may go on reading, writing and renaming the file meanwhile, as
+    // the windows' open lets them.
+    win::Handle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid())
+        cannotOpen(Failure::Kind::CannotOpen, path, win::systemMessage(GetLastError()));
+    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+        cannotOpen(Failure::Kind::CannotOpen, path, "It is not a regular file");
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size))
+        cannotOpen(Failure::Kind::CannotOpen, path, win::systemMessage(GetLastError()));
+
+    std::string bytes;
+    std::size_t done = 0;
+    try {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        for (;;) {
+            if (done == bytes.size())  // the file may have grown while it was read
+                bytes.resize(done + 65536);
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+            DWORD got = 0;
+            if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr))
+                cannotOpen(Failure::Kind::CannotOpen, path, win::systemMessage(GetLastError()));
+            if (got == 0)
+                break;
+            done += got;
+        }
+    } catch (const std::bad_alloc&) {
+        cannotOpen(Failure::Kind::CannotOpen, path, "The file is too big to be read into memory");
+    } catch (const std::length_error&) {
+        cannotOpen(Failure::Kind::CannotOpen, path, "The file is too big to be read into memory");
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+void saveFile(const std::string& path, std::string_view bytes)
+{
+    const std::string name = displayName(path);
+    const DWORD attributes = GetFileAttributesW(win::toWide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, "It is a folder"));
+        if (attributes & FILE_ATTRIBUTE_DEVICE)
+            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, safefile::kNotRegular));
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, "The file is read-only"));
+    }
+    try {
+        safefile::replace(path, bytes, true);
+    } catch (const safefile::Failure& f) {
+        if (f.stage == safefile::Failure::Stage::Create)
+            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, f.what()));
+        throw Failure(Failure::Kind::CannotWrite,
+                      writeErrorMessage(name, f.what(), f.backup.empty() ? std::string() : displayName(f.backup)),
+                      f.backup);
+    }
+}
+
+std::string todayText()
+{
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    return dateText(local.wYear, local.wMonth, local.wDay);
+}
+
+}  // namespace core
+
+#endif  // _WIN32
