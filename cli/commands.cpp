@@ -3,6 +3,7 @@
 #include "sjis.h"
 #include "document.h"
 #include "fields.h"
+#include "location.h"
 #include "messages.h"
 #include "os.h"
 #include "text.h"
@@ -296,7 +297,12 @@ Exit compose(const ComposeOptions& options)
     } else {
         const std::string name = core::displayName(*options.output);
         try {
-            core::saveFile(*options.output, text);
+            // A file written in place keeps its old content beside it, or
+            // in the backup folder of the program's state folder.
+            const std::string exe = os::executablePath();
+            core::saveFile(*options.output, text,
+                           exe.empty() ? std::string()
+                                       : location::backupFolder(exe, location::Environment::current()));
         } catch (const core::Failure& f) {
             throw Failure{CannotWrite, about(name, core::errorBoxText(withoutName(f.what(), name)))};
         }

@@ -13,6 +13,10 @@
 
 namespace cli::os {
 
+// The path of the running executable, or empty when the system cannot tell;
+// the backup folder of a save in place is found from it (settings/location.h).
+std::string executablePath();
+
 // Sets the process up before anything else runs: a closed pipe on standard
 // output is a write error (exit code 7), not a signal that ends the program.
 void prepare();

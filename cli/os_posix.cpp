@@ -31,6 +31,16 @@ void writeAll(int fd, std::string_view bytes)
 
 }  // namespace
 
+std::string executablePath()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size())
+        return {};
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+}
+
 void prepare()
 {
     std::signal(SIGPIPE, SIG_IGN);

@@ -83,6 +83,16 @@ void writeAll(DWORD which, std::string_view bytes)
 
 }  // namespace
 
+std::string executablePath()
+{
+    std::wstring path(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0 || n >= path.size())
+        return {};
+    path.resize(n);
+    return win::toUtf8(path);
+}
+
 void prepare() { }
 
 std::optional<std::uintmax_t> fileSize(const std::string& path)

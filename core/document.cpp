@@ -216,7 +216,7 @@ std::string createReadme(const readme::FieldValues& values, std::string& explana
 // ---- save ------------------------------------------------------------------------
 
 #ifndef _WIN32
-void saveFile(const std::string& path, std::string_view bytes)
+void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder)
 {
     const std::string name = displayName(path);
     struct stat st { };
@@ -230,8 +230,8 @@ void saveFile(const std::string& path, std::string_view bytes)
     }
     try {
         // A writable file in a folder that takes no new file is written in
-        // place, so it can still be saved.
-        safefile::replace(path, bytes, true);
+        // place after a whole copy of its old content, so it can still be saved.
+        safefile::replace(path, bytes, safefile::Options{backupFolder});
     } catch (const safefile::Failure& f) {
         if (f.stage == safefile::Failure::Stage::Create)
             throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, f.what()));

@@ -112,7 +112,9 @@ std::string createReadme(const readme::FieldValues& values, std::string& explana
 // a folder that takes no new file is written in place. Throws Failure
 // (CannotCreate or CannotWrite) with the save command's message; after a
 // failed write in place the message and Failure::backup name the backup.
-void saveFile(const std::string& path, std::string_view bytes);
+// A write in place keeps the old content beside the file, or in backupFolder
+// when it cannot (empty: beside the file only, else the save is refused).
+void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder = {});
 
 // ---- check ---------------------------------------------------------------------
 

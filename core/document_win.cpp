@@ -74,7 +74,7 @@ std::string readWholeFile(const std::string& path)
     return bytes;
 }
 
-void saveFile(const std::string& path, std::string_view bytes)
+void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder)
 {
     const std::string name = displayName(path);
     const DWORD attributes = GetFileAttributesW(win::toWide(path).c_str());
@@ -87,7 +87,7 @@ void saveFile(const std::string& path, std::string_view bytes)
             throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, "The file is read-only"));
     }
     try {
-        safefile::replace(path, bytes, true);
+        safefile::replace(path, bytes, safefile::Options{backupFolder});
     } catch (const safefile::Failure& f) {
         if (f.stage == safefile::Failure::Stage::Create)
             throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, f.what()));

@@ -42,9 +42,8 @@ void writeWholeFile(const QString& path, std::string_view bytes)
     // A writable file in a folder that takes no new file is written in
     // place after a copy of its old content is kept: beside it, or in the
     // program's backup folder.
-    safefile::setDefaultBackupFolder(nativePath(backupFolderFor(executablePath())));
     try {
-        core::saveFile(nativePath(path), bytes);
+        core::saveFile(nativePath(path), bytes, nativePath(backupFolderFor(executablePath())));
     } catch (const core::Failure& f) {
         throw errorOf(f);
     }

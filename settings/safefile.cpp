@@ -550,24 +550,6 @@ std::string resolveTarget(const std::string& path)
     }
 }
 
-namespace {
-std::string& defaultBackupFolder()
-{
-    static std::string folder;
-    return folder;
-}
-}  // namespace
-
-void setDefaultBackupFolder(std::string folder)
-{
-    defaultBackupFolder() = std::move(folder);
-}
-
-Stamp replace(const std::string& path, std::string_view data, bool /*allowInPlace*/)
-{
-    return replace(path, data, Options{defaultBackupFolder()});
-}
-
 Stamp replace(const std::string& path, std::string_view data, const Options& options)
 {
     // Through a symbolic link, the file it points to is replaced (or made),

@@ -86,15 +86,6 @@ struct Options {
 // failure holds it.
 Stamp replace(const std::string& path, std::string_view data, const Options& options = {});
 
-// The backup folder of the form below, for the whole process: callers that do
-// not pass options yet get it (empty at first: beside the file only).
-void setDefaultBackupFolder(std::string folder);
-
-// The form of the callers not yet given options: the flag is no longer used
-// (a file is never written in place without a backup); the backup folder is
-// the process's default.
-Stamp replace(const std::string& path, std::string_view data, bool allowInPlace);
-
 // The file that a save to path writes: path itself, or the end of its chain
 // of symbolic links, which need not exist. Throws Failure (Create) for a
 // chain that loops or a link that cannot be read.

@@ -371,24 +371,6 @@ long stepsTaken()
 }
 }  // namespace faults
 
-namespace {
-std::string& defaultBackupFolder()
-{
-    static std::string folder;
-    return folder;
-}
-}  // namespace
-
-void setDefaultBackupFolder(std::string folder)
-{
-    defaultBackupFolder() = std::move(folder);
-}
-
-Stamp replace(const std::string& path, std::string_view data, bool /*allowInPlace*/)
-{
-    return replace(path, data, Options{defaultBackupFolder()});
-}
-
 Stamp replace(const std::string& path, std::string_view data, const Options& options)
 {
     const std::wstring target = win::fullPath(win::toWide(path));
