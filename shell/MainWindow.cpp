@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSessionManager>
 
 #include <vector>
 
@@ -85,6 +84,26 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     setWindowIcon(pictures::windowIcon());
     setFont(platform::pixelFont(platform::msPGothic(), 12));
 
+    buildMenu();
+    setClientSize(443, 476);
+    buildFields();
+    buildExplanation();
+    buildButtons();
+    setTabChain();
+    connectCommands();
+
+    // The end of the desktop session tells the application to quit; see
+    // eventFilter().
+    qApp->installEventFilter(this);
+
+    platform::guard([this] { placeAndFill(); });
+
+    // A top-level window of its own (no parent), hidden until the first create.
+    previewWindow_ = new PreviewWindow;
+}
+
+void MainWindow::buildMenu()
+{
     // The menu bar sits above the client area.
     mainMenu = new QMenuBar(this);
     mainMenu->setObjectName(QStringLiteral("MainMenu1"));
@@ -101,11 +120,12 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     exitAction->setObjectName(QStringLiteral("Exit1"));
     aboutAction = mainMenu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     aboutAction->setObjectName(QStringLiteral("About1"));
+}
 
-    setClientSize(443, 476);
-    QWidget* area = client();
-
+void MainWindow::buildFields()
+{
     // The nine fields and their label panels, driven by the field table.
+    QWidget* area = client();
     for (int i = 0; i < readme::kFieldCount; ++i) {
         const readme::Field& field = readme::kFields[static_cast<std::size_t>(i)];
         const int top = 4 + 28 * i;
@@ -121,14 +141,22 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
         platform::makeShiftJisField(edit, kFieldMaxBytes);
         fieldEdits[static_cast<std::size_t>(i)] = edit;
     }
-    labelPanels[9] = makePanel(area, QStringLiteral("Panel10"), sjis::decode(readme::kExplanationLabel), 256);
+}
 
+void MainWindow::buildExplanation()
+{
+    QWidget* area = client();
+    labelPanels[9] = makePanel(area, QStringLiteral("Panel10"), sjis::decode(readme::kExplanationLabel), 256);
     explanationBox = new TextBox(area);
     explanationBox->setObjectName(QStringLiteral("Memo1"));
     explanationBox->setGeometry(8, 284, 425, 121);
     explanationBox->setFont(platform::pixelFont(platform::msGothic(), 11));
     explanationBox->setAttribute(Qt::WA_InputMethodEnabled, true);
+}
 
+void MainWindow::buildButtons()
+{
+    QWidget* area = client();
     insertButtons[0] = makeButton(area, QStringLiteral("Button2"), QStringLiteral("■"), {8, 416, 25, 25},
                                   QStringLiteral("■を挿入します"));
     insertButtons[1] = makeButton(area, QStringLiteral("Button3"), QStringLiteral("●"), {32, 416, 25, 25},
@@ -158,7 +186,10 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     closeButton->setFont(bold);
     closeButton->setIcon(pictures::closeGlyph());
     closeButton->setIconSize({16, 16});
+}
 
+void MainWindow::setTabChain()
+{
     // Tab runs through the fields, the explanation box and the insertion
     // buttons; the create, close and separator buttons are reached by the
     // mouse only.
@@ -170,7 +201,10 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
     fieldEdits[0]->setFocus();
+}
 
+void MainWindow::connectCommands()
+{
     connect(createButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::createReadme));
     connect(openAction, &QAction::triggered, this, platform::handler(this, &MainWindow::openReadme));
     connect(aboutAction, &QAction::triggered, this, platform::handler(this, &MainWindow::showAbout));
@@ -187,16 +221,6 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     insertOnClick(insertButtons[5], QStringLiteral("Ver"));
     connect(separatorButton, &QPushButton::clicked, this,
             platform::handler(this, &MainWindow::insertSeparator));
-
-    // The end of the desktop session asks the close question only; the quit
-    // that follows it ends the program without closing the window.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
-    qApp->installEventFilter(this);
-
-    platform::guard([this] { placeAndFill(); });
-
-    // A top-level window of its own (no parent), hidden until the first create.
-    previewWindow_ = new PreviewWindow;
 }
 
 MainWindow::~MainWindow()
@@ -335,48 +359,37 @@ void MainWindow::storeRememberedValues()
 
 // ---- closing -----------------------------------------------------------------
 
-void MainWindow::onClose(CloseAction&)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     try {
         storeRememberedValues();
     } catch (const platform::Error& e) {
+        platform::reportError(e.message());
         if (!storeFailed_) {
             // The first failure keeps the window open, so the author can
-            // still copy the values somewhere.
+            // still copy the values somewhere. Once the author has seen the
+            // error, a further close ends the program all the same: the
+            // author can always quit.
             storeFailed_ = true;
-            throw;
+            event->ignore();
+            return;
         }
-        // Once the author has seen the error, a further close ends the
-        // program all the same: the author can always quit.
-        platform::reportError(e.message());
     }
-}
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    BaseWindow::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    // Released only once the close has gone through, so a close stopped by
-    // a failed store never leaves a destroyed preview window behind.
-    if (previewWindow_)
-        previewWindow_->release();
+    event->accept();
+    // Closed for good only once the close has gone through, so a close
+    // stopped by a failed store never leaves a deleted preview window behind.
+    if (previewWindow_) {
+        previewWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        previewWindow_->close();
+    }
     platform::endApplication();
-}
-
-void MainWindow::commitData(QSessionManager& manager)
-{
-    bool canClose = true;
-    platform::guard([&] { queryClose(canClose); });
-    if (!canClose)
-        manager.cancel();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The application is told to quit only from outside: at the end of the
     // desktop session (the program's own closing paths end the event loop
-    // without a quit). Qt would close every window, running onClose and
+    // without a quit). Qt would close every window, running closeEvent and
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
     if (watched == qApp && event->type() == QEvent::Quit) {

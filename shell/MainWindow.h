@@ -12,34 +12,33 @@
 //                          openFile() is the same command without its dialog
 //   insertMark(), insertDate(), insertSeparator()
 //                          a fixed text (or today's date) into the explanation
-//   placeAndFill / onClose fields 3, 7 and 9 from / to the settings file
+//   placeAndFill / closeEvent  fields 3, 7 and 9 from / to the settings file
 //
 // The main window creates its preview window and owns it.
 //
-// Closing: every path ends in closeEvent, which runs the close question
-// (queryClose) and then the close (onClose) inside the error guard. The preview
-// window is released, and the application told to end, only once the close
-// has gone through; a store that fails keeps the window open once, and the
-// next close ends the program. The end of the desktop session runs the close
-// question only (commitData), and the application's quit that follows ends the
-// program without onClose.
+// Closing: every path (閉じる, Esc, File > 終了, the close box) ends in
+// closeEvent, which stores the remembered values and then accepts: the
+// preview window is closed for good (it deletes itself) and the application
+// is told to end. A store that fails keeps the window open once; the next
+// close ends the program. At the end of the desktop session the application
+// is told to quit from outside, and the program ends without storing.
 //
-//   object name       member            role
-//   Form1             (the window)      the main window
-//   Panel1..Panel9    labelPanels[0..8] the field labels
-//   Panel10           labelPanels[9]    the explanation's label
-//   Edit1..Edit9      fieldEdits[0..8]  the nine header fields
-//   explanationBox             explanationBox    the explanation
-//   Button2..Button7  insertButtons     ■ ● 【】 ※ date Ver into the explanation
-//   Button1           separatorButton   a separator line into the explanation
-//   createButton           createButton      the create command
-//   closeButton           closeButton       closes the program
-//   mainMenu         mainMenu          the menu bar
-//   fileMenu             fileMenu          the File menu
-//   openAction             openAction        the open command
-//   N1                                  the separator in the File menu
-//   exitAction             exitAction        closes the program
-//   aboutAction            aboutAction       the about dialog
+//   object name       member             role
+//   Form1             (the window)       the main window
+//   Panel1..Panel9    labelPanels[0..8]  the field labels
+//   Panel10           labelPanels[9]     the explanation's label
+//   Edit1..Edit9      fieldEdits[0..8]   the nine header fields
+//   Memo1             explanationBox     the explanation
+//   Button2..Button7  insertButtons      ■ ● 【】 ※ date Ver into the explanation
+//   Button1           separatorButton    a separator line into the explanation
+//   BitBtn1           createButton       the create command
+//   BitBtn3           closeButton        closes the program
+//   MainMenu1         mainMenu           the menu bar
+//   File1             fileMenu           the File menu
+//   Open1             openAction         the open command
+//   N1                                   the separator in the File menu
+//   Exit1             exitAction         closes the program
+//   About1            aboutAction        the about dialog
 #pragma once
 
 #include "PreviewWindow.h"
@@ -55,7 +54,6 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class QSessionManager;
 class TextBox;
 
 class MainWindow : public BaseWindow {
@@ -99,18 +97,24 @@ public:
     QString lastOpenedPath;
 
 protected:
-    void onClose(CloseAction& action) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts, in this order.
+    void buildMenu();
+    void buildFields();
+    void buildExplanation();
+    void buildButtons();
+    void setTabChain();
+    void connectCommands();
     // Moves the window to the top-left corner and fills fields 3, 7 and 9
     // from the settings file.
     void placeAndFill();
+
     void loadRememberedValues();
     void storeRememberedValues();
-    void commitData(QSessionManager& manager);
 
     QPointer<PreviewWindow> previewWindow_;
     bool storeFailed_ = false;
