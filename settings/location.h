@@ -1,0 +1,58 @@
+// Where the program keeps what it writes for itself: the settings file and
+// the state folder (drafts, and the backups of saves that could not put
+// theirs beside the file). Plain C++; the window platform adapts it to Qt
+// (platform/settingslocation.h).
+//
+// A copy of the program in a folder the user can write (a portable folder,
+// the build folder) keeps both beside the executable. A copy installed where
+// the user cannot write (a package, a system prefix) keeps them in the
+// user's folders of the XDG base directory rules: the settings file in
+// $XDG_CONFIG_HOME/bunzora/bunzora.ini (default ~/.config), the state in
+// $XDG_STATE_HOME/bunzora/ (default ~/.local/state). The rules ignore a
+// variable that is empty or holds a relative path.
+#pragma once
+
+#include <string>
+
+namespace location {
+
+// What the rule reads from the environment, gathered once so that a test can
+// give its own.
+struct Environment {
+    std::string home;           // $HOME
+    std::string xdgConfigHome;  // $XDG_CONFIG_HOME, as set (may be empty or relative)
+    std::string xdgStateHome;   // $XDG_STATE_HOME, as set (may be empty or relative)
+
+    // The process's own environment.
+    static Environment current();
+};
+
+// The folder of the executable at exePath (the path up to its last '/').
+std::string programFolder(const std::string& exePath);
+
+// Whether this process may write path, by its effective ids. A read-only
+// file system counts as not writable; a missing path is not writable.
+bool writable(const std::string& path);
+
+// The settings file for the executable at exePath: the file beside it (the
+// executable's path with the extension ".ini") when the program's folder can
+// be written, or that file exists and can be written; otherwise
+// bunzora/bunzora.ini in the user's configuration folder. Nothing is made on
+// disk.
+std::string settingsFile(const std::string& exePath, const Environment& env);
+
+// The program's state folder: the program's folder when it can be written,
+// otherwise bunzora/ in the user's state folder. Nothing is made on disk.
+std::string stateFolder(const std::string& exePath, const Environment& env);
+
+// The folder in the state folder where a save keeps the copy of a file's old
+// content when it cannot keep it beside the file.
+std::string backupFolder(const std::string& exePath, const Environment& env);
+
+// Makes the folders missing on the way to folder, from the top down, each
+// only for this user (mode 0700), as the XDG base directory rules ask. An
+// existing folder is left as it is. False with errno set when folder does not
+// exist afterwards.
+bool makeFolders(const std::string& folder);
+
+}  // namespace location
