@@ -14,7 +14,7 @@ std::string compose(const FieldValues& values, std::string_view explanation)
             size += kLabelBytes + value.size() + 2;
     }
     std::string text;
-    detail::reserveLarge(text, size);
+    base::reserveLarge(text, size);
     for (std::size_t n = 0; n < kFieldCount; ++n) {
         if (values[n].empty())
             continue;

@@ -217,7 +217,7 @@ std::string explanationFrom(const char* p, const char* end, const char** nulAt)
         if (!reserved) {
             // Only once the first chunk has shown CR LF breaks: a text with
             // other breaks gets its one buffer below.
-            detail::reserveLarge(out, static_cast<std::size_t>(end - p));
+            base::reserveLarge(out, static_cast<std::size_t>(end - p));
             reserved = true;
         }
         out.append(q, static_cast<std::size_t>(chunkEnd - q));
@@ -231,7 +231,7 @@ std::string explanationFrom(const char* p, const char* end, const char** nulAt)
         return {};
     }
     out = std::string();
-    detail::reserveLarge(out, static_cast<std::size_t>(end - p) + state.lone);
+    base::reserveLarge(out, static_cast<std::size_t>(end - p) + state.lone);
     // Every line followed by CR LF, except the last. The breaks are taken
     // from a 64-bit mask per block; the LF of a CR LF pair lies before the
     // start of the next line and is passed over.

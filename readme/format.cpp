@@ -92,4 +92,21 @@ std::string_view signatureAppendix(std::string_view explanation)
     return {kAppendInsideLine, sizeof kAppendInsideLine - 1};
 }
 
+std::vector<Line> splitLines(std::string_view bytes)
+{
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n')
+            continue;
+        const std::size_t breakLength = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+        lines.push_back({bytes.substr(start, i - start), bytes.substr(i, breakLength)});
+        i += breakLength - 1;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines.push_back({bytes.substr(start), {}});
+    return lines;
+}
+
 }  // namespace readme

@@ -18,6 +18,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace readme {
 
@@ -44,6 +45,18 @@ extern const std::string_view kSignatureLine;
 extern const std::string_view kExplanationLabel;
 
 using FieldValues = std::array<std::string, kFieldCount>;
+
+// One line of a text and the line break that ends it.
+struct Line {
+    std::string_view text;
+    std::string_view lineBreak;  // "\r\n", "\r", "\n", or empty for a last line without one
+};
+
+// The lines of bytes by the reader's rule: CR LF, or a CR or an LF that is
+// not part of a CR LF pair, ends a line (so LF CR is two line breaks); a line
+// break at the very end opens no further line, and an empty text has no
+// lines. NUL is an ordinary byte here.
+std::vector<Line> splitLines(std::string_view bytes);
 
 // What must be appended to an explanation so that its last logical line is the
 // signature line: nothing; CR LF + signature + CR LF (empty text, or a text

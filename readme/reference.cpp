@@ -29,28 +29,14 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The lines of a file. A NUL byte ends the text: it and all after it are
-// ignored. A line ends at CR LF, or at a CR or an LF that is not part of a CR
-// LF pair (so LF CR is two line breaks). A line break at the very end opens
-// no further line, and an empty text has no lines.
+// ignored. Then the lines by splitLines' rule (format.cpp).
 Lines linesOf(std::string_view bytes)
 {
     if (const std::size_t nul = bytes.find('\0'); nul != std::string_view::npos)
         bytes = bytes.substr(0, nul);
     Lines lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            line += c;
-            continue;
-        }
-        lines.push_back(line);
-        line.clear();
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;  // CR LF is one line break
-    }
-    if (!line.empty())
-        lines.push_back(line);
+    for (const Line& line : splitLines(bytes))
+        lines.emplace_back(line.text);
     return lines;
 }
 
