@@ -5,6 +5,7 @@
 #include "boxes.h"
 #include "busycursor.h"
 #include "colours.h"
+#include "draft.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "fileio.h"
@@ -20,6 +21,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,7 +31,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+#include <atomic>
+#include <ctime>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +77,34 @@ readme::FieldValues fieldBytes(const std::array<QLineEdit*, 9>& edits)
     return values;
 }
 
+// Waits this long after the last change before the form is kept as a draft.
+constexpr int kDraftDelayMs = 2000;
+
+// This window's draft file: the session's start time and the process id, and
+// a number after them for a further main window in the same process (the
+// tests start several).
+std::string newSessionFileName()
+{
+    static std::atomic<int> windows{0};
+    const int n = ++windows;
+    std::string name = draft::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), ::getpid());
+    if (n > 1)
+        name.insert(name.size() - std::string_view(".draft").size(), "-" + std::to_string(n));
+    return name;
+}
+
+// A draft's menu label: its time and software name, with an access key.
+QString draftLabel(int number, const draft::Draft& d)
+{
+    const QString time =
+        QDateTime::fromSecsSinceEpoch(d.savedAt).toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    QString name = sjis::decode(d.fields[0]).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("（ソフト名なし）");
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2  %3").arg(number).arg(time, name);
+}
+
 QString listIndexError(int index)
 {
     return QStringLiteral("List index out of bounds (%1)").arg(index);
@@ -100,6 +135,10 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
 
     // A top-level window of its own (no parent), hidden until the first create.
     previewWindow_ = new PreviewWindow;
+
+    drafts_ = std::make_unique<draft::Store>(
+        draft::folderFor(QFile::encodeName(platform::executablePath()).toStdString()), newSessionFileName());
+    watchForDraftChanges();
 }
 
 void MainWindow::buildMenu()
@@ -115,6 +154,11 @@ void MainWindow::buildMenu()
     openAction->setObjectName(QStringLiteral("Open1"));
     // Shown beside the caption in the menu, as "Ctrl+O".
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    draftMenu = fileMenu->addMenu(QStringLiteral("前回の内容(&R)"));
+    draftMenu->setObjectName(QStringLiteral("Recent1"));
+    draftMenu->menuAction()->setObjectName(QStringLiteral("Recent1"));
+    // Filled as the File menu opens; nothing is read at start-up.
+    draftMenu->menuAction()->setEnabled(false);
     fileMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
     exitAction = fileMenu->addAction(QStringLiteral("終了(&X)"));
     exitAction->setObjectName(QStringLiteral("Exit1"));
@@ -221,6 +265,7 @@ void MainWindow::connectCommands()
     insertOnClick(insertButtons[5], QStringLiteral("Ver"));
     connect(separatorButton, &QPushButton::clicked, this,
             platform::handler(this, &MainWindow::insertSeparator));
+    connect(fileMenu, &QMenu::aboutToShow, this, &MainWindow::refreshDraftMenu);
 }
 
 MainWindow::~MainWindow()
@@ -250,6 +295,12 @@ void MainWindow::createReadme()
 
     previewWindow_->previewBox->setTextBytes(readme::compose(fieldBytes(fieldEdits), explanation));
     previewWindow_->setWindowTitle(QStringLiteral("Preview"));
+    showPreviewBeside();
+    keepDraft(true);
+}
+
+void MainWindow::showPreviewBeside()
+{
     const QRect outer = frameGeometry();
     previewWindow_->move(previewWindow_->x(), outer.top());
     previewWindow_->move(outer.left() + outer.width(), outer.top());
@@ -303,6 +354,7 @@ void MainWindow::openFile(const QString& path)
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         platform::setFieldText(fieldEdits[i], sjis::decode(result.values[i]));
     explanationBox->setTextBytes(result.explanation);
+    keepDraft(true);
 }
 
 // ---- the about window --------------------------------------------------------
@@ -357,10 +409,123 @@ void MainWindow::storeRememberedValues()
     }
 }
 
+// ---- drafts ------------------------------------------------------------------
+
+void MainWindow::watchForDraftChanges()
+{
+    // Connected after the remembered values were loaded: a form nobody has
+    // touched is not worth a draft. A change only restarts the timer; the
+    // form is read and encoded when it fires.
+    draftTimer_.setSingleShot(true);
+    draftTimer_.setInterval(kDraftDelayMs);
+    connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(); });
+    for (QLineEdit* edit : fieldEdits)
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::draftChanged);
+    connect(explanationBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
+    connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
+    connect(previewWindow_, &PreviewWindow::saved, this, [this] { keepDraft(true); });
+    // The end of the desktop session: kept before the session manager's quit.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { keepDraft(); });
+}
+
+void MainWindow::draftChanged()
+{
+    if (!drafts_)
+        return;
+    draftDirty_ = true;
+    draftTimer_.start();
+}
+
+draft::Draft MainWindow::currentDraft() const
+{
+    draft::Draft d;
+    d.savedAt = static_cast<std::int64_t>(std::time(nullptr));
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+        d.fields[i] = sjis::encode(fieldEdits[i]->text());
+    d.explanation = explanationBox->textBytes();
+    if (previewWindow_) {
+        d.preview = previewWindow_->previewBox->textBytes();
+        d.previewShown = previewWindow_->isVisible();
+    }
+    return d;
+}
+
+void MainWindow::keepDraft(bool force)
+{
+    draftTimer_.stop();
+    if (!drafts_ || (!draftDirty_ && !force))
+        return;
+    // A draft that cannot be written stays due: the next change, command or
+    // end of the program tries again.
+    if (drafts_->save(currentDraft()))
+        draftDirty_ = false;
+}
+
+void MainWindow::restoreDraft(const std::string& path)
+{
+    // Read before anything is written: the chosen file may be this session's.
+    const std::optional<std::string> bytes = draft::readFile(path);
+    const std::optional<draft::Draft> d = bytes ? draft::parse(*bytes) : std::nullopt;
+    if (!d || !drafts_)
+        return;
+    // The form as it was stays in the draft it is in now; the restored form
+    // goes on in a draft of its own, so nothing is overwritten.
+    keepDraft();
+    if (draftDirty_)
+        return;  // the form could not be kept: it is not replaced
+    drafts_ = std::make_unique<draft::Store>(drafts_->folder(), newSessionFileName());
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+        platform::setFieldText(fieldEdits[i], sjis::decode(d->fields[i]));
+    explanationBox->setTextBytes(d->explanation);
+    previewWindow_->previewBox->setTextBytes(d->preview);
+    if (d->previewShown)
+        showPreviewBeside();
+    else
+        explanationBox->setFocus();
+    keepDraft(true);
+}
+
+void MainWindow::refreshDraftMenu()
+{
+    draftMenu->clear();
+    const std::vector<draft::Entry> entries = drafts_ ? drafts_->list() : std::vector<draft::Entry>{};
+    int number = 0;
+    for (const draft::Entry& e : entries) {
+        QAction* item = draftMenu->addAction(draftLabel(++number, e.draft));
+        const std::string path = e.path;
+        connect(item, &QAction::triggered, this, platform::handler([this, path] { restoreDraft(path); }));
+    }
+    draftMenu->menuAction()->setEnabled(!entries.empty());
+}
+
+void MainWindow::setKeepsDrafts(bool on)
+{
+    draftTimer_.stop();
+    if (!on) {
+        drafts_.reset();
+    } else if (!drafts_) {
+        drafts_ = std::make_unique<draft::Store>(
+            draft::folderFor(QFile::encodeName(platform::executablePath()).toStdString()), newSessionFileName());
+    }
+}
+
+std::string MainWindow::draftPath() const
+{
+    return drafts_ ? drafts_->path() : std::string();
+}
+
+void MainWindow::endOnSignal()
+{
+    keepDraft();
+    platform::endApplication();
+}
+
 // ---- closing -----------------------------------------------------------------
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Kept first, whatever happens next; it never stops the close.
+    keepDraft();
     try {
         storeRememberedValues();
     } catch (const platform::Error& e) {
@@ -393,6 +558,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
     if (watched == qApp && event->type() == QEvent::Quit) {
+        keepDraft();
         platform::endApplication();
         return true;
     }

@@ -13,8 +13,18 @@
 //   insertMark(), insertDate(), insertSeparator()
 //                          a fixed text (or today's date) into the explanation
 //   placeAndFill / closeEvent  fields 3, 7 and 9 from / to the settings file
+//   keepDraft() / restoreDraft()
+//                          the whole form to / from this session's draft
+//                          (core/draft.h), File > 前回の内容
 //
 // The main window creates its preview window and owns it.
+//
+// Drafts: any change to a field, the explanation or the preview text restarts
+// a two-second single-shot timer; when it fires, the form is written as this
+// session's draft. The draft is also written after each create, open and save
+// and on every way the program ends (closeEvent, the end of the desktop
+// session, SIGTERM and SIGHUP through endOnSignal()). A draft that cannot be
+// written is skipped without a word and tried again at the next chance.
 //
 // Closing: every path (閉じる, Esc, File > 終了, the close box) ends in
 // closeEvent, which stores the remembered values and then accepts: the
@@ -36,6 +46,7 @@
 //   MainMenu1         mainMenu           the menu bar
 //   File1             fileMenu           the File menu
 //   Open1             openAction         the open command
+//   Recent1           draftMenu          File > 前回の内容: the last sessions' drafts
 //   N1                                   the separator in the File menu
 //   Exit1             exitAction         closes the program
 //   About1            aboutAction        the about dialog
@@ -46,7 +57,15 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <array>
+#include <memory>
+#include <string>
+
+namespace draft {
+class Store;
+struct Draft;
+}  // namespace draft
 
 class QAction;
 class QLabel;
@@ -76,6 +95,7 @@ public:
     QMenuBar* mainMenu;
     QMenu* fileMenu;
     QAction* openAction;
+    QMenu* draftMenu;
     QAction* exitAction;
     QAction* aboutAction;
 
@@ -95,6 +115,25 @@ public:
 
     // The initial file name of the open dialog: the file chosen last in this run.
     QString lastOpenedPath;
+
+    // Writes the form as this session's draft when it has changed since the
+    // last draft; with force, also when it has not. Never fails, never
+    // shows anything.
+    void keepDraft(bool force = false);
+    // Keeps the form as a draft, then puts the draft in the file at path
+    // back: fields, explanation, preview text, and the preview window when
+    // it was shown. A file that no longer reads as a draft changes nothing.
+    void restoreDraft(const std::string& path);
+    // Lists the last sessions' drafts in File > 前回の内容, newest first; the
+    // item is disabled when there is none. Runs as the File menu opens.
+    void refreshDraftMenu();
+    // Drafts off (no timer, no file) or on; on from the start.
+    void setKeepsDrafts(bool on);
+    // This session's draft file.
+    std::string draftPath() const;
+    // SIGTERM or SIGHUP: the draft is kept and the program ends, storing
+    // nothing else, as at the end of the desktop session.
+    void endOnSignal();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -116,6 +155,15 @@ private:
     void loadRememberedValues();
     void storeRememberedValues();
 
+    void watchForDraftChanges();
+    void draftChanged();
+    draft::Draft currentDraft() const;
+
+    void showPreviewBeside();
+
     QPointer<PreviewWindow> previewWindow_;
     bool storeFailed_ = false;
+    std::unique_ptr<draft::Store> drafts_;
+    QTimer draftTimer_;
+    bool draftDirty_ = false;
 };

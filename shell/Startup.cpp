@@ -11,6 +11,13 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +32,42 @@ QString helpText(const QString& program)
                           "\n"
                           "Qt's own options (-style, -platform, -display, ...) are accepted too.\n")
         .arg(program);
+}
+
+// The write end of the pipe that carries SIGTERM and SIGHUP into the event
+// loop; a signal handler may do no more than write to it.
+int signalPipeWriteEnd = -1;
+
+void onEndSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipeWriteEnd, &byte, 1);
+    errno = saved;
+}
+
+// SIGTERM and SIGHUP end the program as the end of the desktop session does,
+// the draft kept first, instead of killing it on the spot.
+void endOnSignals(MainWindow* main)
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return;
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    signalPipeWriteEnd = fds[1];
+    auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, main);
+    QObject::connect(notifier, &QSocketNotifier::activated, main, [main, notifier, fd = fds[0]] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(fd, &byte, 1);
+        notifier->setEnabled(false);
+        main->endOnSignal();
+    });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 }  // namespace
@@ -90,6 +133,7 @@ std::unique_ptr<MainWindow> startBunzora(const QString& fileToOpen)
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<MainWindow> window = createBunzoraWindows();
+    endOnSignals(window.get());
     window->showActive();
     if (!fileToOpen.isEmpty()) {
         MainWindow* const main = window.get();
