@@ -5,6 +5,7 @@
 // parent's choosing and types into the explanation.
 #include "draft.h"
 #include "fixture.h"
+#include "textfit.h"
 
 #include <QMenu>
 #include <QProcess>
@@ -127,8 +128,10 @@ void DraftsTest::escTypedThreeTimesKeepsTheFormForARestart()
     fx->start();
     const std::string longValue(60, 'v');
     const std::string stray = "tool\x80\xfd";
-    WindowsFixture::setField(1, stray);
-    WindowsFixture::setField(2, longValue);
+    // As the open command sets them (typing would stop at 46 bytes and turn
+    // the stray bytes into "?").
+    platform::setFieldText(mainWindow()->fieldEdits[0], sjis::decode(stray));
+    platform::setFieldText(mainWindow()->fieldEdits[1], sjis::decode(longValue));
     mainWindow()->explanationBox->setFocus();
     QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral("typed before Esc"));
     QTest::keyClick(mainWindow()->explanationBox, Qt::Key_Escape);
@@ -145,7 +148,7 @@ void DraftsTest::escTypedThreeTimesKeepsTheFormForARestart()
     QCOMPARE(items.size(), 1);
     QVERIFY2(items[0]->text().contains(QStringLiteral("tool")), qPrintable(items[0]->text()));
     items[0]->trigger();
-    QCOMPARE(fieldTexts()[0], stray);
+    QCOMPARE(QByteArray::fromStdString(fieldTexts()[0]).toHex(), QByteArray::fromStdString(stray).toHex());
     QCOMPARE(fieldTexts()[1], longValue);
     QCOMPARE(mainWindow()->explanationBox->textBytes(), "typed before Esc"s);
     QVERIFY(fx->boxes.empty());
