@@ -97,3 +97,22 @@ write("read", "tiled-mixed-breaks", b"\x01" + b"x\r\ny\nz\r" + "漢".encode("cp9
 write("read", "tiled-signed", b"\x01" + compose(VALUES, b"abc\r\n" + SIG + b"\r\n"))
 write("codec", "tiled-mixed", b"\x01" + "a漢ｶ".encode("cp932") + b"\x81\r\nb" + "字".encode("cp932") + b"\n\xa0\x81\x40\x0d")
 write("codec", "tiled-kanji", b"\x01" + "漢字かなカナ".encode("cp932") * 3 + b"\xed\x40")
+
+# Drafts: whole files as the program writes them (a FNV-1a 64 checksum of
+# everything before the last line), and a later version's.
+def draft(values, explanation, preview, shown, saved=1765720000, version=1):
+    out = b"Bunzora draft\nversion %d\nsaved %d\npreview-shown %d\n" % (version, saved, shown)
+    for v in values:
+        out += b"field %d\n" % len(v) + v + b"\n"
+    out += b"explanation %d\n" % len(explanation) + explanation + b"\n"
+    out += b"preview %d\n" % len(preview) + preview + b"\n"
+    h = 14695981039346656037
+    for b in out:
+        h = ((h ^ b) * 1099511628211) % (1 << 64)
+    return out + b"check %016x\n" % h
+
+write("draft", "empty", b"")
+write("draft", "blank-form", draft([b""] * 9, b"", b"", 0))
+write("draft", "full-form", draft(VALUES, b"text\r\n\r\n" + SIG, compose(VALUES, b"text\r\n\r\n" + SIG), 1))
+write("draft", "escapes-and-long", draft([b"\x80\xa0\xfd", b"a" * 60] + [b""] * 7, b"\n\r\x00", b"", 0))
+write("draft", "later-version", b"Bunzora draft\nversion 2\nsaved 1\n")

@@ -10,7 +10,7 @@
 #   --merge   afterwards, add the new inputs that reach new code to the kept
 #             corpus fuzz/corpus/<target>/ (keep it small: review before
 #             committing)
-#   TARGET    read, codec, profile, compose (default: all four)
+#   TARGET    read, codec, profile, compose, draft (default: all five)
 #
 # Environment: BUILD_DIR (default build-fuzz in the repository, ignored by
 # git), JOBS (fuzzers at once, default 2).
@@ -32,7 +32,7 @@ if [[ ${1:-} == --merge ]]; then
   shift
 fi
 targets=("$@")
-((${#targets[@]})) || targets=(read codec profile compose)
+((${#targets[@]})) || targets=(read codec profile compose draft)
 build=${BUILD_DIR:-$repo/build-fuzz}
 jobs=${JOBS:-2}
 
