@@ -9,9 +9,9 @@
 //   save    the save command on a 10 MB preview vs the durable floor:
 //           toPlainText, then the same bytes written to a new file beside the
 //           target, fsync, rename over the target, fsync of the folder
-//   startup process start to the main window shown and idle vs a minimal
-//           program whose window shows one Japanese label (a window without
-//           text never loads a font; separate processes, in turn)
+//   startup process start to the main window shown and idle vs a plain Qt
+//           program that builds the same controls with the same texts and
+//           fonts (separate processes, in turn)
 //   memory  peak resident size after the open command vs a program that
 //           only does setPlainText of the same text (separate processes)
 //
@@ -355,7 +355,7 @@ double startupOf(const char* program)
 benchtable::Row benchStartup(int runs)
 {
     std::fprintf(stderr, "startup: %d runs each, in turn\n", runs);
-    const char* programs[] = {STARTUP_BUNZORA, STARTUP_LABEL};
+    const char* programs[] = {STARTUP_BUNZORA, STARTUP_PLAIN};
     for (int i = 0; i < 2; ++i)  // warm the file cache and the font cache
         for (const char* program : programs)
             startupOf(program);
@@ -372,7 +372,7 @@ benchtable::Row benchStartup(int runs)
         std::fprintf(stderr, "  pair %d: %.1f ms vs %.1f ms (%.2fx)\n", i + 1, t[0] * 1e3, t[1] * 1e3,
                      t[0] / t[1]);
     }
-    return costRow("6. start-up to idle", "window with one Japanese label", p, 1.1);
+    return costRow("6. start-up to idle", "plain Qt, same controls", p, 1.1);
 }
 
 benchtable::Row benchMemory(const QString& self, const QString& dir)

@@ -11,10 +11,15 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,6 +73,21 @@ void endOnSignals(MainWindow* main)
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
+}
+
+// Runs work once the event loop has first become idle, that is once the
+// windows shown so far are laid out and painted: start-up work that no first
+// paint needs waits there, so the window shows sooner.
+void afterFirstPaint(QObject* context, std::function<void()> work)
+{
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto* once = new QObject(context);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, once,
+                     [once, work = std::move(work)] {
+                         QTimer::singleShot(0, once->parent(), work);
+                         once->deleteLater();
+                         QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, once, nullptr);
+                     });
 }
 
 }  // namespace
@@ -128,13 +148,19 @@ std::unique_ptr<MainWindow> startBunzora(const QString& fileToOpen)
     // The application title: the taskbar entry and the caption of the boxes.
     QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
     platform::installFontSubstitutes();
-    platform::installQtTranslations();
     // The main window ends the program itself, once its close has gone through.
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<MainWindow> window = createBunzoraWindows();
     endOnSignals(window.get());
     window->showActive();
+    // Qt's translations serve only its dialogs and boxes: they are loaded
+    // after the first paint, or at once when a file opens at start and may
+    // bring up a box.
+    if (fileToOpen.isEmpty())
+        afterFirstPaint(window.get(), [] { platform::installQtTranslations(); });
+    else
+        platform::installQtTranslations();
     if (!fileToOpen.isEmpty()) {
         MainWindow* const main = window.get();
         QMetaObject::invokeMethod(
