@@ -14,11 +14,13 @@
 //           fonts (separate processes, in turn)
 //   memory  peak resident size after the open command vs a program that
 //           only does setPlainText of the same text (separate processes)
+//   typing  a keystroke to its repaint in a 10 MB explanation with drafts kept
+//           vs the same with drafts off, one at a time in turn
 //
 // Measure and baseline run in turn, in alternating order; the ratio is the
 // median of the pairs' ratios, so a slow spell of the shared machine counts
 // against both. Options: --runs N (window pairs, default 7), --startup-runs N
-// (default 25), --only open|create|save|startup|memory, --dir DIR (where the
+// (default 25), --only open|create|save|typing|startup|memory, --dir DIR (where the
 // files go; default a temporary folder in the current folder).
 #include "MainWindow.h"
 #include "PreviewWindow.h"
@@ -38,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -297,6 +300,49 @@ benchtable::Row benchSave(const QString& dir, int runs)
     return costRow("5. save 10MB preview", "toPlainText + durable write", p, 1.2);
 }
 
+// Keystroke to repaint in a 10 MB explanation with drafts kept against the
+// same with drafts off: a key typed near the end, then the events it queued
+// (the repaint among them). With drafts on, a keystroke only restarts the
+// draft timer; the form is read and written two seconds after the last one.
+benchtable::Row benchTyping(int runs)
+{
+    std::fprintf(stderr, "typing: 10 MB explanation, drafts on vs off\n");
+    TextBox* box = mainWindow()->explanationBox;
+    box->setTextBytes(benchtext::japaneseText(10 * kMB));
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    settle();
+    const auto keystroke = [box] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(box, &press);
+        QCoreApplication::sendEvent(box, &release);
+        box->viewport()->repaint();
+    };
+    // One keystroke at a time, drafts on and off in turn (the order swapped
+    // every other pair), so a slow spell of the shared machine counts against
+    // both; the ratio is that of the two medians.
+    Pairs p;
+    const int keystrokes = runs * 60;
+    for (int i = 0; i < keystrokes; ++i) {
+        double t[2];
+        for (int k = 0; k < 2; ++k) {
+            const int on = (k + i) % 2;
+            mainWindow()->setKeepsDrafts(on == 1);
+            settle();
+            t[on] = timed(keystroke);
+        }
+        p.measure.push_back(t[1]);
+        p.baseline.push_back(t[0]);
+    }
+    std::fprintf(stderr, "  %d keystrokes each: median %.2f ms on vs %.2f ms off\n", keystrokes,
+                 benchtable::median(p.measure) * 1e3, benchtable::median(p.baseline) * 1e3);
+    p.ratio.push_back(benchtable::median(p.measure) / benchtable::median(p.baseline));
+    mainWindow()->setKeepsDrafts(true);
+    box->setPlainText(QString());
+    return costRow("8. keystroke in 10MB, drafts on", "the same, drafts off", p, 1.05);
+}
+
 // ---- separate processes ------------------------------------------------------
 
 long long monotonicNs()
@@ -491,7 +537,7 @@ int main(int argc, char** argv)
     auto wanted = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
 
     std::vector<benchtable::Row> rows;
-    if (wanted("open") || wanted("create") || wanted("save")) {
+    if (wanted("open") || wanted("create") || wanted("save") || wanted("typing")) {
         Windows windows(dir);
         if (wanted("open"))
             rows.push_back(benchOpen(dir, runs));
@@ -499,6 +545,8 @@ int main(int argc, char** argv)
             rows.push_back(benchCreate(runs));
         if (wanted("save"))
             rows.push_back(benchSave(dir, runs));
+        if (wanted("typing"))
+            rows.push_back(benchTyping(runs));
     }
     if (wanted("startup"))
         rows.push_back(benchStartup(startupRuns));
