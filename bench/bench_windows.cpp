@@ -339,6 +339,12 @@ benchtable::Row benchTyping(int runs)
                  benchtable::median(p.measure) * 1e3, benchtable::median(p.baseline) * 1e3);
     p.ratio.push_back(benchtable::median(p.measure) / benchtable::median(p.baseline));
     mainWindow()->setKeepsDrafts(true);
+    // What the timer then does once, two seconds after the last keystroke:
+    // the window's part (the form read and encoded), then the writing thread's.
+    const double handedOver = timed([] { mainWindow()->keepDraft(true, false); });
+    const double written = timed([] { mainWindow()->keepDraft(false, true); });
+    std::fprintf(stderr, "  the 10 MB form's draft: %.1f ms in the window, then %.1f ms more to disk\n",
+                 handedOver * 1e3, written * 1e3);
     box->setPlainText(QString());
     return costRow("8. keystroke in 10MB, drafts on", "the same, drafts off", p, 1.05);
 }

@@ -324,4 +324,58 @@ std::vector<Entry> Store::list(std::size_t max) const
     return entries;
 }
 
+Writer::Writer(std::unique_ptr<Store> store) : store_(std::move(store)), thread_([this] { run(); }) { }
+
+Writer::~Writer()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void Writer::submit(Draft d)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        waiting_ = std::move(d);
+    }
+    wake_.notify_one();
+}
+
+bool Writer::wait()
+{
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !waiting_ && !busy_; });
+    return !failed_;
+}
+
+bool Writer::lastFailed() const
+{
+    const std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+void Writer::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return waiting_ || stopping_; });
+        if (!waiting_)
+            return;  // stopping, nothing left to write
+        Draft d = std::move(*waiting_);
+        waiting_.reset();
+        busy_ = true;
+        lock.unlock();
+        const bool ok = store_->save(d);
+        lock.lock();
+        busy_ = false;
+        failed_ = !ok;
+        if (!waiting_)
+            idle_.notify_all();
+    }
+}
+
 }  // namespace draft

@@ -27,11 +27,15 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <sys/types.h>
@@ -97,6 +101,40 @@ private:
 
     std::string folder_;
     std::string path_;
+};
+
+// Writes a store's drafts on a thread of its own, so that writing a large
+// form never holds up the caller: a draft handed over while another is being
+// written replaces any that is still waiting, so only the newest is written.
+class Writer {
+public:
+    explicit Writer(std::unique_ptr<Store> store);
+    // Writes what is waiting, then ends the thread.
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Hands a draft over to be written.
+    void submit(Draft d);
+    // Waits until every draft handed over is written or has failed; false
+    // when the last write failed.
+    bool wait();
+    // True when the last write that ended failed (a later one may be waiting).
+    bool lastFailed() const;
+
+    const Store& store() const { return *store_; }
+
+private:
+    void run();
+
+    std::unique_ptr<Store> store_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<Draft> waiting_;
+    bool busy_ = false;
+    bool failed_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 // Reads the whole file; nothing when it cannot be read.

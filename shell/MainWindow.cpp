@@ -136,8 +136,7 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     // A top-level window of its own (no parent), hidden until the first create.
     previewWindow_ = new PreviewWindow;
 
-    drafts_ = std::make_unique<draft::Store>(
-        draft::folderFor(QFile::encodeName(platform::executablePath()).toStdString()), newSessionFileName());
+    setKeepsDrafts(true);
     watchForDraftChanges();
 }
 
@@ -296,7 +295,7 @@ void MainWindow::createReadme()
     previewWindow_->previewBox->setTextBytes(readme::compose(fieldBytes(fieldEdits), explanation));
     previewWindow_->setWindowTitle(QStringLiteral("Preview"));
     showPreviewBeside();
-    keepDraft(true);
+    keepDraft(true, false);
 }
 
 void MainWindow::showPreviewBeside()
@@ -354,7 +353,7 @@ void MainWindow::openFile(const QString& path)
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         platform::setFieldText(fieldEdits[i], sjis::decode(result.values[i]));
     explanationBox->setTextBytes(result.explanation);
-    keepDraft(true);
+    keepDraft(true, false);
 }
 
 // ---- the about window --------------------------------------------------------
@@ -418,12 +417,12 @@ void MainWindow::watchForDraftChanges()
     // form is read and encoded when it fires.
     draftTimer_.setSingleShot(true);
     draftTimer_.setInterval(kDraftDelayMs);
-    connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(); });
+    connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(false, false); });
     for (QLineEdit* edit : fieldEdits)
         connect(edit, &QLineEdit::textChanged, this, &MainWindow::draftChanged);
     connect(explanationBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
     connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
-    connect(previewWindow_, &PreviewWindow::saved, this, [this] { keepDraft(true); });
+    connect(previewWindow_, &PreviewWindow::saved, this, [this] { keepDraft(true, false); });
     // The end of the desktop session: kept before the session manager's quit.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { keepDraft(); });
 }
@@ -450,15 +449,22 @@ draft::Draft MainWindow::currentDraft() const
     return d;
 }
 
-void MainWindow::keepDraft(bool force)
+void MainWindow::keepDraft(bool force, bool wait)
 {
     draftTimer_.stop();
-    if (!drafts_ || (!draftDirty_ && !force))
+    if (!drafts_)
         return;
-    // A draft that cannot be written stays due: the next change, command or
-    // end of the program tries again.
-    if (drafts_->save(currentDraft()))
+    // A draft that could not be written stays due: the next change, command
+    // or end of the program tries again.
+    if (drafts_->lastFailed())
+        draftDirty_ = true;
+    if (draftDirty_ || force) {
+        drafts_->submit(currentDraft());
         draftDirty_ = false;
+    }
+    // Waits for a write handed over earlier too.
+    if (wait && !drafts_->wait())
+        draftDirty_ = true;
 }
 
 void MainWindow::restoreDraft(const std::string& path)
@@ -473,7 +479,9 @@ void MainWindow::restoreDraft(const std::string& path)
     keepDraft();
     if (draftDirty_)
         return;  // the form could not be kept: it is not replaced
-    drafts_ = std::make_unique<draft::Store>(drafts_->folder(), newSessionFileName());
+    const std::string folder = drafts_->store().folder();
+    drafts_.reset();
+    drafts_ = std::make_unique<draft::Writer>(std::make_unique<draft::Store>(folder, newSessionFileName()));
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         platform::setFieldText(fieldEdits[i], sjis::decode(d->fields[i]));
     explanationBox->setTextBytes(d->explanation);
@@ -482,13 +490,14 @@ void MainWindow::restoreDraft(const std::string& path)
         showPreviewBeside();
     else
         explanationBox->setFocus();
-    keepDraft(true);
+    keepDraft(true, false);
 }
 
 void MainWindow::refreshDraftMenu()
 {
     draftMenu->clear();
-    const std::vector<draft::Entry> entries = drafts_ ? drafts_->list() : std::vector<draft::Entry>{};
+    const std::vector<draft::Entry> entries =
+        drafts_ ? drafts_->store().list() : std::vector<draft::Entry>{};
     int number = 0;
     for (const draft::Entry& e : entries) {
         QAction* item = draftMenu->addAction(draftLabel(++number, e.draft));
@@ -504,14 +513,14 @@ void MainWindow::setKeepsDrafts(bool on)
     if (!on) {
         drafts_.reset();
     } else if (!drafts_) {
-        drafts_ = std::make_unique<draft::Store>(
-            draft::folderFor(QFile::encodeName(platform::executablePath()).toStdString()), newSessionFileName());
+        drafts_ = std::make_unique<draft::Writer>(std::make_unique<draft::Store>(
+            draft::folderFor(QFile::encodeName(platform::executablePath()).toStdString()), newSessionFileName()));
     }
 }
 
 std::string MainWindow::draftPath() const
 {
-    return drafts_ ? drafts_->path() : std::string();
+    return drafts_ ? drafts_->store().path() : std::string();
 }
 
 void MainWindow::endOnSignal()

@@ -20,8 +20,8 @@
 // The main window creates its preview window and owns it.
 //
 // Drafts: any change to a field, the explanation or the preview text restarts
-// a two-second single-shot timer; when it fires, the form is written as this
-// session's draft. The draft is also written after each create, open and save
+// a two-second single-shot timer; when it fires, the form is read and handed
+// to a thread that writes it as this session's draft. The draft is also written after each create, open and save
 // and on every way the program ends (closeEvent, the end of the desktop
 // session, SIGTERM and SIGHUP through endOnSignal()). A draft that cannot be
 // written is skipped without a word and tried again at the next chance.
@@ -63,7 +63,7 @@
 #include <string>
 
 namespace draft {
-class Store;
+class Writer;
 struct Draft;
 }  // namespace draft
 
@@ -117,9 +117,10 @@ public:
     QString lastOpenedPath;
 
     // Writes the form as this session's draft when it has changed since the
-    // last draft; with force, also when it has not. Never fails, never
-    // shows anything.
-    void keepDraft(bool force = false);
+    // last draft; with force, also when it has not. The form is read here and
+    // written on the drafts' own thread; with wait, the call returns once it
+    // is written. Never fails, never shows anything.
+    void keepDraft(bool force = false, bool wait = true);
     // Keeps the form as a draft, then puts the draft in the file at path
     // back: fields, explanation, preview text, and the preview window when
     // it was shown. A file that no longer reads as a draft changes nothing.
@@ -163,7 +164,7 @@ private:
 
     QPointer<PreviewWindow> previewWindow_;
     bool storeFailed_ = false;
-    std::unique_ptr<draft::Store> drafts_;
+    std::unique_ptr<draft::Writer> drafts_;
     QTimer draftTimer_;
     bool draftDirty_ = false;
 };

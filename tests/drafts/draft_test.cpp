@@ -228,3 +228,36 @@ TEST(DraftLocation, BesideAWritableProgramElseInTheUserStateFolder)
     EXPECT_EQ(draft::folderFor(readOnly + "/bunzora"), tmp.path + "/state/bunzora/drafts");
     ::unsetenv("XDG_STATE_HOME");
 }
+
+// The writer's thread writes the newest draft handed over, and says when the
+// last write failed.
+TEST(DraftWriter, WritesTheNewestAndReportsFailure)
+{
+    TempFolder tmp;
+    {
+        draft::Writer writer(std::make_unique<draft::Store>(tmp.path, "s.draft"));
+        for (int i = 0; i < 50; ++i) {
+            draft::Draft d;
+            d.explanation = std::to_string(i);
+            writer.submit(d);
+        }
+        EXPECT_TRUE(writer.wait());
+        EXPECT_FALSE(writer.lastFailed());
+        const std::optional<std::string> bytes = draft::readFile(writer.store().path());
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(draft::parse(*bytes)->explanation, "49");
+    }
+    writeFile(tmp.path + "/blocked", "");
+    draft::Writer blocked(std::make_unique<draft::Store>(tmp.path + "/blocked", "s.draft"));
+    blocked.submit(draft::Draft{});
+    EXPECT_FALSE(blocked.wait());
+    EXPECT_TRUE(blocked.lastFailed());
+    // Handed over and ended at once: written before the writer goes.
+    {
+        draft::Writer writer(std::make_unique<draft::Store>(tmp.path + "/late", "s.draft"));
+        draft::Draft d;
+        d.explanation = "last words";
+        writer.submit(d);
+    }
+    EXPECT_EQ(draft::parse(*draft::readFile(tmp.path + "/late/s.draft"))->explanation, "last words");
+}

@@ -253,7 +253,8 @@ void DraftsTest::anUnwritableFolderNeverGetsInTheWay()
     QCOMPARE(mainWindow()->explanationBox->textBytes(), "not lost"s);
 
     // Blocked again: a close still goes through at once, without a box.
-    QDir(draftFolder(*fx)).removeRecursively();
+    mainWindow()->keepDraft();  // the restored form's draft is written
+    QVERIFY(QDir(draftFolder(*fx)).removeRecursively());
     WindowsFixture::writeBytes(draftFolder(*fx), "blocked");
     QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral(" more"));
     mainWindow()->close();
