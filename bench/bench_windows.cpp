@@ -28,7 +28,7 @@
 #include "dialogs.h"
 #include "fonts.h"
 #include "readme.h"
-#include "sjis.h"
+#include "sjisqt.h"
 #include "system.h"
 #include "table.h"
 #include "textbox.h"
@@ -221,7 +221,7 @@ benchtable::Row benchOpen(const QString& dir, int runs)
     const std::string bytes = benchtext::readmeText(10 * kMB);
     writeFile(file, bytes);
     const std::string explanationBytes = readme::read(bytes).explanation;
-    const QString explanation = sjis::decodeText(explanationBytes);
+    const QString explanation = sjisqt::decodeText(explanationBytes);
     TextBox* box = mainWindow()->explanationBox;
     const Pairs p = alternate(
         runs, [&] { box->setPlainText(QString()); },
@@ -244,12 +244,12 @@ benchtable::Row benchCreate(int runs)
     std::fprintf(stderr, "create: 10 MB explanation\n");
     const readme::FieldValues values = benchtext::fieldValues();
     for (std::size_t i = 0; i < values.size(); ++i)
-        mainWindow()->fieldEdits[i]->setText(sjis::decode(values[i]));
+        mainWindow()->fieldEdits[i]->setText(sjisqt::decode(values[i]));
     const std::string explanationBytes = benchtext::japaneseText(10 * kMB);  // not signed yet
-    const QString explanation = sjis::decodeText(explanationBytes);
+    const QString explanation = sjisqt::decodeText(explanationBytes);
     const std::string appendix(readme::signatureAppendix(explanationBytes));
     const std::string resultBytes = readme::compose(values, explanationBytes + appendix);
-    const QString result = sjis::decodeText(resultBytes);
+    const QString result = sjisqt::decodeText(resultBytes);
     previewWindow()->showActive();
     mainWindow()->activateWindow();
     const Pairs p = alternate(
@@ -497,7 +497,7 @@ int childSetPlainText(const QString& file)
     box.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box.show();
     settle();
-    QString text = sjis::decodeText(readFile(file));
+    QString text = sjisqt::decodeText(readFile(file));
     box.setPlainText(text);
     settle();
     if (box.document()->isEmpty())

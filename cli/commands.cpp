@@ -19,6 +19,16 @@ constexpr char16_t kEscapedNul = 0xF700;
 constexpr char16_t kEscapedLF = 0xF70A;
 constexpr char16_t kEscapedCR = 0xF70D;
 
+// The codec takes and gives UTF-16 as char16_t.
+std::u16string_view utf16(QStringView text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+}
+QString fromUtf16(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
 QString keyName(std::size_t field)
 {
     return QString::fromLatin1(kFieldKeys[field].data(), qsizetype(kFieldKeys[field].size()));
@@ -48,7 +58,7 @@ bool hasNoCode(char32_t c)
     if (c < 0x80 || isEscape(c))
         return false;
     const char16_t u = char16_t(c);
-    return sjis::encode(QStringView(&u, 1)) == "?";
+    return sjis::encode(std::u16string_view(&u, 1)) == "?";
 }
 
 QString describe(char32_t c)
@@ -65,7 +75,7 @@ QString describe(char32_t c)
 // problems, each with where it is; returns how many characters have no code.
 int checkText(const QString& text, const QString& where, bool oneLine, bool fit, QStringList& problems)
 {
-    const bool plain = sjis::fitsUnchanged(text);
+    const bool plain = sjis::fitsUnchanged(utf16(text));
     const bool hasNul = text.contains(QChar(0)) || text.contains(QChar(kEscapedNul));
     const bool hasBreak = oneLine &&
         (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r')) ||
@@ -205,7 +215,7 @@ Exit compose(const ComposeOptions& options)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (!values.fields[i])
             continue;
-        bytes[i] = sjis::encode(*values.fields[i]);
+        bytes[i] = sjis::encode(utf16(*values.fields[i]));
         if (bytes[i].size() > kFieldTypedBytes)
             warnings << QStringLiteral(
                             "bunzora-cli: warning: %1 is %2 bytes in Shift-JIS, more than the %3 a "
@@ -214,7 +224,7 @@ Exit compose(const ComposeOptions& options)
                             .arg(bytes[i].size())
                             .arg(kFieldTypedBytes);
     }
-    std::string explanation = values.explanation ? sjis::encodeText(*values.explanation) : std::string();
+    std::string explanation = values.explanation ? sjis::encodeText(utf16(*values.explanation)) : std::string();
     values.explanation.reset();  // its memory takes the readme text
     explanation.append(readme::signatureAppendix(explanation));
     const std::string text = readme::compose(bytes, explanation);
@@ -237,9 +247,9 @@ Exit read(const std::string& path, bool json)
     const readme::ReadResult result = readOrRefuse(path, readWholeFile(path));
     std::array<QString, readme::kFieldCount> fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
-        fields[i] = sjis::decode(result.values[i]);
+        fields[i] = fromUtf16(sjis::decode(result.values[i]));
     // The explanation's lines are joined with CR LF; the text has '\n'.
-    const QString explanation = sjis::decodeText(result.explanation);
+    const QString explanation = fromUtf16(sjis::decodeText(result.explanation));
 
     if (json) {
         writeStandardOutput(fieldsJson(fields, explanation));

@@ -6,7 +6,7 @@
 // themselves (escapes, lines, the duplicate codes) are explained there.
 #include "sjis.h"
 
-#include <QChar>
+#include "large_buffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,18 +19,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace sjis {
 namespace {
 
 #include "sjis_tables.inc"
 
-constexpr char16_t kEscape = 0xF700;  // U+F700 | byte: a byte that is no character
-constexpr char16_t kLoneCR = kEscape | '\r';
-constexpr char16_t kLoneLF = kEscape | '\n';
 constexpr char16_t kLineSeparator = 0x2028;
 constexpr char16_t kParagraphSeparator = 0x2029;
 
@@ -325,13 +319,13 @@ char* encodeSpecial(char16_t u, const char16_t*& p, const char16_t* end, char* o
             ++p;
         return writeCrLf(out);
     }
-    if ((u & 0xFF00) == kEscape) {
+    if (isEscape(u)) {
         *out++ = char(u & 0xFF);
         if (p < end)
             out = afterEscapedLead(u & 0xFF, p, out);
         return out;
     }
-    if (QChar::isHighSurrogate(u) && p < end && QChar::isLowSurrogate(*p))
+    if (u >= 0xD800 && u <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
         ++p;
     *out++ = '?';
     return out;
@@ -385,56 +379,30 @@ char* encodeInto(const char16_t*& from, const char16_t* stop, const char16_t* en
     return out;
 }
 
-// Asks for transparent huge pages under a large buffer that is about to be
-// written (advice only). Faulting in a fresh buffer 4 KB at a time costs about
-// as much as encoding into it.
-inline void adviseHugePages(void* data, size_t n)
-{
-#if defined(__linux__)
-    constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-    if (n < 4 * kHuge)
-        return;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + n) & ~(kHuge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)n;
-#endif
-}
-
-inline void reserveLarge(std::string& s, size_t n)
-{
-    s.reserve(n);
-    adviseHugePages(s.data(), n);
-}
-
 inline const unsigned char* bytesOf(std::string_view bytes)
 {
     return reinterpret_cast<const unsigned char*>(bytes.data());
 }
 
-inline char16_t* charsOf(QString& s)
+template <bool Text>
+std::size_t decodeAllInto(std::string_view bytes, char16_t* begin)
 {
-    return reinterpret_cast<char16_t*>(s.data());
+    base::adviseHugePages(begin, 2 * bytes.size());
+    return std::size_t(decodeInto<Text>(bytesOf(bytes), bytesOf(bytes) + bytes.size(), begin) - begin);
 }
 
 template <bool Text>
-QString decodeAll(std::string_view bytes)
+std::u16string decodeAll(std::string_view bytes)
 {
-    QString result(qsizetype(bytes.size()), Qt::Uninitialized);
-    char16_t* begin = charsOf(result);
-    adviseHugePages(begin, 2 * bytes.size());
-    char16_t* end = decodeInto<Text>(bytesOf(bytes), bytesOf(bytes) + bytes.size(), begin);
-    result.resize(end - begin);
+    std::u16string result(bytes.size(), u'\0');
+    result.resize(decodeAllInto<Text>(bytes, result.data()));
     return result;
 }
 
 template <bool Text>
-std::string encodeAll(QStringView text)
+std::string encodeAll(std::u16string_view text)
 {
-    const char16_t* p = text.utf16();
+    const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
     // The bytes go to a small buffer that stays in the cache, a piece at a
     // time, and are appended from there: the result's room is never filled
@@ -446,7 +414,7 @@ std::string encodeAll(QStringView text)
         return std::string(scratch, size_t(written - scratch));
     }
     std::string result;
-    reserveLarge(result, 2 * size_t(end - p));
+    base::reserveLarge(result, 2 * size_t(end - p));
     while (p < end) {
         const char16_t* stop = end - p > kPiece ? p + kPiece : end;
         const char* written = encodeInto<Text>(p, stop, end, scratch);
@@ -456,7 +424,7 @@ std::string encodeAll(QStringView text)
 }
 
 // Length of the ASCII prefix of [p, end), four characters at a time.
-qsizetype asciiPrefix(const char16_t* p, const char16_t* end)
+std::ptrdiff_t asciiPrefix(const char16_t* p, const char16_t* end)
 {
     const char16_t* start = p;
     constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80ull;
@@ -472,15 +440,14 @@ qsizetype asciiPrefix(const char16_t* p, const char16_t* end)
     return p - start;
 }
 
-// fit() without the shortcut: each stretch between line breaks is encoded and
-// decoded as it would be written and read; the line breaks stay as they are.
-QString fitSlow(QStringView text)
+// fit() without the shortcut, into out (room for text.size()): each stretch
+// between line breaks is encoded and decoded as it would be written and read;
+// the line breaks stay as they are. Returns the end of what was written.
+char16_t* fitSlow(std::u16string_view text, char16_t* out)
 {
-    QString result(text.size(), Qt::Uninitialized);
-    auto buffer = std::make_unique_for_overwrite<char[]>(2 * size_t(text.size()));
-    char16_t* out = charsOf(result);
+    auto buffer = std::make_unique_for_overwrite<char[]>(2 * text.size());
     char16_t* const begin = out;
-    const char16_t* p = text.utf16();
+    const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
     while (p < end) {
         const char16_t* stretch = p;
@@ -500,35 +467,44 @@ QString fitSlow(QStringView text)
         if (p < end)
             *out++ = *p++;
     }
-    result.resize(out - begin);
-    return result;
+    return out;
 }
 
 }  // namespace
 
-QString decode(std::string_view bytes)
+std::u16string decode(std::string_view bytes)
 {
     return decodeAll<false>(bytes);
 }
 
-std::string encode(QStringView text)
+std::string encode(std::u16string_view text)
 {
     return encodeAll<false>(text);
 }
 
-QString decodeText(std::string_view bytes)
+std::u16string decodeText(std::string_view bytes)
 {
     return decodeAll<true>(bytes);
 }
 
-std::string encodeText(QStringView text)
+std::string encodeText(std::u16string_view text)
 {
     return encodeAll<true>(text);
 }
 
-bool fitsUnchanged(QStringView text)
+std::size_t decodeInto(std::string_view bytes, char16_t* out)
 {
-    const char16_t* p = text.utf16();
+    return decodeAllInto<false>(bytes, out);
+}
+
+std::size_t decodeTextInto(std::string_view bytes, char16_t* out)
+{
+    return decodeAllInto<true>(bytes, out);
+}
+
+bool fitsUnchanged(std::u16string_view text)
+{
+    const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
     for (p += asciiPrefix(p, end); p < end; ++p) {
         const char16_t u = *p;
@@ -538,18 +514,30 @@ bool fitsUnchanged(QStringView text)
             continue;
         // An escaped byte may join its neighbours into a code (U+F781 then
         // "@" is written 81 40, which reads back as U+3000): look at all of it.
-        if ((u & 0xFF00) == kEscape)
-            return fitSlow(text) == text;
+        if (isEscape(u)) {
+            std::u16string fitted(text.size(), u'\0');
+            fitted.resize(std::size_t(fitSlow(text, fitted.data()) - fitted.data()));
+            return fitted == text;
+        }
         return false;
     }
     return true;
 }
 
-QString fit(QStringView text)
+std::size_t fitInto(std::u16string_view text, char16_t* out)
 {
-    if (fitsUnchanged(text))
-        return text.toString();
-    return fitSlow(text);
+    if (fitsUnchanged(text)) {
+        std::copy(text.begin(), text.end(), out);
+        return text.size();
+    }
+    return std::size_t(fitSlow(text, out) - out);
+}
+
+std::u16string fit(std::u16string_view text)
+{
+    std::u16string result(text.size(), u'\0');
+    result.resize(fitInto(text, result.data()));
+    return result;
 }
 
 }  // namespace sjis

@@ -34,8 +34,6 @@
 // CR and LF included, and only the duplicate codes change.
 #include "sjis.h"
 
-#include <QChar>
-
 #include <cstdint>
 #include <iterator>
 
@@ -44,13 +42,14 @@ namespace {
 
 #include "sjis_tables.inc"
 
-constexpr char16_t kEscape = 0xF700;
-constexpr char16_t kLoneCR = kEscape | '\r';
-constexpr char16_t kLoneLF = kEscape | '\n';
-
-bool isEscape(char16_t c)
+bool isHighSurrogate(char16_t c)
 {
-    return (c & 0xFF00) == kEscape;
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 bool isLineBreak(char16_t c)
@@ -101,41 +100,41 @@ unsigned codeNotPairingWith(unsigned char before, char16_t c)
     return 0;
 }
 
-QString decodeBytes(std::string_view bytes, bool lines)
+std::u16string decodeBytes(std::string_view bytes, bool lines)
 {
-    QString out;
-    out.reserve(qsizetype(bytes.size()));  // at most one character a byte
+    std::u16string out;
+    out.reserve(bytes.size());  // at most one character a byte
     std::size_t i = 0;
     while (i < bytes.size()) {
         const unsigned char b = bytes[i];
         const bool hasNext = i + 1 < bytes.size();
         const unsigned char next = hasNext ? bytes[i + 1] : 0;
         if (lines && b == '\r' && hasNext && next == '\n') {
-            out += QChar(u'\n');
+            out += u'\n';
             i += 2;
         } else if (lines && (b == '\r' || b == '\n')) {
-            out += QChar(b == '\r' ? kLoneCR : kLoneLF);
+            out += b == '\r' ? kLoneCR : kLoneLF;
             i += 1;
         } else if (hasNext && characterOf(b, next) != 0) {
-            out += QChar(characterOf(b, next));
+            out += characterOf(b, next);
             i += 2;
         } else {
-            out += QChar(kByte[b]);  // a character alone, or the byte's escape
+            out += kByte[b];  // a character alone, or the byte's escape
             i += 1;
         }
     }
     return out;
 }
 
-std::string encodeCharacters(QStringView text, bool lines)
+std::string encodeCharacters(std::u16string_view text, bool lines)
 {
     std::string out;
-    out.reserve(2 * std::size_t(text.size()));  // at most two bytes a character
-    qsizetype i = 0;
+    out.reserve(2 * text.size());  // at most two bytes a character
+    std::size_t i = 0;
     while (i < text.size()) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = text[i];
         const bool hasNext = i + 1 < text.size();
-        const char16_t next = hasNext ? text[i + 1].unicode() : 0;
+        const char16_t next = hasNext ? text[i + 1] : 0;
         i += 1;
         if (lines && isLineBreak(c)) {
             out += "\r\n";
@@ -153,7 +152,7 @@ std::string encodeCharacters(QStringView text, bool lines)
                     i += 1;
                 }
             }
-        } else if (QChar::isHighSurrogate(c) && hasNext && QChar::isLowSurrogate(next)) {
+        } else if (isHighSurrogate(c) && hasNext && isLowSurrogate(next)) {
             out += '?';  // a character outside the basic plane: CP932 has none
             i += 1;
         } else if (codeOf(c) != 0) {
@@ -167,44 +166,44 @@ std::string encodeCharacters(QStringView text, bool lines)
 
 }  // namespace
 
-QString decode(std::string_view bytes)
+std::u16string decode(std::string_view bytes)
 {
     return decodeBytes(bytes, false);
 }
 
-std::string encode(QStringView text)
+std::string encode(std::u16string_view text)
 {
     return encodeCharacters(text, false);
 }
 
-QString decodeText(std::string_view bytes)
+std::u16string decodeText(std::string_view bytes)
 {
     return decodeBytes(bytes, true);
 }
 
-std::string encodeText(QStringView text)
+std::string encodeText(std::u16string_view text)
 {
     return encodeCharacters(text, true);
 }
 
 // What a box shows is what a write gives back: each stretch between line
 // breaks is written and read back; the line breaks stay as they are.
-QString fit(QStringView text)
+std::u16string fit(std::u16string_view text)
 {
-    QString out;
-    qsizetype i = 0;
+    std::u16string out;
+    std::size_t i = 0;
     while (i < text.size()) {
-        const qsizetype start = i;
-        while (i < text.size() && !isLineBreak(text[i].unicode()))
+        const std::size_t start = i;
+        while (i < text.size() && !isLineBreak(text[i]))
             ++i;
-        const QString back = decodeText(encode(text.mid(start, i - start)));
+        const std::u16string back = decodeText(encode(text.substr(start, i - start)));
         // An escaped CR then an escaped LF read back as '\n'. After a kept
         // lone '\r' the two would pass for one CR LF line break where the
         // write has two, so that '\r' (and any lone '\r' right before it)
         // becomes '\n'.
-        if (back.startsWith(QChar(u'\n'))) {
-            for (qsizetype q = out.size(); q > 0 && out[q - 1] == QChar(u'\r'); --q)
-                out[q - 1] = QChar(u'\n');
+        if (back.starts_with(u'\n')) {
+            for (std::size_t q = out.size(); q > 0 && out[q - 1] == u'\r'; --q)
+                out[q - 1] = u'\n';
         }
         out += back;
         if (i < text.size())

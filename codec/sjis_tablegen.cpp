@@ -33,9 +33,11 @@ namespace {
     std::exit(1);
 }
 
-// Characters CP932 has no code for, written as the code Windows writes for
-// them ("best fit"): the usual differences between the JIS and Unicode
-// mappings of the same characters. Every other character without a code is
+// Characters CP932 has no code for, written as a code of a character that
+// looks and reads the same ("best fit"). Windows' own best-fit table has
+// U+00A2, U+00A3, U+00AC, U+00A5 and U+3094; the other four are our own, the
+// usual differences between the JIS and Unicode mappings of one character,
+// which Windows writes as "?". Every other character without a code is
 // written as "?".
 struct BestFit {
     char32_t ch;
@@ -50,6 +52,7 @@ constexpr BestFit kBestFit[] = {
     {U'\u00AC', 0x81CA},  // NOT SIGN -> FULLWIDTH NOT SIGN
     {U'\u00A5', 0x5C},    // YEN SIGN -> REVERSE SOLIDUS
     {U'\u203E', 0x7E},    // OVERLINE -> TILDE
+    {U'\u3094', 0x8394},  // HIRAGANA LETTER VU -> KATAKANA LETTER VU
 };
 
 class Converter {

@@ -9,7 +9,6 @@
 #include "check.h"
 #include "sjis.h"
 
-#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -21,12 +20,12 @@
 
 namespace {
 
-std::string units(QStringView s)
+std::string units(std::u16string_view s)
 {
     std::string out;
     char buf[8];
-    for (qsizetype i = 0; i < s.size() && i < 80; ++i) {
-        std::snprintf(buf, sizeof buf, "%04X ", s[i].unicode());
+    for (std::size_t i = 0; i < s.size() && i < 80; ++i) {
+        std::snprintf(buf, sizeof buf, "%04X ", unsigned(s[i]));
         out += buf;
     }
     return out;
@@ -42,7 +41,7 @@ const std::map<std::string, std::string>& duplicates()
         for (int lead = 0x80; lead <= 0xFF; ++lead) {
             for (int trail = 0; trail <= 0xFF; ++trail) {
                 const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
-                const QString c = sjis::decode(code);
+                const std::u16string c = sjis::decode(code);
                 if (c.size() != 1)
                     continue;
                 const std::string back = sjis::encode(c);
@@ -60,22 +59,22 @@ const std::map<std::string, std::string>& duplicates()
 // from, or the preferred code of the duplicate code it was decoded from; and
 // the whole text encoded at once is those encodings one after the other.
 // The character a code reads back as, for telling two codes of one character.
-QString dupOf(std::string_view code)
+std::u16string dupOf(std::string_view code)
 {
     return sjis::decode(code);
 }
 
 template <class Encode>
-void checkRoundTrip(std::string_view bytes, const QString& decoded, Encode encode, const char* name)
+void checkRoundTrip(std::string_view bytes, const std::u16string& decoded, Encode encode, const char* name)
 {
     auto input = [&] {
         return std::string(name) + " input " + fuzzcheck::hex(bytes) + "\ndecoded " + units(decoded);
     };
-    const std::string whole = encode(QStringView(decoded));
+    const std::string whole = encode(std::u16string_view(decoded));
     FUZZ_CHECK(whole.size() == bytes.size(), input() + "\nencoded " + fuzzcheck::hex(whole));
     std::size_t pos = 0;
-    for (qsizetype i = 0; i < decoded.size(); ++i) {
-        const std::string one = encode(QStringView(decoded).mid(i, 1));
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        const std::string one = encode(std::u16string_view(decoded).substr(i, 1));
         FUZZ_CHECK(!one.empty() && pos + one.size() <= bytes.size(),
                    input() + "\nat character " + std::to_string(i));
         const std::string_view from = bytes.substr(pos, one.size());
@@ -89,7 +88,7 @@ void checkRoundTrip(std::string_view bytes, const QString& decoded, Encode encod
         // another of its codes, one the escaped byte does not pair with, so
         // the two do not read back as another character.
         const std::string_view got = std::string_view(whole).substr(pos, one.size());
-        const bool afterEscape = i > 0 && (decoded[i - 1].unicode() & 0xFF00) == 0xF700;
+        const bool afterEscape = i > 0 && sjis::isEscape(decoded[i - 1]);
         const bool otherCode = afterEscape && dupOf(got) == dupOf(one);
         FUZZ_CHECK(got == one || otherCode,
                    input() + "\nencoded " + fuzzcheck::hex(whole) + "\nat byte " + std::to_string(pos));
@@ -109,8 +108,8 @@ void checkBytes(const std::uint8_t* data, std::size_t size)
     (void)counted;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    const QString d = sjis::decode(bytes);
-    const QString t = sjis::decodeText(bytes);
+    const std::u16string d = sjis::decode(bytes);
+    const std::u16string t = sjis::decodeText(bytes);
     FUZZ_CHECK(d == sjis::reference::decode(bytes),
                "decode input " + fuzzcheck::hex(bytes) + "\ngot " + units(d));
     FUZZ_CHECK(t == sjis::reference::decodeText(bytes),
@@ -122,11 +121,11 @@ void checkBytes(const std::uint8_t* data, std::size_t size)
 
     // What is read from a file reads back the same after it is written.
     checkRoundTrip(
-        bytes, d, [](QStringView s) { return sjis::encode(s); }, "decode");
+        bytes, d, [](std::u16string_view s) { return sjis::encode(s); }, "decode");
     FUZZ_CHECK(sjis::decode(sjis::encode(d)) == d, "decode input " + fuzzcheck::hex(bytes));
 
     checkRoundTrip(
-        bytes, t, [](QStringView s) { return sjis::encodeText(s); }, "decodeText");
+        bytes, t, [](std::u16string_view s) { return sjis::encodeText(s); }, "decodeText");
     FUZZ_CHECK(sjis::decodeText(sjis::encodeText(t)) == t, "decodeText input " + fuzzcheck::hex(bytes));
     // ... and is what the box shows and writes back.
     FUZZ_CHECK(sjis::fitsUnchanged(t), "decodeText input " + fuzzcheck::hex(bytes));
@@ -150,16 +149,16 @@ void checkLarge(std::string_view big)
         }
     }
     pieces.push_back(big.substr(start));
-    QString d, t;
+    std::u16string d, t;
     std::string e, et;
     for (std::string_view p : pieces) {
-        const QString pd = sjis::decode(p), pt = sjis::decodeText(p);
+        const std::u16string pd = sjis::decode(p), pt = sjis::decodeText(p);
         d += pd;
         t += pt;
         e += sjis::encode(pd);
         et += sjis::encodeText(pt);
     }
-    const QString wholeD = sjis::decode(big), wholeT = sjis::decodeText(big);
+    const std::u16string wholeD = sjis::decode(big), wholeT = sjis::decodeText(big);
     FUZZ_CHECK(wholeD == sjis::reference::decode(big), "decode of large input " + fuzzcheck::hex(big, 400));
     FUZZ_CHECK(wholeT == sjis::reference::decodeText(big),
                "decodeText of large input " + fuzzcheck::hex(big, 400));
@@ -188,10 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Any text of UTF-16 code units (surrogates and escapes alone included).
-    QString u(qsizetype(size / 2), Qt::Uninitialized);
+    std::u16string u(size / 2, u'\0');
     for (std::size_t i = 0; i + 1 < size; i += 2)
-        u[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
-    const QString f = sjis::fit(u);
+        u[i / 2] = char16_t(data[i] | data[i + 1] << 8);
+    const std::u16string f = sjis::fit(u);
     const std::string what = "text " + units(u) + "\nfit " + units(f);
     FUZZ_CHECK(f == sjis::reference::fit(u), what);
     FUZZ_CHECK(sjis::encode(u) == sjis::reference::encode(u), what);
@@ -199,8 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(sjis::fitsUnchanged(u) == (f == u), what);
     // Without line breaks, fit is the text written and read back.
     bool breaks = false;
-    for (QChar c : u)
-        breaks |= c == u'\n' || c == u'\r' || c == QChar(0x2028) || c == QChar(0x2029);
+    for (char16_t c : u)
+        breaks |= c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
     if (!breaks)
         FUZZ_CHECK(f == sjis::decodeText(sjis::encode(u)), what);
     // The fitted text stays as it is; and fitting changes nothing of what is

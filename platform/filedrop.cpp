@@ -16,7 +16,7 @@ class FileDropFilter : public QObject {
 public:
     struct Target {
         QPointer<QWidget> window;
-        std::function<void(const QString&)> open;
+        std::function<void(const std::string&)> open;
     };
 
     static FileDropFilter& instance()
@@ -29,7 +29,7 @@ public:
         return *filter;
     }
 
-    void add(QWidget* window, std::function<void(const QString&)> open)
+    void add(QWidget* window, std::function<void(const std::string&)> open)
     {
         std::erase_if(targets_,
                       [window](const Target& t) { return t.window.isNull() || t.window == window; });
@@ -48,8 +48,8 @@ protected:
         if (!target)
             return false;
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString file = firstDroppedFile(drop->mimeData());
-        if (file.isEmpty())
+        const std::string file = firstDroppedFile(drop->mimeData());
+        if (file.empty())
             return false;  // text and the like: the control under the pointer decides
         if (QApplication::activeModalWidget()) {
             drop->ignore();
@@ -78,17 +78,24 @@ private:
 
 }  // namespace
 
-QString firstDroppedFile(const QMimeData* data)
+std::string firstDroppedFile(const QMimeData* data)
 {
     if (!data || !data->hasUrls())
         return {};
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            return url.toLocalFile();
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // As QUrl::toLocalFile: a host other than this one names a share.
+        QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+        if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+            path.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
+        if (!path.isEmpty())
+            return path.toStdString();
+    }
     return {};
 }
 
-void acceptFileDrops(QWidget* window, std::function<void(const QString&)> open)
+void acceptFileDrops(QWidget* window, std::function<void(const std::string&)> open)
 {
     window->setAcceptDrops(true);
     FileDropFilter::instance().add(window, std::move(open));

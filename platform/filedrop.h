@@ -6,8 +6,8 @@
 // local file (plain text, a web address) goes to the controls as before.
 #pragma once
 
-#include <QString>
 #include <functional>
+#include <string>
 
 class QMimeData;
 class QWidget;
@@ -15,12 +15,14 @@ class QWidget;
 namespace platform {
 
 // Makes window take dropped files: open runs with the first local file of a
-// drop once the drop has finished (queued, so a box the command shows never
+// drop, as the system's bytes (which need not be UTF-8), once the drop has finished (queued, so a box the command shows never
 // holds up the program the file came from). Drops are refused while a modal
 // window is up. Safe to call again for the same window: the last open counts.
-void acceptFileDrops(QWidget* window, std::function<void(const QString& path)> open);
+void acceptFileDrops(QWidget* window, std::function<void(const std::string& nativePath)> open);
 
-// The first local file a drag carries, or an empty string.
-QString firstDroppedFile(const QMimeData* data);
+// The first local file a drag carries, as the system's bytes, or an empty
+// string. Taken from the address's percent-encoded bytes, not from Qt's
+// decoded text, which would turn a name that is not UTF-8 into another one.
+std::string firstDroppedFile(const QMimeData* data);
 
 }  // namespace platform

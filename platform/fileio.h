@@ -1,24 +1,32 @@
-// Whole-file read and safe whole-file write. Both raise platform::Error with a
-// message naming the file when they fail.
+// The windows' side of the document's file operations (core/document.h):
+// paths between Qt's strings and the system's bytes, and the core's failures
+// as platform::Error, whose message the error box shows.
 #pragma once
 
+#include "document.h"
+
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Reads every byte of a regular file. A folder, a device, a file without read
-// right or one too big for memory raises an error naming the path.
-std::string readWholeFile(const QString& path);
+// A path as a dialog gives it, as the system's bytes.
+std::string nativePath(const QString& path);
+// A path as the system's bytes, as text for a dialog or a message: its UTF-8
+// as it is, other bytes as \xNN (core::displayName).
+QString displayPath(const std::string& nativePath);
 
-// Writes bytes as the whole content of the file. The original is never
-// truncated first: the bytes go to a new file beside it, which then replaces
-// it, keeping what the old file is (safefile.h). Where no new file can be
-// made (a writable file in a read-only folder), the file is written in place.
-// A file that counts as read-only (for root: no write bit for anyone) and
-// anything but a regular file are refused. When a write in place fails after
-// its backup was made, the error names the backup.
+// The open command's read (core::openReadme). A refusal raises
+// platform::Error with its message, except that a file not made by Bunzora
+// is answered with the text of the plain message box the open command
+// shows instead, in notSigned, and no document.
+std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned);
+
+// The save command's write (core::saveFile): never truncates the original
+// first; a failure raises platform::Error naming the file (and the backup of
+// its old content, when one was kept).
 void writeWholeFile(const QString& path, std::string_view bytes);
 
 }  // namespace platform

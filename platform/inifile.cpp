@@ -3,7 +3,7 @@
 #include "errors.h"
 #include "profile.h"
 #include "settingslocation.h"
-#include "sjis.h"
+#include "sjisqt.h"
 #include "system.h"
 
 #include <QFile>
@@ -14,14 +14,14 @@ IniFile::IniFile(const QString& path) : path_(path), file_(QFile::encodeName(pat
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
-    return sjis::decode(file_.readString(sjis::encode(section), sjis::encode(key), sjis::encode(def)));
+    return sjisqt::decode(file_.readString(sjisqt::encode(section), sjisqt::encode(key), sjisqt::encode(def)));
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) const
 {
     makeSettingsFolder(path_);
     try {
-        file_.writeString(sjis::encode(section), sjis::encode(key), sjis::encode(value));
+        file_.writeString(sjisqt::encode(section), sjisqt::encode(key), sjisqt::encode(value));
     } catch (const profile::WriteError& e) {
         throw Error(QString::fromLocal8Bit(e.what()));
     }

@@ -1,6 +1,6 @@
 #include "textbox.h"
 
-#include "sjis.h"
+#include "sjisqt.h"
 #include "textfit.h"
 
 #include <QInputMethodEvent>
@@ -15,11 +15,11 @@ namespace {
 // would not open again), and every character is what the codec will write.
 bool admittedUnchanged(QStringView text)
 {
-    return sjis::fitsUnchanged(text) && platform::beforeNul(text).size() == text.size();
+    return sjisqt::fitsUnchanged(text) && platform::beforeNul(text).size() == text.size();
 }
 QString admitted(QStringView text)
 {
-    return sjis::fit(platform::beforeNul(text));
+    return sjisqt::fit(platform::beforeNul(text));
 }
 }  // namespace
 
@@ -35,18 +35,18 @@ std::string TextBox::textBytes() const
 {
     // toRawText keeps U+00A0 and the paragraph separators that toPlainText
     // would rewrite; encodeText turns U+2029 into CR LF.
-    return sjis::encodeText(document()->toRawText());
+    return sjisqt::encodeText(document()->toRawText());
 }
 
 void TextBox::setTextBytes(std::string_view bytes)
 {
-    setPlainText(sjis::decodeText(bytes.substr(0, bytes.find('\0'))));
+    setPlainText(sjisqt::decodeText(bytes.substr(0, bytes.find('\0'))));
 }
 
 void TextBox::appendPermanent(std::string_view bytes)
 {
     moveCursor(QTextCursor::End);
-    replaceSelectionPermanent(sjis::decodeText(bytes));
+    replaceSelectionPermanent(sjisqt::decodeText(bytes));
 }
 
 void TextBox::replaceSelectionPermanent(const QString& text)

@@ -1,6 +1,6 @@
 #include "textfit.h"
 
-#include "sjis.h"
+#include "sjisqt.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -15,7 +15,7 @@ namespace {
 
 qsizetype byteLength(QStringView text)
 {
-    return static_cast<qsizetype>(sjis::encode(text).size());
+    return static_cast<qsizetype>(sjisqt::encode(text).size());
 }
 
 // For each UTF-16 unit, whether the codec writes it as CR or LF (bit 0) or as
@@ -28,7 +28,7 @@ const std::array<std::uint8_t, 0x10000>& writtenAs()
             const QChar c(static_cast<char16_t>(u));
             if (c.isSurrogate())
                 continue;
-            for (const char b : sjis::encode(QStringView(&c, 1))) {
+            for (const char b : sjisqt::encode(QStringView(&c, 1))) {
                 if (b == '\r' || b == '\n')
                     t[u] |= 1;
                 if (b == '\0')
@@ -42,10 +42,10 @@ const std::array<std::uint8_t, 0x10000>& writtenAs()
     return table;
 }
 
-// U+F700 | byte: a byte of a file that is no character.
+// A character that stands for a byte of a file that is no character.
 bool isByteEscape(QChar c)
 {
-    return (c.unicode() & 0xFF00) == 0xF700;
+    return sjis::isEscape(c.unicode());
 }
 
 // Validates every change of a field against the text it had before. Qt runs a
@@ -97,8 +97,8 @@ public:
                 changed = true;
             }
         }
-        if (!sjis::fitsUnchanged(inserted)) {
-            inserted = sjis::fit(inserted);
+        if (!sjisqt::fitsUnchanged(inserted)) {
+            inserted = sjisqt::fit(inserted);
             changed = true;
         }
         const qsizetype limit = std::max<qsizetype>(maxBytes_, byteLength(old));

@@ -13,7 +13,7 @@
 #include "inifile.h"
 #include "pictures.h"
 #include "readme.h"
-#include "sjis.h"
+#include "sjisqt.h"
 #include "system.h"
 #include "textbox.h"
 #include "textfit.h"
@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int kFieldMaxBytes = 46;
 const QString kSection = QStringLiteral("syoki");
 
 QLabel* makePanel(QWidget* parent, const QString& name, const QString& caption, int top)
@@ -73,7 +72,7 @@ readme::FieldValues fieldBytes(const std::array<QLineEdit*, 9>& edits)
 {
     readme::FieldValues values;
     for (std::size_t i = 0; i < edits.size(); ++i)
-        values[i] = sjis::encode(edits[i]->text());
+        values[i] = sjisqt::encode(edits[i]->text());
     return values;
 }
 
@@ -98,16 +97,11 @@ QString draftLabel(int number, const draft::Draft& d)
 {
     const QString time =
         QDateTime::fromSecsSinceEpoch(d.savedAt).toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
-    QString name = sjis::decode(d.fields[0]).trimmed();
+    QString name = sjisqt::decode(d.fields[0]).trimmed();
     if (name.isEmpty())
         name = QStringLiteral("（ソフト名なし）");
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2  %3").arg(number).arg(time, name);
-}
-
-QString listIndexError(int index)
-{
-    return QStringLiteral("List index out of bounds (%1)").arg(index);
 }
 
 }  // namespace
@@ -173,7 +167,7 @@ void MainWindow::buildFields()
         const readme::Field& field = readme::kFields[static_cast<std::size_t>(i)];
         const int top = 4 + 28 * i;
         labelPanels[static_cast<std::size_t>(i)] =
-            makePanel(area, QStringLiteral("Panel%1").arg(i + 1), sjis::decode(field.label), top);
+            makePanel(area, QStringLiteral("Panel%1").arg(i + 1), sjisqt::decode(field.label), top);
         auto* edit = new QLineEdit(area);
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         edit->setGeometry(100, top, 335, 20);
@@ -181,7 +175,7 @@ void MainWindow::buildFields()
         edit->setAttribute(Qt::WA_InputMethodEnabled, true);
         if (field.inputMethod == readme::InputMethod::Off)
             edit->setInputMethodHints(Qt::ImhPreferLatin);
-        platform::makeShiftJisField(edit, kFieldMaxBytes);
+        platform::makeShiftJisField(edit, int(core::kFieldMaxBytes));
         fieldEdits[static_cast<std::size_t>(i)] = edit;
     }
 }
@@ -189,7 +183,7 @@ void MainWindow::buildFields()
 void MainWindow::buildExplanation()
 {
     QWidget* area = client();
-    labelPanels[9] = makePanel(area, QStringLiteral("Panel10"), sjis::decode(readme::kExplanationLabel), 256);
+    labelPanels[9] = makePanel(area, QStringLiteral("Panel10"), sjisqt::decode(readme::kExplanationLabel), 256);
     explanationBox = new TextBox(area);
     explanationBox->setObjectName(QStringLiteral("Memo1"));
     explanationBox->setGeometry(8, 284, 425, 121);
@@ -286,13 +280,12 @@ void MainWindow::createReadme()
     // The signature step: make sure the explanation's last logical line is
     // the signature line, as an addition the undo cannot take back.
     std::string explanation = explanationBox->textBytes();
-    const std::string_view appendix = readme::signatureAppendix(explanation);
-    if (!appendix.empty()) {
-        explanationBox->appendPermanent(appendix);
-        explanation.append(appendix);
-    }
+    const std::size_t typed = explanation.size();
+    const std::string text = core::createReadme(fieldBytes(fieldEdits), explanation);
+    if (explanation.size() > typed)
+        explanationBox->appendPermanent(std::string_view(explanation).substr(typed));
 
-    previewWindow_->previewBox->setTextBytes(readme::compose(fieldBytes(fieldEdits), explanation));
+    previewWindow_->previewBox->setTextBytes(text);
     previewWindow_->setWindowTitle(QStringLiteral("Preview"));
     showPreviewBeside();
     keepDraft(true, false);
@@ -328,31 +321,31 @@ void MainWindow::openReadme()
 
 void MainWindow::openFile(const QString& path)
 {
+    openFile(platform::nativePath(path));
+}
+
+void MainWindow::openFile(const std::string& nativePath)
+{
     // The next open dialog offers this file, whether or not it opens.
-    lastOpenedPath = path;
+    lastOpenedPath = QFile::decodeName(QByteArray::fromStdString(nativePath));
 
     // A large file takes a while: the busy cursor shows while it is read and
     // while the window is filled, and is gone before any box appears.
-    readme::ReadResult result;
+    std::optional<core::Document> document;
+    QString notSigned;
     {
         const platform::BusyCursor busy;
-        result = readme::read(platform::readWholeFile(path));
+        document = platform::openReadme(nativePath, notSigned);
     }
-    switch (result.status) {
-    case readme::ReadResult::Status::NoLine:
-    case readme::ReadResult::Status::TooShort:
-        throw platform::Error(listIndexError(result.index));
-    case readme::ReadResult::Status::NotSigned:
-        platform::showMessageBox(path + QStringLiteral("\nはBunzoraで作成されたものではありません。"));
+    if (!document) {
+        platform::showMessageBox(notSigned);
         return;
-    case readme::ReadResult::Status::Ok:
-        break;
     }
     // The window changes only now that the whole read has succeeded.
     const platform::BusyCursor busy;
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        platform::setFieldText(fieldEdits[i], sjis::decode(result.values[i]));
-    explanationBox->setTextBytes(result.explanation);
+        platform::setFieldText(fieldEdits[i], sjisqt::decode(document->values[i]));
+    explanationBox->setTextBytes(document->explanation);
     keepDraft(true, false);
 }
 
@@ -378,12 +371,8 @@ void MainWindow::insertSeparator()
 
 void MainWindow::insertDate()
 {
-    // yyyy/mm/dd with '/' itself, whatever the regional settings say.
     const QDate d = platform::today();
-    insertMark(QStringLiteral("%1/%2/%3")
-                   .arg(d.year(), 4, 10, QLatin1Char('0'))
-                   .arg(d.month(), 2, 10, QLatin1Char('0'))
-                   .arg(d.day(), 2, 10, QLatin1Char('0')));
+    insertMark(QString::fromStdString(core::dateText(d.year(), d.month(), d.day())));
 }
 
 // ---- remembered field values -------------------------------------------------
@@ -394,7 +383,7 @@ void MainWindow::loadRememberedValues()
     for (std::size_t i = 0; i < readme::kFields.size(); ++i) {
         const std::string_view key = readme::kFields[i].settingsKey;
         if (!key.empty())
-            platform::setFieldText(fieldEdits[i], ini.readString(kSection, sjis::decode(key), QString()));
+            platform::setFieldText(fieldEdits[i], ini.readString(kSection, sjisqt::decode(key), QString()));
     }
 }
 
@@ -404,7 +393,7 @@ void MainWindow::storeRememberedValues()
     for (std::size_t i = 0; i < readme::kFields.size(); ++i) {
         const std::string_view key = readme::kFields[i].settingsKey;
         if (!key.empty())
-            ini.writeString(kSection, sjis::decode(key), fieldEdits[i]->text());
+            ini.writeString(kSection, sjisqt::decode(key), fieldEdits[i]->text());
     }
 }
 
@@ -440,7 +429,7 @@ draft::Draft MainWindow::currentDraft() const
     draft::Draft d;
     d.savedAt = static_cast<std::int64_t>(std::time(nullptr));
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        d.fields[i] = sjis::encode(fieldEdits[i]->text());
+        d.fields[i] = sjisqt::encode(fieldEdits[i]->text());
     d.explanation = explanationBox->textBytes();
     if (previewWindow_) {
         d.preview = previewWindow_->previewBox->textBytes();
@@ -483,7 +472,7 @@ void MainWindow::restoreDraft(const std::string& path)
     drafts_.reset();
     drafts_ = std::make_unique<draft::Writer>(std::make_unique<draft::Store>(folder, newSessionFileName()));
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        platform::setFieldText(fieldEdits[i], sjis::decode(d->fields[i]));
+        platform::setFieldText(fieldEdits[i], sjisqt::decode(d->fields[i]));
     explanationBox->setTextBytes(d->explanation);
     previewWindow_->previewBox->setTextBytes(d->preview);
     if (d->previewShown)

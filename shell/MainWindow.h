@@ -112,6 +112,8 @@ public:
     // the fields and the explanation box (File > Open, a file named at start,
     // a dropped file).
     void openFile(const QString& path);
+    // The same for a path as the system's bytes, which need not be UTF-8.
+    void openFile(const std::string& nativePath);
 
     // The initial file name of the open dialog: the file chosen last in this run.
     QString lastOpenedPath;

@@ -4,19 +4,22 @@
 #include "PreviewWindow.h"
 #include "errors.h"
 #include "filedrop.h"
+#include "fileio.h"
 #include "fonts.h"
 #include "system.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -90,9 +93,35 @@ void afterFirstPaint(QObject* context, std::function<void()> work)
                      });
 }
 
+// The system's bytes of the argument that Qt decoded as argument: the last
+// argument equal to it (the file name is the one argument not an option, and
+// comes after any "--"). Empty when the raw arguments are not given.
+std::string rawBytesOf(const QString& argument, const QStringList& arguments,
+                       const std::vector<std::string>& rawArguments)
+{
+    if (rawArguments.size() != std::size_t(arguments.size()))
+        return {};
+    for (qsizetype i = arguments.size() - 1; i > 0; --i)
+        if (arguments[i] == argument)
+            return rawArguments[std::size_t(i)];
+    return {};
+}
+
+std::string currentFolder()
+{
+    std::string folder(4096, '\0');
+    while (!::getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE)
+            return ".";
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(std::strlen(folder.c_str()));
+    return folder;
+}
+
 }  // namespace
 
-CommandLine parseCommandLine(const QStringList& arguments)
+CommandLine parseCommandLine(const QStringList& arguments, const std::vector<std::string>& rawArguments)
 {
     QCommandLineParser parser;
     // "-style" is one unknown option, not -s -t -y -l -e.
@@ -126,6 +155,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
         } else {
             // As the open dialog gives it: a full path.
             result.file = QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+            result.nativeFile = platform::nativePath(result.file);
+            // A name Qt could not decode as it is: its own bytes, made full.
+            const std::string raw = rawBytesOf(file, arguments, rawArguments);
+            if (!raw.empty() && platform::nativePath(file) != raw)
+                result.nativeFile = raw.front() == '/' ? raw : currentFolder() + '/' + raw;
         }
     }
     if (result.action == CommandLine::Action::Error)
@@ -137,13 +171,18 @@ std::unique_ptr<MainWindow> createBunzoraWindows()
 {
     auto window = std::make_unique<MainWindow>();
     MainWindow* const main = window.get();
-    const auto open = [main](const QString& path) { platform::guard([&] { main->openFile(path); }); };
+    const auto open = [main](const std::string& path) { platform::guard([&] { main->openFile(path); }); };
     platform::acceptFileDrops(main, open);
     platform::acceptFileDrops(main->previewWindow(), open);
     return window;
 }
 
 std::unique_ptr<MainWindow> startBunzora(const QString& fileToOpen)
+{
+    return startBunzora(fileToOpen.isEmpty() ? std::string() : platform::nativePath(fileToOpen));
+}
+
+std::unique_ptr<MainWindow> startBunzora(const std::string& nativeFileToOpen)
 {
     // The application title: the taskbar entry and the caption of the boxes.
     QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
@@ -157,14 +196,14 @@ std::unique_ptr<MainWindow> startBunzora(const QString& fileToOpen)
     // Qt's translations serve only its dialogs and boxes: they are loaded
     // after the first paint, or at once when a file opens at start and may
     // bring up a box.
-    if (fileToOpen.isEmpty())
+    if (nativeFileToOpen.empty())
         afterFirstPaint(window.get(), [] { platform::installQtTranslations(); });
     else
         platform::installQtTranslations();
-    if (!fileToOpen.isEmpty()) {
+    if (!nativeFileToOpen.empty()) {
         MainWindow* const main = window.get();
         QMetaObject::invokeMethod(
-            main, [main, fileToOpen] { platform::guard([&] { main->openFile(fileToOpen); }); },
+            main, [main, nativeFileToOpen] { platform::guard([&] { main->openFile(nativeFileToOpen); }); },
             Qt::QueuedConnection);
     }
     return window;

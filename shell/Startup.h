@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <string>
+#include <vector>
 
 class MainWindow;
 
@@ -14,13 +16,16 @@ class MainWindow;
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    QString file;     // Run: the file to open once the main window shows, if any
+    QString file;     // Run: the file to open once the main window shows, if any, as a full path
+    std::string nativeFile;  // the same as the system's bytes, which need not be UTF-8
     QString message;  // Help, Version: the text to print; Error: what is wrong
 };
 
 // Reads the arguments (the program's name first): --help / -h, --version / -v,
-// and at most one file name ("--" ends the options).
-CommandLine parseCommandLine(const QStringList& arguments);
+// and at most one file name ("--" ends the options). rawArguments, when
+// given, are the same arguments as the system's bytes (argv): Qt decodes a
+// name that is not UTF-8 into another name, so the file is taken from them.
+CommandLine parseCommandLine(const QStringList& arguments, const std::vector<std::string>& rawArguments = {});
 
 // Creates the main window (placed and filled with the remembered values as it
 // is created), which creates its hidden preview window; files dropped on either
@@ -36,3 +41,5 @@ std::unique_ptr<MainWindow> createBunzoraWindows();
 // main window and destroys it (and with it the preview window) once the event
 // loop has ended.
 [[nodiscard]] std::unique_ptr<MainWindow> startBunzora(const QString& fileToOpen = {});
+// The same with the file as the system's bytes (CommandLine::nativeFile).
+[[nodiscard]] std::unique_ptr<MainWindow> startBunzora(const std::string& nativeFileToOpen);

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 int print(std::FILE* stream, const QString& text, int status)
@@ -27,9 +29,12 @@ int main(int argc, char** argv)
         return print(stdout, early.message, 0);
 
     QApplication app(argc, argv);
-    const CommandLine command = parseCommandLine(QCoreApplication::arguments());
+    // argv without Qt's options now; its bytes give a file name that is not
+    // UTF-8 as it is.
+    const std::vector<std::string> argumentBytes(argv, argv + argc);
+    const CommandLine command = parseCommandLine(QCoreApplication::arguments(), argumentBytes);
     if (command.action != CommandLine::Action::Run)
         return print(stderr, command.message, 2);
-    const std::unique_ptr<MainWindow> window = startBunzora(command.file);
+    const std::unique_ptr<MainWindow> window = startBunzora(command.nativeFile);
     return QApplication::exec();
 }

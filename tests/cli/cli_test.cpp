@@ -4,7 +4,7 @@
 // open command's refusals with their exit codes and messages, and check.
 #include "cli_run.h"
 #include "readme.h"
-#include "sjis.h"
+#include "sjisqt.h"
 
 #include <QDate>
 #include <QDir>
@@ -23,7 +23,7 @@ namespace {
 
 const std::string kSig(readme::kSignatureLine);
 const std::string kSep(readme::kSeparatorLine);
-const QString kSigText = sjis::decode(kSig);
+const QString kSigText = sjisqt::decode(kSig);
 std::string label(int n)
 {
     return std::string(readme::kFields[std::size_t(n - 1)].label);
@@ -50,7 +50,7 @@ std::string allHeaderLines()
 {
     std::string s;
     for (int n = 1; n <= 9; ++n)
-        s += label(n) + sjis::encode(kValues[std::size_t(n - 1)]) + "\r\n";
+        s += label(n) + sjisqt::encode(kValues[std::size_t(n - 1)]) + "\r\n";
     return s;
 }
 
@@ -263,7 +263,7 @@ void CliTest::composeWarnsAboutLongValues()
     const QString value(24, QChar(0x3042));
     const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--kind"), value});
     QCOMPARE(r.exit, 0);
-    QCOMPARE(r.out, label(8) + sjis::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
+    QCOMPARE(r.out, label(8) + sjisqt::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
     QVERIFY2(r.err.contains(QStringLiteral("warning: kind (--kind) is 48 bytes")), qPrintable(r.err));
     // 46 bytes exactly: no warning.
     const CliRun fits =

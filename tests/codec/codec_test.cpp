@@ -19,17 +19,10 @@
 #include <string>
 #include <vector>
 
-// Failures show a QString as its UTF-16 code units.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    for (QChar c : s) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "%04X ", c.unicode());
-        *os << buf;
-    }
-}
-
 namespace {
+
+// Text as the codec takes and gives it.
+using Text = std::u16string;
 
 std::string bytes(std::initializer_list<int> values)
 {
@@ -39,12 +32,9 @@ std::string bytes(std::initializer_list<int> values)
     return s;
 }
 
-QString chars(std::initializer_list<char16_t> values)
+Text chars(std::initializer_list<char16_t> values)
 {
-    QString s;
-    for (char16_t v : values)
-        s.append(QChar(v));
-    return s;
+    return Text(values);
 }
 
 std::string hex(const std::string& s)
@@ -58,20 +48,20 @@ std::string hex(const std::string& s)
     return out;
 }
 
-std::string hex(QStringView s)
+std::string hex(std::u16string_view s)
 {
     std::string out;
     char buf[8];
-    for (QChar c : s) {
-        std::snprintf(buf, sizeof buf, "%04X ", c.unicode());
+    for (char16_t c : s) {
+        std::snprintf(buf, sizeof buf, "%04X ", unsigned(c));
         out += buf;
     }
     return out;
 }
 
-bool isEscape(QChar c)
+bool isEscape(char16_t c)
 {
-    return (c.unicode() & 0xFF00) == 0xF700;
+    return (c & 0xFF00) == 0xF700;
 }
 
 // The 2-byte strings that decode to one character (the valid 2-byte codes).
@@ -81,7 +71,7 @@ std::vector<std::string> twoByteCodes()
     for (int lead = 0x80; lead < 0x100; ++lead)
         for (int trail = 0; trail < 0x100; ++trail) {
             std::string b = bytes({lead, trail});
-            QString s = sjis::decode(b);
+            Text s = sjis::decode(b);
             if (s.size() == 1 && !isEscape(s[0]))
                 codes.push_back(b);
         }
@@ -96,9 +86,9 @@ TEST(SjisSingleByte, EveryByteRoundTripsAndDecodesAsExpected)
     for (int b = 0; b < 0x100; ++b) {
         SCOPED_TRACE(b);
         std::string in = bytes({b});
-        QString s = sjis::decode(in);
-        ASSERT_EQ(s.size(), 1);
-        char16_t c = s[0].unicode();
+        Text s = sjis::decode(in);
+        ASSERT_EQ(s.size(), 1u);
+        char16_t c = s[0];
         if (b < 0x80)
             EXPECT_EQ(c, b);  // ASCII, NUL and 0x1A/0x1C/0x7F included
         else if (b >= 0xA1 && b <= 0xDF)
@@ -112,7 +102,7 @@ TEST(SjisSingleByte, EveryByteRoundTripsAndDecodesAsExpected)
 TEST(SjisSingleByte, ControlBytesThatIcuSwapsStayThemselves)
 {
     const std::string in = bytes({0x1A, 0x1C, 0x7F, 0x00, 'a'});
-    const QString text = chars({0x1A, 0x1C, 0x7F, 0x00, 'a'});
+    const Text text = chars({0x1A, 0x1C, 0x7F, 0x00, 'a'});
     EXPECT_EQ(sjis::decode(in), text);
     EXPECT_EQ(sjis::encode(text), in);
 }
@@ -132,7 +122,7 @@ TEST(SjisTwoBytes, EveryCodeMatchesWindows31j)
             QString expected = icu.decode(QByteArrayView(b.data(), 2));
             if (icu.hasError() || expected.size() != 1)
                 continue;  // not one code for ICU either
-            EXPECT_EQ(sjis::decode(b), expected) << hex(b);
+            EXPECT_EQ(sjis::decode(b), expected.toStdU16String()) << hex(b);
         }
     for (const std::string& b : codes) {
         QStringDecoder icu("windows-31j", QStringDecoder::Flag::Stateless);
@@ -145,9 +135,9 @@ TEST(SjisTwoBytes, EveryCodeMatchesWindows31j)
 TEST(SjisTwoBytes, EveryCharacterEncodesToThePreferredCodeOfWindows31j)
 {
     for (const std::string& b : twoByteCodes()) {
-        QString s = sjis::decode(b);
+        Text s = sjis::decode(b);
         QStringEncoder icu("windows-31j", QStringEncoder::Flag::Stateless);
-        QByteArray expected = icu.encode(s);
+        QByteArray expected = icu.encode(QStringView(s));
         ASSERT_FALSE(icu.hasError()) << hex(b);
         EXPECT_EQ(sjis::encode(s), expected.toStdString()) << hex(b);
     }
@@ -160,13 +150,13 @@ TEST(SjisTwoBytes, AllTwoByteStringsRoundTripExceptThe398Duplicates)
     for (int first = 0; first < 0x100; ++first)
         for (int second = 0; second < 0x100; ++second) {
             std::string in = bytes({first, second});
-            QString s = sjis::decode(in);
+            Text s = sjis::decode(in);
             std::string out = sjis::encode(s);
             if (out == in)
                 continue;
             // Only a duplicate code may change, into the other code of its
             // character.
-            ASSERT_EQ(s.size(), 1) << hex(in);
+            ASSERT_EQ(s.size(), 1u) << hex(in);
             ASSERT_FALSE(isEscape(s[0])) << hex(in);
             ASSERT_EQ(out.size(), 2u) << hex(in);
             EXPECT_EQ(sjis::decode(out), s) << hex(in) << "-> " << hex(out);
@@ -189,11 +179,11 @@ TEST(SjisTwoBytes, DuplicateAfterAnEscapedLeadReadsBackTheSame)
         for (int first = 0x81; first <= 0xFC; ++first)
             for (int second = 0x40; second <= 0xFC; ++second) {
                 const std::string dup = bytes({first, second});
-                const QString d = sjis::decode(dup);
+                const Text d = sjis::decode(dup);
                 if (d.size() != 1 || isEscape(d[0]) || sjis::encode(d) == dup)
                     continue;  // not a duplicate code
                 const std::string in = bytes({lead}) + dup;
-                const QString s = sjis::decode(in);
+                const Text s = sjis::decode(in);
                 if (s.size() != 2 || !isEscape(s[0]))
                     continue;  // the lead byte pairs with the code's first byte
                 const std::string out = sjis::encode(s);
@@ -224,7 +214,7 @@ class SjisDuplicate : public testing::TestWithParam<Duplicate> { };
 TEST_P(SjisDuplicate, ComesBackAsThePreferredCode)
 {
     const Duplicate& d = GetParam();
-    QString s = sjis::decode(d.code);
+    Text s = sjis::decode(d.code);
     EXPECT_EQ(s, sjis::decode(d.preferred));
     EXPECT_EQ(sjis::encode(s), d.preferred);
 }
@@ -253,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, SjisDuplicate,
 struct Undecodable {
     const char* name;
     std::string in;
-    QString decoded;
+    Text decoded;
 };
 
 // Test names show the row's name, not its bytes.
@@ -318,8 +308,9 @@ TEST(SjisRandom, ByteStringsRoundTrip)
         std::string any = randomBytes(rng, true);
         std::string out = sjis::encode(sjis::decode(any));
         ASSERT_EQ(out.size(), any.size()) << hex(any);
-        if (out != any)
+        if (out != any) {
             ASSERT_NE(any.find_first_of("\x87\xED\xEE\xFA"), std::string::npos) << hex(any);
+        }
     }
 }
 
@@ -375,7 +366,7 @@ TEST(SjisRandom, LargeInputsDecodeAsTheirLines)
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     const std::string big = mixedBytes(rng);
-    QString plain, text;
+    Text plain, text;
     for (size_t start = 0; start < big.size();) {
         // After an LF a character starts, and no CR LF is cut.
         size_t lf = big.find('\n', start);
@@ -387,7 +378,7 @@ TEST(SjisRandom, LargeInputsDecodeAsTheirLines)
     }
     ASSERT_EQ(sjis::decode(big), plain);
     ASSERT_EQ(sjis::decodeText(big), text);
-    QString decoded = sjis::decode(big);
+    Text decoded = sjis::decode(big);
     ASSERT_EQ(sjis::decode(sjis::encode(decoded)), decoded);
     ASSERT_EQ(sjis::decodeText(sjis::encodeText(text)), text);
 }
@@ -412,8 +403,8 @@ class SjisKnown : public testing::TestWithParam<Known> { };
 TEST_P(SjisKnown, DecodesAndEncodes)
 {
     const Known& k = GetParam();
-    EXPECT_EQ(sjis::decode(k.code), QString(QChar(k.ch)));
-    EXPECT_EQ(sjis::encode(QString(QChar(k.ch))), k.code);
+    EXPECT_EQ(sjis::decode(k.code), Text(1, k.ch));
+    EXPECT_EQ(sjis::encode(Text(1, k.ch)), k.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, SjisKnown,
@@ -436,7 +427,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, SjisKnown,
 
 struct Written {
     const char* name;
-    QString text;
+    Text text;
     std::string code;
 };
 
@@ -462,7 +453,9 @@ INSTANTIATE_TEST_SUITE_P(BestFit, SjisWritten,
                                          Written{"Pound", chars({0x00A3}), bytes({0x81, 0x92})},
                                          Written{"Not", chars({0x00AC}), bytes({0x81, 0xCA})},
                                          Written{"Yen", chars({0x00A5}), bytes({0x5C})},
-                                         Written{"Overline", chars({0x203E}), bytes({0x7E})}),
+                                         Written{"Overline", chars({0x203E}), bytes({0x7E})},
+                                         // Windows writes ゔ as ヴ
+                                         Written{"HiraganaVu", chars({0x3094}), bytes({0x83, 0x94})}),
                          [](const testing::TestParamInfo<Written>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -486,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Lines {
     const char* name;
     std::string in;
-    QString text;
+    Text text;
 };
 
 // Test names show the row's name, not its bytes.
@@ -506,7 +499,7 @@ TEST_P(SjisLines, DecodeTextAndBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, SjisLines,
-    testing::Values(Lines{"CrLf", "a\r\nb\r\n", "a\nb\n"}, Lines{"EmptyLines", "\r\n\r\n", "\n\n"},
+    testing::Values(Lines{"CrLf", "a\r\nb\r\n", u"a\nb\n"}, Lines{"EmptyLines", "\r\n\r\n", u"\n\n"},
                     Lines{"LoneCrIsKept", "a\rb", chars({'a', 0xF70D, 'b'})},
                     Lines{"LoneLfIsKept", "a\nb", chars({'a', 0xF70A, 'b'})},
                     Lines{"CrBeforeCrLf", "\r\r\n", chars({0xF70D, '\n'})},
@@ -523,7 +516,7 @@ TEST(SjisLines, EveryLineBreakOfTheTextIsWrittenCrLf)
     EXPECT_EQ(sjis::encodeText(chars({'a', 0x2029, 'b', 0x2028, 'c'})), "a\r\nb\r\nc");
     EXPECT_EQ(sjis::encodeText(u"a\rb\r\nc\n\rd"), "a\r\nb\r\nc\r\n\r\nd");
     // decode and encode leave line breaks alone
-    EXPECT_EQ(sjis::decode("a\r\nb\rc\n"), "a\r\nb\rc\n");
+    EXPECT_EQ(sjis::decode("a\r\nb\rc\n"), u"a\r\nb\rc\n");
     EXPECT_EQ(sjis::encode(u"a\r\nb\rc\n"), "a\r\nb\rc\n");
 }
 
@@ -532,8 +525,8 @@ TEST(SjisLines, EveryLineBreakOfTheTextIsWrittenCrLf)
 
 struct Fit {
     const char* name;
-    QString text;
-    QString fitted;
+    Text text;
+    Text fitted;
 };
 
 // Test names show the row's name, not its bytes.
@@ -553,23 +546,24 @@ TEST_P(SjisFit, ShowsWhatAWriteGivesBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, SjisFit,
-    testing::Values(Fit{"Empty", "", ""},
-                    Fit{"Ascii", "Version 1.10 (c) 2024\t~\\", "Version 1.10 (c) 2024\t~\\"},
+    testing::Values(Fit{"Empty", u"", u""},
+                    Fit{"Ascii", u"Version 1.10 (c) 2024\t~\\", u"Version 1.10 (c) 2024\t~\\"},
                     Fit{"Japanese", chars({0x3010, 0x30C6, 0x30B9, 0x30C8, 0x3011, 0xFF71, 0x3000}),
                         chars({0x3010, 0x30C6, 0x30B9, 0x30C8, 0x3011, 0xFF71, 0x3000})},
                     Fit{"BestFit", chars({'x', 0x301C, 0x00A5}), chars({'x', 0xFF5E, '\\'})},
-                    Fit{"Unmappable", chars({0x4E02, 0xD83D, 0xDE00, 'z'}), "??z"},
+                    Fit{"HiraganaVuShowsAsKatakana", chars({0x3094, 0x3042}), chars({0x30F4, 0x3042})},
+                    Fit{"Unmappable", chars({0x4E02, 0xD83D, 0xDE00, 'z'}), u"??z"},
                     Fit{"LineBreaksKept", chars({'a', 0x2029, 'b', '\n', 'c', '\r', 'd', 0x2028, 0x301C}),
                         chars({'a', 0x2029, 'b', '\n', 'c', '\r', 'd', 0x2028, 0xFF5E})},
                     Fit{"LoneEscapeKept", chars({0xF781, ' '}), chars({0xF781, ' '})},
                     Fit{"EscapeJoinsNextCharacter", chars({0xF781, '@'}), chars({0x3000})},
                     Fit{"EscapeJoinsNextEscape", chars({0xF782, 0xF7A0}), chars({0x3042})},
-                    Fit{"EscapeOfAsciiByte", chars({0xF741}), "A"},
+                    Fit{"EscapeOfAsciiByte", chars({0xF741}), u"A"},
                     Fit{"EscapeOfKatakanaByte", chars({0xF7B1}), chars({0xFF71})},
-                    Fit{"EscapedCrLfIsALineBreak", chars({0xF70D, 0xF70A}), "\n"},
+                    Fit{"EscapedCrLfIsALineBreak", chars({0xF70D, 0xF70A}), u"\n"},
                     Fit{"EscapedCrBeforeBreak", chars({0xF70D, '\n'}), chars({0xF70D, '\n'})},
-                    Fit{"EscapedCrLfAfterCr", chars({'\r', 0xF70D, 0xF70A}), "\n\n"},
-                    Fit{"EscapedCrLfAfterCrs", chars({'\r', '\r', 0xF70D, 0xF70A}), "\n\n\n"}),
+                    Fit{"EscapedCrLfAfterCr", chars({'\r', 0xF70D, 0xF70A}), u"\n\n"},
+                    Fit{"EscapedCrLfAfterCrs", chars({'\r', '\r', 0xF70D, 0xF70A}), u"\n\n\n"}),
     [](const testing::TestParamInfo<Fit>& info) { return info.param.name; });
 
 // Characters of every kind the encoder treats apart: ASCII, line breaks,
@@ -590,10 +584,10 @@ TEST(SjisFit, RandomTextsFitOnceAndForAll)
     std::uniform_int_distribution<size_t> pick(0, pool.size() - 1);
     std::uniform_int_distribution<int> length(0, 12);
     for (int i = 0; i < 20000; ++i) {
-        QString text;
+        Text text;
         for (int n = length(rng); n > 0; --n)
-            text.append(QChar(pool[pick(rng)]));
-        QString fitted = sjis::fit(text);
+            text += pool[pick(rng)];
+        Text fitted = sjis::fit(text);
         ASSERT_EQ(sjis::fitsUnchanged(text), fitted == text) << hex(text);
         ASSERT_EQ(sjis::fit(fitted), fitted) << hex(text);
         ASSERT_TRUE(sjis::fitsUnchanged(fitted)) << hex(text);
@@ -615,7 +609,7 @@ TEST(SjisReference, EveryShortInputAgrees)
         }
     }
     for (int u = 0; u < 0x10000; ++u) {
-        const QString c{QChar(char16_t(u))};
+        const Text c(1, char16_t(u));
         ASSERT_EQ(sjis::encode(c), sjis::reference::encode(c)) << hex(c);
         ASSERT_EQ(sjis::encodeText(c), sjis::reference::encodeText(c)) << hex(c);
         ASSERT_EQ(sjis::fit(c), sjis::reference::fit(c)) << hex(c);
@@ -623,11 +617,11 @@ TEST(SjisReference, EveryShortInputAgrees)
     // An escaped byte before each duplicate character, which then may go out
     // as another of its codes.
     for (const std::string& code : twoByteCodes()) {
-        const QString duplicate = sjis::decode(code);
+        const Text duplicate = sjis::decode(code);
         if (sjis::encode(duplicate) == code)
             continue;
         for (int b = 0x80; b < 0x100; ++b) {
-            const QString text = QChar(char16_t(0xF700 | b)) + duplicate;
+            const Text text = Text(1, char16_t(0xF700 | b)) + duplicate;
             ASSERT_EQ(sjis::encode(text), sjis::reference::encode(text)) << hex(text);
             ASSERT_EQ(sjis::fit(text), sjis::reference::fit(text)) << hex(text);
         }
@@ -643,17 +637,17 @@ TEST(SjisReference, LongMixedInputsAgree)
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     const std::string big = mixedBytes(rng);
-    const QString decoded = sjis::decode(big);
-    const QString decodedText = sjis::decodeText(big);
+    const Text decoded = sjis::decode(big);
+    const Text decodedText = sjis::decodeText(big);
     EXPECT_TRUE(decoded == sjis::reference::decode(big));
     EXPECT_TRUE(decodedText == sjis::reference::decodeText(big));
     EXPECT_TRUE(sjis::encode(decoded) == sjis::reference::encode(decoded));
     EXPECT_TRUE(sjis::encodeText(decodedText) == sjis::reference::encodeText(decodedText));
 
     std::uniform_int_distribution<size_t> pick(0, kCharacterPool.size() - 1);
-    QString text;
+    Text text;
     for (int n = 0; n < 200000; ++n)
-        text.append(QChar(kCharacterPool[pick(rng)]));
+        text += kCharacterPool[pick(rng)];
     EXPECT_TRUE(sjis::encode(text) == sjis::reference::encode(text));
     EXPECT_TRUE(sjis::encodeText(text) == sjis::reference::encodeText(text));
     EXPECT_TRUE(sjis::fit(text) == sjis::reference::fit(text));

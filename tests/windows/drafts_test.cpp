@@ -130,8 +130,8 @@ void DraftsTest::escTypedThreeTimesKeepsTheFormForARestart()
     const std::string stray = "tool\x80\xfd";
     // As the open command sets them (typing would stop at 46 bytes and turn
     // the stray bytes into "?").
-    platform::setFieldText(mainWindow()->fieldEdits[0], sjis::decode(stray));
-    platform::setFieldText(mainWindow()->fieldEdits[1], sjis::decode(longValue));
+    platform::setFieldText(mainWindow()->fieldEdits[0], sjisqt::decode(stray));
+    platform::setFieldText(mainWindow()->fieldEdits[1], sjisqt::decode(longValue));
     mainWindow()->explanationBox->setFocus();
     QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral("typed before Esc"));
     QTest::keyClick(mainWindow()->explanationBox, Qt::Key_Escape);

@@ -282,8 +282,8 @@ void FailureTest::openHugeFile()
         QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "big " + std::to_string(n));
     if (allText) {
         const QTextDocument* doc = mainWindow()->explanationBox->document();
-        QCOMPARE(doc->lastBlock().text(), sjis::decode(kSig));
-        QCOMPARE(doc->firstBlock().text(), sjis::decodeText(line.substr(0, line.size() - 2)));
+        QCOMPARE(doc->lastBlock().text(), sjisqt::decode(kSig));
+        QCOMPARE(doc->firstBlock().text(), sjisqt::decodeText(line.substr(0, line.size() - 2)));
     } else {
         QCOMPARE(mainWindow()->explanationBox->textBytes(), "short explanation\r\n" + kSig);
     }
@@ -498,7 +498,7 @@ void FailureTest::twoCopiesStoreAtOnce()
                 ::close(gate[1]);
                 for (int n : {3, 7, 9})
                     platform::setFieldText(mainWindow()->fieldEdits[static_cast<std::size_t>(n - 1)],
-                                           sjis::decode(mine + " field " + std::to_string(n)));
+                                           sjisqt::decode(mine + " field " + std::to_string(n)));
                 char c;
                 (void)!::read(gate[0], &c, 1);  // both go when the gate closes
                 mainWindow()->close();

@@ -13,7 +13,7 @@
 #include "fonts.h"
 #include "inifile.h"
 #include "readme.h"
-#include "sjis.h"
+#include "sjisqt.h"
 #include "system.h"
 #include "textbox.h"
 
@@ -136,7 +136,7 @@ public:
     // Fills a field or box from Shift-JIS bytes.
     static void setField(int n, const std::string& bytes)
     {
-        mainWindow()->fieldEdits[n - 1]->setText(sjis::decode(bytes));
+        mainWindow()->fieldEdits[n - 1]->setText(sjisqt::decode(bytes));
     }
 
     QTemporaryDir dir;
@@ -157,7 +157,7 @@ inline std::vector<std::string> fieldTexts()
 {
     std::vector<std::string> v;
     for (QLineEdit* e : mainWindow()->fieldEdits)
-        v.push_back(sjis::encode(e->text()));
+        v.push_back(sjisqt::encode(e->text()));
     return v;
 }
 

@@ -170,7 +170,7 @@ void InsertSettingsTest::firstRunThenNextRun()
     mainWindow()->fieldEdits[0]->setText(QStringLiteral("not remembered"));
     mainWindow()->close();
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
-             "[syoki]\r\ncyosaku=" + sjis::encode(QStringLiteral("山田")) +
+             "[syoki]\r\ncyosaku=" + sjisqt::encode(QStringLiteral("山田")) +
                  "\r\nkaitou=\r\nkaihatu=Qt 6\r\n");
 
     fx->start();

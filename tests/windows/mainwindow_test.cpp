@@ -45,7 +45,7 @@ void commitText(QWidget* w, const QString& text)
 
 int byteLength(const QString& s)
 {
-    return static_cast<int>(sjis::encode(s).size());
+    return static_cast<int>(sjisqt::encode(s).size());
 }
 
 // Key presses as the window system delivers them: to the window that holds
@@ -138,7 +138,7 @@ void MainWindowTest::layout_data()
     for (int n = 1; n <= 9; ++n) {
         const int top = 4 + 28 * (n - 1);
         QTest::addRow("Panel%d", n) << QStringLiteral("Panel%1").arg(n) << QRect(8, top, 81, 20)
-                                    << sjis::decode(label(n)) << gothic << 12 << false << QString();
+                                    << sjisqt::decode(label(n)) << gothic << 12 << false << QString();
         QTest::addRow("Edit%d", n) << QStringLiteral("Edit%1").arg(n) << QRect(100, top, 335, 20) << QString()
                                    << gothic << 12 << false << QString();
     }
@@ -294,7 +294,7 @@ void MainWindowTest::enterAndEsc()
     w->setFocus();
     QTest::keyClick(w, Qt::Key(key));
     QCoreApplication::processEvents();
-    QCOMPARE(sjis::decode(explanationBytes()), sjis::decode(explanationAfter));
+    QCOMPARE(sjisqt::decode(explanationBytes()), sjisqt::decode(explanationAfter));
     QCOMPARE(previewWindow() && previewWindow()->isVisible(), creates);
     QCOMPARE(fx->ends, closes ? 1 : 0);
     QCOMPARE(!mainWindow()->isVisible(), closes);
@@ -341,7 +341,7 @@ void MainWindowTest::createExamples()
     QCOMPARE(previewBytes(), expected);
     // The fields are not touched.
     for (int n = 1; n <= 9; ++n)
-        QCOMPARE(sjis::encode(mainWindow()->fieldEdits[n - 1]->text()),
+        QCOMPARE(sjisqt::encode(mainWindow()->fieldEdits[n - 1]->text()),
                  fields[static_cast<std::size_t>(n - 1)]);
     if (expected.size() == 9 * 16 + 9 * 11 + 66 + 5 + 2 + kSig.size()) {
         // Example (i): the length formula.
@@ -758,7 +758,7 @@ void MainWindowTest::unwritableCharactersFitOnEntry()
     QLineEdit* e = mainWindow()->fieldEdits[0];
     e->setFocus();
     commitText(e, QStringLiteral("a\u301Cb😀"));
-    QCOMPARE(sjis::encode(e->text()),
+    QCOMPARE(sjisqt::encode(e->text()),
              "a\x81\x60"
              "b?"s);
 
@@ -769,8 +769,8 @@ void MainWindowTest::unwritableCharactersFitOnEntry()
     mime->setText(QStringLiteral("\u00e9"));
     QApplication::clipboard()->setMimeData(mime.release());
     mainWindow()->explanationBox->paste();
-    QCOMPARE(explanationBytes(), sjis::encode(sjis::fit(QStringLiteral("x\u2212y\u00e9"))));
-    QVERIFY(sjis::fitsUnchanged(mainWindow()->explanationBox->toPlainText()));
+    QCOMPARE(explanationBytes(), sjisqt::encode(sjisqt::fit(QStringLiteral("x\u2212y\u00e9"))));
+    QVERIFY(sjisqt::fitsUnchanged(mainWindow()->explanationBox->toPlainText()));
 }
 
 void MainWindowTest::aboutFromTheMenu()

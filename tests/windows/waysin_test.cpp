@@ -5,8 +5,15 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QWindow>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include <unistd.h>
 
 using namespace std::string_literals;
 
@@ -84,6 +91,8 @@ private slots:
     void fileDropped();
     void textDroppedStillInserts();
     void noDropWhileAModalWindowIsUp();
+    void nameThatIsNotUtf8_data();
+    void nameThatIsNotUtf8();
 };
 
 void WaysInTest::commandLine_data()
@@ -294,6 +303,66 @@ void WaysInTest::noDropWhileAModalWindowIsUp()
     QCoreApplication::processEvents();
     QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());
     QCOMPARE(mainWindow()->explanationBox->textBytes(), ""s);
+}
+
+// A file whose name is not UTF-8 (here 説明 in Shift-JIS, as archives from
+// Windows carry it), named on the command line or dropped: Qt's decoded text
+// of the name is another name, so the file comes from the name's own bytes.
+// Messages show the bytes that are not UTF-8 as \xNN. A symbolic link that
+// loops gives the system's reason, not "does not exist".
+void WaysInTest::nameThatIsNotUtf8_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<std::string>("content");  // empty: a symbolic link to itself
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("box");  // a part of the box's text, if one shows
+    for (const bool dropped : {false, true}) {
+        const char* way = dropped ? "dropped: " : "command line: ";
+        QTest::newRow((way + "a readme"s).c_str()) << dropped << readmeBytes("Tool") << true << QString();
+        QTest::newRow((way + "not made by Bunzora"s).c_str())
+            << dropped << "just text\r\n"s << false
+            << QStringLiteral("/\\x90\\xE0\\x96\\xBE.txt\nはBunzora");
+        QTest::newRow((way + "a link that loops"s).c_str())
+            << dropped << ""s << false
+            << QStringLiteral("\\x90\\xE0\\x96\\xBE.txt\". %1").arg(QString::fromLocal8Bit(std::strerror(ELOOP)));
+    }
+}
+
+void WaysInTest::nameThatIsNotUtf8()
+{
+    QFETCH(bool, dropped);
+    QFETCH(std::string, content);
+    QFETCH(bool, opened);
+    QFETCH(QString, box);
+    const std::string folder = QFile::encodeName(fx->path(QStringLiteral("."))).toStdString();
+    const std::string name = "\x90\xe0\x96\xbe.txt";
+    const std::string file = folder + "/" + name;
+    // Qt cannot remove it with its folder: it would look for another name.
+    const auto removeFile = qScopeGuard([&] { ::unlink(file.c_str()); });
+    if (content.empty())
+        QCOMPARE(::symlink(name.c_str(), file.c_str()), 0);
+    else
+        std::ofstream(file, std::ios::binary) << content;
+
+    if (dropped) {
+        fx->start();
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"))});
+        QVERIFY(dragAndDrop(mainWindow()->explanationBox->viewport(), data));
+    } else {
+        // As main() has them: Qt's decoded arguments and argv's bytes.
+        const std::vector<std::string> argv = {"bunzora", file};
+        const QStringList arguments = {QStringLiteral("bunzora"), QString::fromLocal8Bit(file.c_str())};
+        const CommandLine parsed = parseCommandLine(arguments, argv);
+        QCOMPARE(parsed.nativeFile, file);
+        startBunzora(parsed.nativeFile).release();  // the fixture deletes it
+        QCoreApplication::processEvents();
+    }
+
+    QCOMPARE(mainWindow()->fieldEdits[0]->text(), opened ? QStringLiteral("Tool") : QString());
+    QCOMPARE(fx->boxes.size(), std::size_t(box.isEmpty() ? 0 : 1));
+    if (!box.isEmpty())
+        QVERIFY2(fx->boxes[0].text.contains(box), qPrintable(fx->boxes[0].text));
 }
 
 QTEST_MAIN(WaysInTest)
