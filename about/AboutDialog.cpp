@@ -18,12 +18,6 @@
 #include <QUrl>
 
 namespace {
-int closeQueries = 0;
-
-// The window runAboutDialog() is showing modally, and whether its release reached
-// the event loop before execModal() had returned.
-AboutDialog* showingModally = nullptr;
-bool releaseHeld = false;
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
 {
@@ -36,7 +30,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
 }
 }  // namespace
 
-AboutDialog::AboutDialog(QWidget* parent) : BaseWindow(parent)
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("バージョン情報"));
@@ -44,9 +38,9 @@ AboutDialog::AboutDialog(QWidget* parent) : BaseWindow(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFont(platform::pixelFont(platform::msPGothic(), 12));
-    setClientSize(298, 187);
+    setFixedSize(298, 187);
 
-    contentPanel = new QFrame(client());
+    contentPanel = new QFrame(this);
     contentPanel->setObjectName(QStringLiteral("Panel1"));
     contentPanel->setGeometry(8, 8, 281, 137);
     // A lowered outer bevel around a raised inner one, on white.
@@ -61,11 +55,11 @@ AboutDialog::AboutDialog(QWidget* parent) : BaseWindow(parent)
     programIcon->setScaledContents(true);
     programIcon->setPixmap(pictures::programIcon());
 
-    versionLabel = makeLabel(contentPanel, "Version", QStringLiteral("Version:1.10"), 104, 96);
+    versionLabel = makeLabel(contentPanel, "Version", QStringLiteral("Version:" BUNZORA_VERSION), 104, 96);
     copyrightLabel =
         makeLabel(contentPanel, "Copyright", QStringLiteral("(C) 2026 Bunzora Project"), 72, 112);
 
-    okButton = new QPushButton(QStringLiteral("OK"), client());
+    okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setObjectName(QStringLiteral("OKButton"));
     okButton->setGeometry(111, 156, 75, 25);
     okButton->setDefault(true);
@@ -91,14 +85,8 @@ AboutDialog::AboutDialog(QWidget* parent) : BaseWindow(parent)
     productLabel->move(48, 64);
     productLabel->adjustSize();
 
-    connect(okButton, &QPushButton::clicked, this, platform::handler(this, &AboutDialog::acceptAndClose));
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(logoImage, &ClickableLabel::clicked, this, platform::handler(this, &AboutDialog::openUserGuide));
-}
-
-void AboutDialog::acceptAndClose()
-{
-    modalResult = QDialog::Accepted;
-    close();
 }
 
 void AboutDialog::openUserGuide()
@@ -122,23 +110,9 @@ QUrl userGuideUrl()
     return QUrl::fromLocalFile(candidates.first());
 }
 
-void AboutDialog::queryClose(bool&)
-{
-    ++closeQueries;
-    // canClose stays true. The dialog releases itself rather than leaving it
-    // to runAboutDialog(), so a dialog shown some other way is released too
-    // and never one that is not closing.
-    release();
-}
-
-int AboutDialog::closeQueryCount()
-{
-    return closeQueries;
-}
-
 void AboutDialog::showEvent(QShowEvent* event)
 {
-    BaseWindow::showEvent(event);
+    QDialog::showEvent(event);
     centreOnScreen();
 }
 
@@ -155,20 +129,12 @@ void AboutDialog::centreOnScreen()
 
 bool AboutDialog::event(QEvent* event)
 {
-    // The release asked for by the close question may reach the modal loop's
-    // own event processing before execModal() has returned, and execModal() still
-    // uses the window after its loop ends. Hold it until runAboutDialog() resumes,
-    // which asks again, so the window goes only after the command has returned.
     // A window manager frames the window only after it is shown: once it is
     // active, its frame is known, and it is centred again by its real outer
     // size (once per frame size).
     if (event->type() == QEvent::WindowActivate && frameGeometry().size() != centredFrameSize_)
         centreOnScreen();
-    if (event->type() == QEvent::DeferredDelete && showingModally == this) {
-        releaseHeld = true;
-        return true;
-    }
-    return BaseWindow::event(event);
+    return QDialog::event(event);
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* event)
@@ -183,20 +149,17 @@ void AboutDialog::keyPressEvent(QKeyEvent* event)
         // The window has no cancel button: Escape does nothing.
         break;
     default:
-        BaseWindow::keyPressEvent(event);
+        QDialog::keyPressEvent(event);
     }
 }
 
 void runAboutDialog()
 {
-    // Owned by the application: a top-level window with no parent, destroyed
-    // through its own release when it closes.
-    AboutDialog* const box = new AboutDialog(nullptr);
+    // A top-level dialog of its own (no parent), modal to the whole program.
+    auto* const box = new AboutDialog;
     platform::beep();
-    showingModally = box;
-    releaseHeld = false;
-    box->execModal();
-    showingModally = nullptr;
-    if (releaseHeld)
-        box->deleteLater();
+    box->exec();
+    // Deleted by the event loop once the menu command has returned, not
+    // inside it: the command and its callers finish with the dialog first.
+    box->deleteLater();
 }

@@ -1,31 +1,32 @@
 // The about window: the logo (a click opens the user's guide), the program
 // icon, the product name, the version and the maker's notice, with one OK
 // button. Each use of the main window's version-information menu item runs
-// runAboutDialog(), which makes a new window, shows it modally and returns once it
-// has closed; the window's close question asks for its release, so it is
-// destroyed after runAboutDialog() has returned.
+// runAboutDialog(): a new dialog, a beep, exec(), and the dialog's deletion
+// once the command has returned to the event loop.
+//
+// OK, Enter, the close box and Alt+F4 all end in done(); Escape does nothing.
 //
 //   object name   member          role
-//   AboutBox      (the window)    the about dialog
-//   contentPanel        contentPanel    the white panel that holds everything but OK
-//   logoImage        logoImage       the logo; a click opens the user's guide
-//   programIcon   programIcon     the program icon
-//   productLabel        productLabel    the product name
-//   versionLabel       versionLabel    the version
-//   copyrightLabel     copyrightLabel  the maker's notice
-//   okButton      okButton        closes the dialog
+//   AboutBox      (the dialog)    the about window
+//   Panel1        contentPanel    the white panel that holds everything but OK
+//   ProgramIcon   programIcon     the program icon
+//   Version       versionLabel    the version, from the build's project version
+//   Copyright     copyrightLabel  the maker's notice
+//   OKButton      okButton        closes the dialog (accept)
+//   Image1        logoImage       the logo; a click opens the user's guide
+//   Label1        productLabel    the product name
 #pragma once
 
 #include "ClickableLabel.h"
-#include "basewindow.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QUrl>
 
 class QFrame;
 class QPushButton;
 
-class AboutDialog : public BaseWindow {
+class AboutDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -39,16 +40,10 @@ public:
     ClickableLabel* logoImage;
     QLabel* productLabel;
 
-    // OK: closes the dialog with the result QDialog::Accepted.
-    void acceptAndClose();
     // A click on the logo: opens the user's guide in the browser.
     void openUserGuide();
 
-    // How many times the close question has run in this process (for tests).
-    static int closeQueryCount();
-
 protected:
-    void queryClose(bool& canClose) override;
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +58,6 @@ private:
 // guide.html.
 QUrl userGuideUrl();
 
-// Creates a new about window, beeps, shows it modally and returns when it has
-// closed. The window itself is destroyed afterwards, by the event loop.
+// Creates a new about dialog, beeps, runs it modally and returns when it has
+// closed. The dialog is deleted afterwards, by the event loop.
 void runAboutDialog();

@@ -9,16 +9,18 @@
 //   save    the save command on a 10 MB preview vs the durable floor:
 //           toPlainText, then the same bytes written to a new file beside the
 //           target, fsync, rename over the target, fsync of the folder
-//   startup process start to the main window shown and idle vs a minimal
-//           program whose window shows one Japanese label (a window without
-//           text never loads a font; separate processes, in turn)
+//   startup process start to the main window shown and idle vs a plain Qt
+//           program that builds the same controls with the same texts and
+//           fonts (separate processes, in turn)
 //   memory  peak resident size after the open command vs a program that
 //           only does setPlainText of the same text (separate processes)
+//   typing  a keystroke to its repaint in a 10 MB explanation with drafts kept
+//           vs the same with drafts off, one at a time in turn
 //
 // Measure and baseline run in turn, in alternating order; the ratio is the
 // median of the pairs' ratios, so a slow spell of the shared machine counts
 // against both. Options: --runs N (window pairs, default 7), --startup-runs N
-// (default 25), --only open|create|save|startup|memory, --dir DIR (where the
+// (default 25), --only open|create|save|typing|startup|memory, --dir DIR (where the
 // files go; default a temporary folder in the current folder).
 #include "MainWindow.h"
 #include "PreviewWindow.h"
@@ -38,6 +40,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -297,6 +300,55 @@ benchtable::Row benchSave(const QString& dir, int runs)
     return costRow("5. save 10MB preview", "toPlainText + durable write", p, 1.2);
 }
 
+// Keystroke to repaint in a 10 MB explanation with drafts kept against the
+// same with drafts off: a key typed near the end, then the events it queued
+// (the repaint among them). With drafts on, a keystroke only restarts the
+// draft timer; the form is read and written two seconds after the last one.
+benchtable::Row benchTyping(int runs)
+{
+    std::fprintf(stderr, "typing: 10 MB explanation, drafts on vs off\n");
+    TextBox* box = mainWindow()->explanationBox;
+    box->setTextBytes(benchtext::japaneseText(10 * kMB));
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    settle();
+    const auto keystroke = [box] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(box, &press);
+        QCoreApplication::sendEvent(box, &release);
+        box->viewport()->repaint();
+    };
+    // One keystroke at a time, drafts on and off in turn (the order swapped
+    // every other pair), so a slow spell of the shared machine counts against
+    // both; the ratio is that of the two medians.
+    Pairs p;
+    const int keystrokes = runs * 60;
+    for (int i = 0; i < keystrokes; ++i) {
+        double t[2];
+        for (int k = 0; k < 2; ++k) {
+            const int on = (k + i) % 2;
+            mainWindow()->setKeepsDrafts(on == 1);
+            settle();
+            t[on] = timed(keystroke);
+        }
+        p.measure.push_back(t[1]);
+        p.baseline.push_back(t[0]);
+    }
+    std::fprintf(stderr, "  %d keystrokes each: median %.2f ms on vs %.2f ms off\n", keystrokes,
+                 benchtable::median(p.measure) * 1e3, benchtable::median(p.baseline) * 1e3);
+    p.ratio.push_back(benchtable::median(p.measure) / benchtable::median(p.baseline));
+    mainWindow()->setKeepsDrafts(true);
+    // What the timer then does once, two seconds after the last keystroke:
+    // the window's part (the form read and encoded), then the writing thread's.
+    const double handedOver = timed([] { mainWindow()->keepDraft(true, false); });
+    const double written = timed([] { mainWindow()->keepDraft(false, true); });
+    std::fprintf(stderr, "  the 10 MB form's draft: %.1f ms in the window, then %.1f ms more to disk\n",
+                 handedOver * 1e3, written * 1e3);
+    box->setPlainText(QString());
+    return costRow("8. keystroke in 10MB, drafts on", "the same, drafts off", p, 1.05);
+}
+
 // ---- separate processes ------------------------------------------------------
 
 long long monotonicNs()
@@ -355,7 +407,7 @@ double startupOf(const char* program)
 benchtable::Row benchStartup(int runs)
 {
     std::fprintf(stderr, "startup: %d runs each, in turn\n", runs);
-    const char* programs[] = {STARTUP_BUNZORA, STARTUP_LABEL};
+    const char* programs[] = {STARTUP_BUNZORA, STARTUP_PLAIN};
     for (int i = 0; i < 2; ++i)  // warm the file cache and the font cache
         for (const char* program : programs)
             startupOf(program);
@@ -372,7 +424,7 @@ benchtable::Row benchStartup(int runs)
         std::fprintf(stderr, "  pair %d: %.1f ms vs %.1f ms (%.2fx)\n", i + 1, t[0] * 1e3, t[1] * 1e3,
                      t[0] / t[1]);
     }
-    return costRow("6. start-up to idle", "window with one Japanese label", p, 1.1);
+    return costRow("6. start-up to idle", "plain Qt, same controls", p, 1.1);
 }
 
 benchtable::Row benchMemory(const QString& self, const QString& dir)
@@ -491,7 +543,7 @@ int main(int argc, char** argv)
     auto wanted = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
 
     std::vector<benchtable::Row> rows;
-    if (wanted("open") || wanted("create") || wanted("save")) {
+    if (wanted("open") || wanted("create") || wanted("save") || wanted("typing")) {
         Windows windows(dir);
         if (wanted("open"))
             rows.push_back(benchOpen(dir, runs));
@@ -499,6 +551,8 @@ int main(int argc, char** argv)
             rows.push_back(benchCreate(runs));
         if (wanted("save"))
             rows.push_back(benchSave(dir, runs));
+        if (wanted("typing"))
+            rows.push_back(benchTyping(runs));
     }
     if (wanted("startup"))
         rows.push_back(benchStartup(startupRuns));

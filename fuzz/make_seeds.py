@@ -114,3 +114,23 @@ write("safefile", "over-a-file-create-refused", save(1, 0, error=2))
 write("safefile", "hard-link-write-fails", save(2, 9, error=0, old_times=40, new_times=63, old=b"o" * 4000, new=b"N" * 4000))
 write("safefile", "hard-link-no-room", save(2, 6, error=1, old_times=2, new_times=50, old=b"o" * 3000, new=b"N" * 3000))
 write("safefile", "rename-refused-in-place", save(1, 4, error=3, flags=0))
+
+
+# Drafts: whole files as the program writes them (a FNV-1a 64 checksum of
+# everything before the last line), and a later version's.
+def draft(values, explanation, preview, shown, saved=1765720000, version=1):
+    out = b"Bunzora draft\nversion %d\nsaved %d\npreview-shown %d\n" % (version, saved, shown)
+    for v in values:
+        out += b"field %d\n" % len(v) + v + b"\n"
+    out += b"explanation %d\n" % len(explanation) + explanation + b"\n"
+    out += b"preview %d\n" % len(preview) + preview + b"\n"
+    h = 14695981039346656037
+    for b in out:
+        h = ((h ^ b) * 1099511628211) % (1 << 64)
+    return out + b"check %016x\n" % h
+
+write("draft", "empty", b"")
+write("draft", "blank-form", draft([b""] * 9, b"", b"", 0))
+write("draft", "full-form", draft(VALUES, b"text\r\n\r\n" + SIG, compose(VALUES, b"text\r\n\r\n" + SIG), 1))
+write("draft", "escapes-and-long", draft([b"\x80\xa0\xfd", b"a" * 60] + [b""] * 7, b"\n\r\x00", b"", 0))
+write("draft", "later-version", b"Bunzora draft\nversion 2\nsaved 1\n")

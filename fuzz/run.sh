@@ -10,8 +10,8 @@
 #   --merge   afterwards, add the new inputs that reach new code to the kept
 #             corpus fuzz/corpus/<target>/ (keep it small: review before
 #             committing)
-#   TARGET    read, codec, profile, compose, cli_json, cli_utf8, safefile
-#             (default: all)
+#   TARGET    read, codec, profile, compose, cli_json, cli_utf8, safefile,
+#             draft (default: all)
 #
 # Environment: BUILD_DIR (default build-fuzz in the repository, ignored by
 # git), JOBS (fuzzers at once, default 2).
@@ -33,7 +33,7 @@ if [[ ${1:-} == --merge ]]; then
   shift
 fi
 targets=("$@")
-((${#targets[@]})) || targets=(read codec profile compose cli_json cli_utf8 safefile)
+((${#targets[@]})) || targets=(read codec profile compose cli_json cli_utf8 safefile draft)
 build=${BUILD_DIR:-$repo/build-fuzz}
 jobs=${JOBS:-2}
 

@@ -57,4 +57,5 @@ void PreviewWindow::saveReadme()
     if (!path)
         return;
     platform::writeWholeFile(*path, previewBox->textBytes());
+    emit saved();
 }

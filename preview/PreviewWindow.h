@@ -5,8 +5,8 @@
 //
 //   object name   member        role
 //   Form2         (the window)  the preview window
-//   previewBox         previewBox    the composed readme text, editable
-//   saveButton       saveButton    saves the text (saveReadme)
+//   Memo1         previewBox    the composed readme text, editable
+//   BitBtn1       saveButton    saves the text (saveReadme)
 //   saveShortcut  saveShortcut  Ctrl+S, the same command
 #pragma once
 
@@ -28,4 +28,8 @@ public:
 
     // Saves the preview text, byte for byte, to a file chosen in the save dialog.
     void saveReadme();
+
+signals:
+    // A save wrote the preview text to its file.
+    void saved();
 };

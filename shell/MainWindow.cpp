@@ -5,6 +5,7 @@
 #include "boxes.h"
 #include "busycursor.h"
 #include "colours.h"
+#include "draft.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "fileio.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -29,9 +31,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSessionManager>
 
+#include <atomic>
+#include <ctime>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -73,6 +78,34 @@ readme::FieldValues fieldBytes(const std::array<QLineEdit*, 9>& edits)
     return values;
 }
 
+// Waits this long after the last change before the form is kept as a draft.
+constexpr int kDraftDelayMs = 2000;
+
+// This window's draft file: the session's start time and the process id, and
+// a number after them for a further main window in the same process (the
+// tests start several).
+std::string newSessionFileName()
+{
+    static std::atomic<int> windows{0};
+    const int n = ++windows;
+    std::string name = draft::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), ::getpid());
+    if (n > 1)
+        name.insert(name.size() - std::string_view(".draft").size(), "-" + std::to_string(n));
+    return name;
+}
+
+// A draft's menu label: its time and software name, with an access key.
+QString draftLabel(int number, const draft::Draft& d)
+{
+    const QString time =
+        QDateTime::fromSecsSinceEpoch(d.savedAt).toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+    QString name = sjisqt::decode(d.fields[0]).trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("（ソフト名なし）");
+    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2  %3").arg(number).arg(time, name);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
@@ -82,6 +115,29 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     setWindowIcon(pictures::windowIcon());
     setFont(platform::pixelFont(platform::msPGothic(), 12));
 
+    buildMenu();
+    setClientSize(443, 476);
+    buildFields();
+    buildExplanation();
+    buildButtons();
+    setTabChain();
+    connectCommands();
+
+    // The end of the desktop session tells the application to quit; see
+    // eventFilter().
+    qApp->installEventFilter(this);
+
+    platform::guard([this] { placeAndFill(); });
+
+    // A top-level window of its own (no parent), hidden until the first create.
+    previewWindow_ = new PreviewWindow;
+
+    setKeepsDrafts(true);
+    watchForDraftChanges();
+}
+
+void MainWindow::buildMenu()
+{
     // The menu bar sits above the client area.
     mainMenu = new QMenuBar(this);
     mainMenu->setObjectName(QStringLiteral("MainMenu1"));
@@ -93,16 +149,22 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     openAction->setObjectName(QStringLiteral("Open1"));
     // Shown beside the caption in the menu, as "Ctrl+O".
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    draftMenu = fileMenu->addMenu(QStringLiteral("前回の内容(&R)"));
+    draftMenu->setObjectName(QStringLiteral("Recent1"));
+    draftMenu->menuAction()->setObjectName(QStringLiteral("Recent1"));
+    // Filled as the File menu opens; nothing is read at start-up.
+    draftMenu->menuAction()->setEnabled(false);
     fileMenu->addSeparator()->setObjectName(QStringLiteral("N1"));
     exitAction = fileMenu->addAction(QStringLiteral("終了(&X)"));
     exitAction->setObjectName(QStringLiteral("Exit1"));
     aboutAction = mainMenu->addAction(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     aboutAction->setObjectName(QStringLiteral("About1"));
+}
 
-    setClientSize(443, 476);
-    QWidget* area = client();
-
+void MainWindow::buildFields()
+{
     // The nine fields and their label panels, driven by the field table.
+    QWidget* area = client();
     for (int i = 0; i < readme::kFieldCount; ++i) {
         const readme::Field& field = readme::kFields[static_cast<std::size_t>(i)];
         const int top = 4 + 28 * i;
@@ -118,14 +180,22 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
         platform::makeShiftJisField(edit, int(core::kFieldMaxBytes));
         fieldEdits[static_cast<std::size_t>(i)] = edit;
     }
-    labelPanels[9] = makePanel(area, QStringLiteral("Panel10"), sjisqt::decode(readme::kExplanationLabel), 256);
+}
 
+void MainWindow::buildExplanation()
+{
+    QWidget* area = client();
+    labelPanels[9] = makePanel(area, QStringLiteral("Panel10"), sjisqt::decode(readme::kExplanationLabel), 256);
     explanationBox = new TextBox(area);
     explanationBox->setObjectName(QStringLiteral("Memo1"));
     explanationBox->setGeometry(8, 284, 425, 121);
     explanationBox->setFont(platform::pixelFont(platform::msGothic(), 11));
     explanationBox->setAttribute(Qt::WA_InputMethodEnabled, true);
+}
 
+void MainWindow::buildButtons()
+{
+    QWidget* area = client();
     insertButtons[0] = makeButton(area, QStringLiteral("Button2"), QStringLiteral("■"), {8, 416, 25, 25},
                                   QStringLiteral("■を挿入します"));
     insertButtons[1] = makeButton(area, QStringLiteral("Button3"), QStringLiteral("●"), {32, 416, 25, 25},
@@ -155,7 +225,10 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     closeButton->setFont(bold);
     closeButton->setIcon(pictures::closeGlyph());
     closeButton->setIconSize({16, 16});
+}
 
+void MainWindow::setTabChain()
+{
     // Tab runs through the fields, the explanation box and the insertion
     // buttons; the create, close and separator buttons are reached by the
     // mouse only.
@@ -177,7 +250,10 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
                                                : platform::InputMethodOnEntry::Off);
     platform::switchInputMethodOnEntry(explanationBox, platform::InputMethodOnEntry::On);
     platform::returnKeyboardAfterModalWindows();
+}
 
+void MainWindow::connectCommands()
+{
     connect(createButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::createReadme));
     connect(openAction, &QAction::triggered, this, platform::handler(this, &MainWindow::openReadme));
     connect(aboutAction, &QAction::triggered, this, platform::handler(this, &MainWindow::showAbout));
@@ -194,16 +270,7 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     insertOnClick(insertButtons[5], QStringLiteral("Ver"));
     connect(separatorButton, &QPushButton::clicked, this,
             platform::handler(this, &MainWindow::insertSeparator));
-
-    // The end of the desktop session asks the close question only; the quit
-    // that follows it ends the program without closing the window.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
-    qApp->installEventFilter(this);
-
-    platform::guard([this] { placeAndFill(); });
-
-    // A top-level window of its own (no parent), hidden until the first create.
-    previewWindow_ = new PreviewWindow;
+    connect(fileMenu, &QMenu::aboutToShow, this, &MainWindow::refreshDraftMenu);
 }
 
 MainWindow::~MainWindow()
@@ -232,6 +299,12 @@ void MainWindow::createReadme()
 
     previewWindow_->previewBox->setTextBytes(text);
     previewWindow_->setWindowTitle(QStringLiteral("Preview"));
+    showPreviewBeside();
+    keepDraft(true, false);
+}
+
+void MainWindow::showPreviewBeside()
+{
     const QRect outer = frameGeometry();
     previewWindow_->move(previewWindow_->x(), outer.top());
     previewWindow_->move(outer.left() + outer.width(), outer.top());
@@ -285,6 +358,7 @@ void MainWindow::openFile(const std::string& nativePath)
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         platform::setFieldText(fieldEdits[i], sjisqt::decode(document->values[i]));
     explanationBox->setTextBytes(document->explanation);
+    keepDraft(true, false);
 }
 
 // ---- the about window --------------------------------------------------------
@@ -338,53 +412,166 @@ void MainWindow::storeRememberedValues()
     platform::IniFile(platform::settingsPath()).writeStrings(kSection, values);
 }
 
-// ---- closing -----------------------------------------------------------------
+// ---- drafts ------------------------------------------------------------------
 
-void MainWindow::onClose(CloseAction&)
+void MainWindow::watchForDraftChanges()
 {
-    try {
-        storeRememberedValues();
-    } catch (const platform::Error& e) {
-        if (!storeFailed_) {
-            // The first failure keeps the window open, so the author can
-            // still copy the values somewhere.
-            storeFailed_ = true;
-            throw;
-        }
-        // Once the author has seen the error, a further close ends the
-        // program all the same: the author can always quit.
-        platform::reportError(e.message());
+    // Connected after the remembered values were loaded: a form nobody has
+    // touched is not worth a draft. A change only restarts the timer; the
+    // form is read and encoded when it fires.
+    draftTimer_.setSingleShot(true);
+    draftTimer_.setInterval(kDraftDelayMs);
+    connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(false, false); });
+    for (QLineEdit* edit : fieldEdits)
+        connect(edit, &QLineEdit::textChanged, this, &MainWindow::draftChanged);
+    connect(explanationBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
+    connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
+    connect(previewWindow_, &PreviewWindow::saved, this, [this] { keepDraft(true, false); });
+    // The end of the desktop session: kept before the session manager's quit.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { keepDraft(); });
+}
+
+void MainWindow::draftChanged()
+{
+    if (!drafts_)
+        return;
+    draftDirty_ = true;
+    draftTimer_.start();
+}
+
+draft::Draft MainWindow::currentDraft() const
+{
+    draft::Draft d;
+    d.savedAt = static_cast<std::int64_t>(std::time(nullptr));
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+        d.fields[i] = sjisqt::encode(fieldEdits[i]->text());
+    d.explanation = explanationBox->textBytes();
+    if (previewWindow_) {
+        d.preview = previewWindow_->previewBox->textBytes();
+        d.previewShown = previewWindow_->isVisible();
+    }
+    return d;
+}
+
+void MainWindow::keepDraft(bool force, bool wait)
+{
+    draftTimer_.stop();
+    if (!drafts_)
+        return;
+    // A draft that could not be written stays due: the next change, command
+    // or end of the program tries again.
+    if (drafts_->lastFailed())
+        draftDirty_ = true;
+    if (draftDirty_ || force) {
+        drafts_->submit(currentDraft());
+        draftDirty_ = false;
+    }
+    // Waits for a write handed over earlier too.
+    if (wait && !drafts_->wait())
+        draftDirty_ = true;
+}
+
+void MainWindow::restoreDraft(const std::string& path)
+{
+    // Read before anything is written: the chosen file may be this session's.
+    const std::optional<std::string> bytes = draft::readFile(path);
+    const std::optional<draft::Draft> d = bytes ? draft::parse(*bytes) : std::nullopt;
+    if (!d || !drafts_)
+        return;
+    // The form as it was stays in the draft it is in now; the restored form
+    // goes on in a draft of its own, so nothing is overwritten.
+    keepDraft();
+    if (draftDirty_)
+        return;  // the form could not be kept: it is not replaced
+    const std::string folder = drafts_->store().folder();
+    drafts_.reset();
+    drafts_ = std::make_unique<draft::Writer>(std::make_unique<draft::Store>(folder, newSessionFileName()));
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+        platform::setFieldText(fieldEdits[i], sjisqt::decode(d->fields[i]));
+    explanationBox->setTextBytes(d->explanation);
+    previewWindow_->previewBox->setTextBytes(d->preview);
+    if (d->previewShown)
+        showPreviewBeside();
+    else
+        explanationBox->setFocus();
+    keepDraft(true, false);
+}
+
+void MainWindow::refreshDraftMenu()
+{
+    draftMenu->clear();
+    const std::vector<draft::Entry> entries =
+        drafts_ ? drafts_->store().list() : std::vector<draft::Entry>{};
+    int number = 0;
+    for (const draft::Entry& e : entries) {
+        QAction* item = draftMenu->addAction(draftLabel(++number, e.draft));
+        const std::string path = e.path;
+        connect(item, &QAction::triggered, this, platform::handler([this, path] { restoreDraft(path); }));
+    }
+    draftMenu->menuAction()->setEnabled(!entries.empty());
+}
+
+void MainWindow::setKeepsDrafts(bool on)
+{
+    draftTimer_.stop();
+    if (!on) {
+        drafts_.reset();
+    } else if (!drafts_) {
+        drafts_ = std::make_unique<draft::Writer>(std::make_unique<draft::Store>(
+            draft::folderFor(QFile::encodeName(platform::executablePath()).toStdString()), newSessionFileName()));
     }
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+std::string MainWindow::draftPath() const
 {
-    BaseWindow::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    // Released only once the close has gone through, so a close stopped by
-    // a failed store never leaves a destroyed preview window behind.
-    if (previewWindow_)
-        previewWindow_->release();
+    return drafts_ ? drafts_->store().path() : std::string();
+}
+
+void MainWindow::endOnSignal()
+{
+    keepDraft();
     platform::endApplication();
 }
 
-void MainWindow::commitData(QSessionManager& manager)
+// ---- closing -----------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    bool canClose = true;
-    platform::guard([&] { queryClose(canClose); });
-    if (!canClose)
-        manager.cancel();
+    // Kept first, whatever happens next; it never stops the close.
+    keepDraft();
+    try {
+        storeRememberedValues();
+    } catch (const platform::Error& e) {
+        platform::reportError(e.message());
+        if (!storeFailed_) {
+            // The first failure keeps the window open, so the author can
+            // still copy the values somewhere. Once the author has seen the
+            // error, a further close ends the program all the same: the
+            // author can always quit.
+            storeFailed_ = true;
+            event->ignore();
+            return;
+        }
+    }
+    event->accept();
+    // Closed for good only once the close has gone through, so a close
+    // stopped by a failed store never leaves a deleted preview window behind.
+    if (previewWindow_) {
+        previewWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        previewWindow_->close();
+    }
+    platform::endApplication();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The application is told to quit only from outside: at the end of the
     // desktop session (the program's own closing paths end the event loop
-    // without a quit). Qt would close every window, running onClose and
+    // without a quit). Qt would close every window, running closeEvent and
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
     if (watched == qApp && event->type() == QEvent::Quit) {
+        keepDraft();
         platform::endApplication();
         return true;
     }

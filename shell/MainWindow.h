@@ -12,34 +12,44 @@
 //                          openFile() is the same command without its dialog
 //   insertMark(), insertDate(), insertSeparator()
 //                          a fixed text (or today's date) into the explanation
-//   placeAndFill / onClose fields 3, 7 and 9 from / to the settings file
+//   placeAndFill / closeEvent  fields 3, 7 and 9 from / to the settings file
+//   keepDraft() / restoreDraft()
+//                          the whole form to / from this session's draft
+//                          (core/draft.h), File > 前回の内容
 //
 // The main window creates its preview window and owns it.
 //
-// Closing: every path ends in closeEvent, which runs the close question
-// (queryClose) and then the close (onClose) inside the error guard. The preview
-// window is released, and the application told to end, only once the close
-// has gone through; a store that fails keeps the window open once, and the
-// next close ends the program. The end of the desktop session runs the close
-// question only (commitData), and the application's quit that follows ends the
-// program without onClose.
+// Drafts: any change to a field, the explanation or the preview text restarts
+// a two-second single-shot timer; when it fires, the form is read and handed
+// to a thread that writes it as this session's draft. The draft is also written after each create, open and save
+// and on every way the program ends (closeEvent, the end of the desktop
+// session, SIGTERM and SIGHUP through endOnSignal()). A draft that cannot be
+// written is skipped without a word and tried again at the next chance.
 //
-//   object name       member            role
-//   Form1             (the window)      the main window
-//   Panel1..Panel9    labelPanels[0..8] the field labels
-//   Panel10           labelPanels[9]    the explanation's label
-//   Edit1..Edit9      fieldEdits[0..8]  the nine header fields
-//   explanationBox             explanationBox    the explanation
-//   Button2..Button7  insertButtons     ■ ● 【】 ※ date Ver into the explanation
-//   Button1           separatorButton   a separator line into the explanation
-//   createButton           createButton      the create command
-//   closeButton           closeButton       closes the program
-//   mainMenu         mainMenu          the menu bar
-//   fileMenu             fileMenu          the File menu
-//   openAction             openAction        the open command
-//   N1                                  the separator in the File menu
-//   exitAction             exitAction        closes the program
-//   aboutAction            aboutAction       the about dialog
+// Closing: every path (閉じる, Esc, File > 終了, the close box) ends in
+// closeEvent, which stores the remembered values and then accepts: the
+// preview window is closed for good (it deletes itself) and the application
+// is told to end. A store that fails keeps the window open once; the next
+// close ends the program. At the end of the desktop session the application
+// is told to quit from outside, and the program ends without storing.
+//
+//   object name       member             role
+//   Form1             (the window)       the main window
+//   Panel1..Panel9    labelPanels[0..8]  the field labels
+//   Panel10           labelPanels[9]     the explanation's label
+//   Edit1..Edit9      fieldEdits[0..8]   the nine header fields
+//   Memo1             explanationBox     the explanation
+//   Button2..Button7  insertButtons      ■ ● 【】 ※ date Ver into the explanation
+//   Button1           separatorButton    a separator line into the explanation
+//   BitBtn1           createButton       the create command
+//   BitBtn3           closeButton        closes the program
+//   MainMenu1         mainMenu           the menu bar
+//   File1             fileMenu           the File menu
+//   Open1             openAction         the open command
+//   Recent1           draftMenu          File > 前回の内容: the last sessions' drafts
+//   N1                                   the separator in the File menu
+//   Exit1             exitAction         closes the program
+//   About1            aboutAction        the about dialog
 #pragma once
 
 #include "PreviewWindow.h"
@@ -47,8 +57,15 @@
 
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <array>
+#include <memory>
 #include <string>
+
+namespace draft {
+class Writer;
+struct Draft;
+}  // namespace draft
 
 class QAction;
 class QLabel;
@@ -56,7 +73,6 @@ class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QPushButton;
-class QSessionManager;
 class TextBox;
 
 class MainWindow : public BaseWindow {
@@ -79,6 +95,7 @@ public:
     QMenuBar* mainMenu;
     QMenu* fileMenu;
     QAction* openAction;
+    QMenu* draftMenu;
     QAction* exitAction;
     QAction* aboutAction;
 
@@ -101,20 +118,55 @@ public:
     // The initial file name of the open dialog: the file chosen last in this run.
     QString lastOpenedPath;
 
+    // Writes the form as this session's draft when it has changed since the
+    // last draft; with force, also when it has not. The form is read here and
+    // written on the drafts' own thread; with wait, the call returns once it
+    // is written. Never fails, never shows anything.
+    void keepDraft(bool force = false, bool wait = true);
+    // Keeps the form as a draft, then puts the draft in the file at path
+    // back: fields, explanation, preview text, and the preview window when
+    // it was shown. A file that no longer reads as a draft changes nothing.
+    void restoreDraft(const std::string& path);
+    // Lists the last sessions' drafts in File > 前回の内容, newest first; the
+    // item is disabled when there is none. Runs as the File menu opens.
+    void refreshDraftMenu();
+    // Drafts off (no timer, no file) or on; on from the start.
+    void setKeepsDrafts(bool on);
+    // This session's draft file.
+    std::string draftPath() const;
+    // SIGTERM or SIGHUP: the draft is kept and the program ends, storing
+    // nothing else, as at the end of the desktop session.
+    void endOnSignal();
+
 protected:
-    void onClose(CloseAction& action) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts, in this order.
+    void buildMenu();
+    void buildFields();
+    void buildExplanation();
+    void buildButtons();
+    void setTabChain();
+    void connectCommands();
     // Moves the window to the top-left corner and fills fields 3, 7 and 9
     // from the settings file.
     void placeAndFill();
+
     void loadRememberedValues();
     void storeRememberedValues();
-    void commitData(QSessionManager& manager);
+
+    void watchForDraftChanges();
+    void draftChanged();
+    draft::Draft currentDraft() const;
+
+    void showPreviewBeside();
 
     QPointer<PreviewWindow> previewWindow_;
     bool storeFailed_ = false;
+    std::unique_ptr<draft::Writer> drafts_;
+    QTimer draftTimer_;
+    bool draftDirty_ = false;
 };

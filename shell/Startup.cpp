@@ -8,15 +8,23 @@
 #include "fonts.h"
 #include "system.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <utility>
 
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +40,57 @@ QString helpText(const QString& program)
                           "\n"
                           "Qt's own options (-style, -platform, -display, ...) are accepted too.\nSee bunzora(1).\n")
         .arg(program);
+}
+
+// The write end of the pipe that carries SIGTERM and SIGHUP into the event
+// loop; a signal handler may do no more than write to it.
+int signalPipeWriteEnd = -1;
+
+void onEndSignal(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipeWriteEnd, &byte, 1);
+    errno = saved;
+}
+
+// SIGTERM and SIGHUP end the program as the end of the desktop session does,
+// the draft kept first, instead of killing it on the spot.
+void endOnSignals(MainWindow* main)
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return;
+    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
+    signalPipeWriteEnd = fds[1];
+    auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, main);
+    QObject::connect(notifier, &QSocketNotifier::activated, main, [main, notifier, fd = fds[0]] {
+        char byte;
+        [[maybe_unused]] const ssize_t n = ::read(fd, &byte, 1);
+        notifier->setEnabled(false);
+        main->endOnSignal();
+    });
+    struct sigaction action {};
+    action.sa_handler = onEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+
+// Runs work once the event loop has first become idle, that is once the
+// windows shown so far are laid out and painted: start-up work that no first
+// paint needs waits there, so the window shows sooner.
+void afterFirstPaint(QObject* context, std::function<void()> work)
+{
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto* once = new QObject(context);
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, once,
+                     [once, work = std::move(work)] {
+                         QTimer::singleShot(0, once->parent(), work);
+                         once->deleteLater();
+                         QObject::disconnect(QAbstractEventDispatcher::instance(), nullptr, once, nullptr);
+                     });
 }
 
 // The system's bytes of the argument that Qt decoded as argument: the last
@@ -128,12 +187,19 @@ std::unique_ptr<MainWindow> startBunzora(const std::string& nativeFileToOpen)
     // The application title: the taskbar entry and the caption of the boxes.
     QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
     platform::installFontSubstitutes();
-    platform::installQtTranslations();
     // The main window ends the program itself, once its close has gone through.
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<MainWindow> window = createBunzoraWindows();
+    endOnSignals(window.get());
     window->showActive();
+    // Qt's translations serve only its dialogs and boxes: they are loaded
+    // after the first paint, or at once when a file opens at start and may
+    // bring up a box.
+    if (nativeFileToOpen.empty())
+        afterFirstPaint(window.get(), [] { platform::installQtTranslations(); });
+    else
+        platform::installQtTranslations();
     if (!nativeFileToOpen.empty()) {
         MainWindow* const main = window.get();
         QMetaObject::invokeMethod(

@@ -32,10 +32,12 @@ CommandLine parseCommandLine(const QStringList& arguments, const std::vector<std
 // run the main window's open command.
 std::unique_ptr<MainWindow> createBunzoraWindows();
 
-// Sets the application title, the fonts and Qt's translations for the
-// system's language, creates the windows and shows the main window. With a
-// file, the open command runs on it once the event loop has started, as File >
-// Open would after its dialog. Needs the QApplication. The caller owns the
+// Sets the application title and the fonts, creates the windows and shows the
+// main window; Qt's translations for the system's language follow once the
+// window is painted. SIGTERM and SIGHUP end the program as the end of the
+// desktop session does, keeping the draft. With a file, the open command runs
+// on it once the event loop has started, as File > Open would after its
+// dialog. Needs the QApplication. The caller owns the
 // main window and destroys it (and with it the preview window) once the event
 // loop has ended.
 [[nodiscard]] std::unique_ptr<MainWindow> startBunzora(const QString& fileToOpen = {});

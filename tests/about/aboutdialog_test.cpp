@@ -1,5 +1,5 @@
 // The about window, driven the way the menu command runs it: runAboutDialog()
-// shows it modally, and the checks run inside that modal showing from a timer.
+// runs it modally, and the checks run inside that modal showing from a timer.
 // Observations are recorded there and compared once runAboutDialog() returns, so
 // a failing check never leaves the modal loop running; a watchdog closes a
 // window that a broken close path left open.
@@ -70,7 +70,12 @@ private:
     // Runs the menu command; `during` runs inside its modal showing.
     void runWhileShown(const std::function<void()>& during);
 
+    // How many times a shown dialog has finished (its done() ran), counted
+    // over every dialog runWhileShown() has run.
+    int closeQueryCount() const { return finishes; }
+
     int beeps = 0;
+    int finishes = 0;
     bool beepBeforeShow = false;
     bool watchdogFired = false;
 };
@@ -105,7 +110,11 @@ void AboutDialogTest::runWhileShown(const std::function<void()>& during)
             aboutDialog()->close();
     });
     watchdog.start(10000);
-    QTimer::singleShot(0, this, during);
+    QTimer::singleShot(0, this, [this, during] {
+        if (aboutDialog())
+            connect(aboutDialog(), &QDialog::finished, this, [this] { ++finishes; });
+        during();
+    });
     runAboutDialog();
     watchdog.stop();
 }
@@ -114,7 +123,7 @@ void AboutDialogTest::layoutMatchesTheDesign()
 {
     AboutDialog box;
     QCOMPARE(box.windowTitle(), QStringLiteral("バージョン情報"));
-    QCOMPARE(box.client()->size(), QSize(298, 187));
+    QCOMPARE(box.size(), QSize(298, 187));
     QCOMPARE(box.minimumSize(), box.maximumSize());  // not resizable
     const Qt::WindowFlags flags = box.windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -129,9 +138,9 @@ void AboutDialogTest::layoutMatchesTheDesign()
         QRect geometry;  // an empty size: the label sizes itself
     };
     const Place places[] = {
-        {"Panel1", box.client(), {8, 8, 281, 137}},     {"ProgramIcon", box.contentPanel, {8, 64, 32, 32}},
+        {"Panel1", &box, {8, 8, 281, 137}},     {"ProgramIcon", box.contentPanel, {8, 64, 32, 32}},
         {"Version", box.contentPanel, {104, 96, 0, 0}}, {"Copyright", box.contentPanel, {72, 112, 0, 0}},
-        {"OKButton", box.client(), {111, 156, 75, 25}}, {"Image1", box.contentPanel, {64, 8, 161, 49}},
+        {"OKButton", &box, {111, 156, 75, 25}}, {"Image1", box.contentPanel, {64, 8, 161, 49}},
         {"Label1", box.contentPanel, {48, 64, 0, 0}},
     };
     for (const Place& p : places) {
@@ -234,7 +243,7 @@ void AboutDialogTest::eachUseBeepsAndShowsANewCentredWindow()
 void AboutDialogTest::closePaths_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("modalResult");
+    QTest::addColumn<int>("result");
     QTest::newRow("OK click") << "click" << 1;
     QTest::newRow("Return") << "return" << 1;
     QTest::newRow("keypad Enter") << "enter" << 1;
@@ -242,14 +251,14 @@ void AboutDialogTest::closePaths_data()
     QTest::newRow("close box") << "closebox" << 0;
 }
 
-// Every way to close runs the close question once, ends the modal showing, and
+// Every way to close finishes the dialog once, ends the modal showing, and
 // leaves the window to be destroyed after runAboutDialog() has returned.
 void AboutDialogTest::closePaths()
 {
     QFETCH(QString, path);
-    QFETCH(int, modalResult);
+    QFETCH(int, result);
 
-    const int before = AboutDialog::closeQueryCount();
+    const int before = closeQueryCount();
     QPointer<AboutDialog> box;
     bool hiddenAtOnce = false;
     runWhileShown([&] {
@@ -268,21 +277,20 @@ void AboutDialogTest::closePaths()
         else
             box->windowHandle()->close();
         hiddenAtOnce = box && !box->isVisible();
-        // The release reaches the event loop while the modal showing is still
+        // Events posted so far are handled while the modal showing is still
         // unwinding; the window must survive until the command has returned.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     });
     QVERIFY(box);
     QVERIFY(hiddenAtOnce);
-    QCOMPARE(AboutDialog::closeQueryCount() - before, 1);
-    QCOMPARE(box->modalResult, modalResult);
-    QVERIFY(box->releaseRequested());
+    QCOMPARE(closeQueryCount() - before, 1);
+    QCOMPARE(box->result(), result);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(box.isNull());
-    QCOMPARE(AboutDialog::closeQueryCount() - before, 1);
+    QCOMPARE(closeQueryCount() - before, 1);
 }
 
 // As from the menu: the command runs as a handler of a running event loop, and
@@ -309,7 +317,7 @@ void AboutDialogTest::destroyedByTheEventLoopAfterTheCommandReturns()
 
 void AboutDialogTest::escapeLeavesItOpen()
 {
-    const int before = AboutDialog::closeQueryCount();
+    const int before = closeQueryCount();
     bool openAfterEscape = false;
     int queriesAfterEscape = -1;
     runWhileShown([&] {
@@ -320,12 +328,12 @@ void AboutDialogTest::escapeLeavesItOpen()
         QTest::keyClick(aboutDialog(), Qt::Key_Escape);
         QCoreApplication::processEvents();
         openAfterEscape = aboutDialog()->isVisible() && QApplication::activeModalWidget() == aboutDialog();
-        queriesAfterEscape = AboutDialog::closeQueryCount() - before;
+        queriesAfterEscape = closeQueryCount() - before;
         aboutDialog()->okButton->click();
     });
     QVERIFY(openAfterEscape);
     QCOMPARE(queriesAfterEscape, 0);
-    QCOMPARE(AboutDialog::closeQueryCount() - before, 1);
+    QCOMPARE(closeQueryCount() - before, 1);
 }
 
 void AboutDialogTest::otherWindowsTakeNoInput()
@@ -380,7 +388,7 @@ void AboutDialogTest::logoOpensTheGuide()
     platform::setExecutablePathHook([] { return QStringLiteral(BUNZORA_BINARY_DIR "/bunzora"); });
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    const int before = AboutDialog::closeQueryCount();
+    const int before = closeQueryCount();
     int urlsAfterLogo = -1;
     int urlsAfterOthers = -1;
     bool openAfterClicks = false;
@@ -400,7 +408,7 @@ void AboutDialogTest::logoOpensTheGuide()
         // A right click on the logo is not a click.
         QTest::mouseClick(aboutDialog()->logoImage, Qt::RightButton);
         urlsAfterOthers = catcher.urls.size();
-        openAfterClicks = aboutDialog()->isVisible() && AboutDialog::closeQueryCount() == before;
+        openAfterClicks = aboutDialog()->isVisible() && closeQueryCount() == before;
         aboutDialog()->okButton->click();
     });
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

@@ -37,10 +37,13 @@
 using namespace std::string_literals;
 
 namespace {
-// The names in a folder, hidden temporary files included.
+// The names in a folder, hidden temporary files included, but the drafts
+// folder the program keeps beside itself (tested in drafts_test).
 QStringList entries(const QString& dir)
 {
-    return QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name);
+    QStringList names = QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name);
+    names.removeAll(QStringLiteral("drafts"));
+    return names;
 }
 
 bool freeSpaceAtLeast(const QString& dir, qint64 bytes)

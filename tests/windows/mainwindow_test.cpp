@@ -220,10 +220,13 @@ void MainWindowTest::windowsAndMenu()
     QCOMPARE(top[1]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     QVERIFY(!top[1]->menu());
     const QList<QAction*> file = mainWindow()->fileMenu->actions();
-    QCOMPARE(file.size(), 3);
+    QCOMPARE(file.size(), 4);
     QCOMPARE(file[0]->text(), QStringLiteral("開く(&O)"));
-    QVERIFY(file[1]->isSeparator());
-    QCOMPARE(file[2]->text(), QStringLiteral("終了(&X)"));
+    // The drafts of the last sessions, a submenu before the separator.
+    QCOMPARE(file[1]->text(), QStringLiteral("前回の内容(&R)"));
+    QCOMPARE(file[1]->menu(), mainWindow()->draftMenu);
+    QVERIFY(file[2]->isSeparator());
+    QCOMPARE(file[3]->text(), QStringLiteral("終了(&X)"));
 
     QVERIFY(mainWindow()->explanationBox->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
     QCOMPARE(mainWindow()->explanationBox->lineWrapMode(), QPlainTextEdit::WidgetWidth);

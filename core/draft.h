@@ -1,0 +1,143 @@
+// Drafts: the form of a session (the nine field values, the explanation, the
+// preview text and whether the preview window was shown), kept in a small
+// file so that nothing typed is lost when the program ends, is killed or
+// crashes. Plain C++ over bytes and POSIX; no Qt.
+//
+// Every text is kept as the Shift-JIS bytes the codec gives for it, so a
+// value longer than a field takes and the codec's escapes of stray bytes come
+// back exactly. A file is versioned and ends with a checksum of all that comes
+// before it; a file that is damaged, cut short or written by a later version
+// reads as nothing.
+//
+// Each session (one run of the program) writes its own file in the drafts
+// folder, named by the session's start time and process id, so two programs
+// running at once never write the same file. A write goes to a temporary file
+// that is flushed to disk and renamed over the draft: a kill at any moment
+// leaves the previous draft whole. Files are made 0600, folders 0700.
+//
+// The file, in this order (each <n> a decimal byte count, each \n one LF):
+//   Bunzora draft\n
+//   version 1\n
+//   saved <seconds since 1970>\n
+//   preview-shown <0|1>\n
+//   field <n>\n<n bytes>\n        nine times, fields 1 to 9
+//   explanation <n>\n<n bytes>\n
+//   preview <n>\n<n bytes>\n
+//   check <16 hex digits>\n      FNV-1a 64 of every byte before this line
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace draft {
+
+inline constexpr int kVersion = 1;
+// How many sessions' drafts are kept, and listed.
+inline constexpr std::size_t kKept = 5;
+
+struct Draft {
+    std::int64_t savedAt = 0;  // seconds since 1970, UTC
+    std::array<std::string, 9> fields;
+    std::string explanation;  // CR LF line breaks
+    std::string preview;      // CR LF line breaks
+    bool previewShown = false;
+
+    bool operator==(const Draft&) const = default;
+};
+
+// The file's bytes for a draft.
+std::string serialize(const Draft& d);
+// The draft a file holds; nothing when the file is damaged, cut short or of a
+// later version.
+std::optional<Draft> parse(std::string_view bytes);
+
+// The drafts folder for the executable at exePath: drafts/ in the program's
+// state folder (beside a program in a writable folder, else
+// $XDG_STATE_HOME/bunzora/, by default ~/.local/state/bunzora/).
+std::string folderFor(const std::string& exePath);
+
+// The file name of a session's draft: <start time as YYYYMMDD-HHMMSS UTC>-<pid>.draft.
+std::string sessionFileName(std::int64_t startedAt, pid_t pid);
+
+struct Entry {
+    std::string path;
+    Draft draft;
+};
+
+// The drafts of one session, in a drafts folder.
+class Store {
+public:
+    // folder: the drafts folder (made when the first draft is written);
+    // fileName: this session's file in it.
+    Store(std::string folder, std::string fileName);
+
+    // Writes the draft safely as this session's file, then removes the
+    // drafts beyond the newest kKept (never this session's). False when it
+    // could not be written: the folder or the file cannot be made, the disk
+    // is full. Throws nothing.
+    bool save(const Draft& d) noexcept;
+
+    // The readable drafts in the folder, newest saved first, at most max.
+    // Files that do not read as a draft are left out.
+    std::vector<Entry> list(std::size_t max = kKept) const;
+
+    const std::string& folder() const { return folder_; }
+    // This session's file.
+    const std::string& path() const { return path_; }
+
+private:
+    void prune() const;
+
+    std::string folder_;
+    std::string path_;
+};
+
+// Writes a store's drafts on a thread of its own, so that writing a large
+// form never holds up the caller: a draft handed over while another is being
+// written replaces any that is still waiting, so only the newest is written.
+class Writer {
+public:
+    explicit Writer(std::unique_ptr<Store> store);
+    // Writes what is waiting, then ends the thread.
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Hands a draft over to be written.
+    void submit(Draft d);
+    // Waits until every draft handed over is written or has failed; false
+    // when the last write failed.
+    bool wait();
+    // True when the last write that ended failed (a later one may be waiting).
+    bool lastFailed() const;
+
+    const Store& store() const { return *store_; }
+
+private:
+    void run();
+
+    std::unique_ptr<Store> store_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::optional<Draft> waiting_;
+    bool busy_ = false;
+    bool failed_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// Reads the whole file; nothing when it cannot be read.
+std::optional<std::string> readFile(const std::string& path);
+
+}  // namespace draft

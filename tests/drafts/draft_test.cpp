@@ -1,0 +1,263 @@
+// The draft file and the store of one session's drafts, over real files in
+// temporary folders.
+#include "draft.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+// A draft with the texts the program cannot lose: a value longer than a field
+// takes (46 bytes), bytes that are no Shift-JIS and come from the codec's
+// escapes, a lone CR and LF, CR LF line breaks, double-byte text.
+draft::Draft sample()
+{
+    draft::Draft d;
+    d.savedAt = 1765720000;
+    d.fields[0] = "\x83\x75\x83\x93\x83\x5b\x83\x89";  // ブンゾラ
+    d.fields[1] = "1.10";
+    d.fields[2] = std::string(60, 'a');
+    d.fields[3] = "\x80\xa0\xfd\xfe\xff\x81";  // stray bytes, a lone lead byte at the end
+    d.fields[8] = "field\nwith\rbreaks";
+    d.explanation = "line 1\r\n\x82\xa0\r\n\r\n" + std::string(3, '\0') + "end";
+    d.preview = "check 0000000000000000\n";  // looks like a trailer
+    d.previewShown = true;
+    return d;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/draft_test.XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~TempFolder() { fs::remove_all(path); }
+    std::string path;
+};
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+unsigned modeOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(DraftFile, RoundTripsEveryByte)
+{
+    for (const draft::Draft& d : {draft::Draft{}, sample()}) {
+        const std::optional<draft::Draft> back = draft::parse(draft::serialize(d));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, d);
+    }
+}
+
+// A file cut anywhere, with any byte changed, or from a later version reads as
+// nothing.
+TEST(DraftFile, DamagedTruncatedOrFutureReadsAsNothing)
+{
+    const std::string good = draft::serialize(sample());
+    for (std::size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(draft::parse(std::string_view(good).substr(0, n))) << "cut at " << n;
+    for (std::size_t i = 0; i < good.size(); ++i) {
+        std::string bad = good;
+        bad[i] = static_cast<char>(bad[i] ^ 0x20);
+        EXPECT_FALSE(draft::parse(bad)) << "byte " << i << " changed";
+    }
+    EXPECT_FALSE(draft::parse(good + "x"));
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"later version", "Bunzora draft\nversion 2\nanything a later version writes\n"},
+        {"version zero", "Bunzora draft\nversion 0\n"},
+        {"huge length", "Bunzora draft\nversion 1\nsaved 1\npreview-shown 0\nfield 99999999999999999999\n"},
+        {"negative length", "Bunzora draft\nversion 1\nsaved 1\npreview-shown 0\nfield -1\n\n"},
+        {"not a draft", "[syoki]\r\ncyosaku=x\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(draft::parse(c.bytes)) << c.name;
+}
+
+TEST(DraftStore, WritesOnlyForItsUserAndReadsBack)
+{
+    TempFolder tmp;
+    const std::string folder = tmp.path + "/state/drafts";
+    draft::Store store(folder, draft::sessionFileName(1765720000, 4242));
+    EXPECT_EQ(fs::path(store.path()).filename(), "20251214-134640-4242.draft");
+    ASSERT_TRUE(store.save(sample()));
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(tmp.path + "/state"), 0700u);
+    EXPECT_EQ(modeOf(store.path()), 0600u);
+    // Only the draft: no temporary file left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    draft::Draft second = sample();
+    second.explanation = "changed";
+    ASSERT_TRUE(store.save(second));
+    const std::vector<draft::Entry> entries = store.list();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, store.path());
+    EXPECT_EQ(entries[0].draft, second);
+}
+
+// The folder keeps the last five sessions; the list gives them newest first
+// and leaves out what does not read as a draft.
+TEST(DraftStore, KeepsAndListsTheLastFiveSessions)
+{
+    TempFolder tmp;
+    for (int session = 1; session <= 7; ++session) {
+        draft::Store store(tmp.path, draft::sessionFileName(1765720000 + session, 100 + session));
+        draft::Draft d;
+        d.savedAt = 1765720000 + session;
+        d.fields[0] = "session " + std::to_string(session);
+        ASSERT_TRUE(store.save(d));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // distinct modification times
+    }
+    writeFile(tmp.path + "/damaged.draft", "Bunzora draft\nversion 1\nsaved 9999999999\n");
+    writeFile(tmp.path + "/future.draft", "Bunzora draft\nversion 7\n");
+
+    draft::Store reader(tmp.path, "reader.draft");
+    const std::vector<draft::Entry> entries = reader.list();
+    ASSERT_EQ(entries.size(), 5u);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].draft.fields[0], "session " + std::to_string(7 - i));
+    // Sessions 1 and 2 were removed when later ones were written.
+    EXPECT_FALSE(fs::exists(tmp.path + "/" + draft::sessionFileName(1765720001, 101)));
+    EXPECT_FALSE(fs::exists(tmp.path + "/" + draft::sessionFileName(1765720002, 102)));
+    EXPECT_TRUE(fs::exists(tmp.path + "/" + draft::sessionFileName(1765720003, 103)));
+}
+
+// Two programs writing at once: each keeps its own file, whole.
+TEST(DraftStore, TwoSessionsAtOnce)
+{
+    TempFolder tmp;
+    draft::Store a(tmp.path, draft::sessionFileName(1765720000, 1));
+    draft::Store b(tmp.path, draft::sessionFileName(1765720000, 2));
+    const auto write = [](draft::Store& store, char c) {
+        for (int i = 0; i < 200; ++i) {
+            draft::Draft d;
+            d.explanation = std::string(1000 + i, c);
+            if (!store.save(d))
+                return false;
+        }
+        return true;
+    };
+    bool aOk = false, bOk = false;
+    std::thread ta([&] { aOk = write(a, 'a'); });
+    std::thread tb([&] { bOk = write(b, 'b'); });
+    ta.join();
+    tb.join();
+    EXPECT_TRUE(aOk);
+    EXPECT_TRUE(bOk);
+    for (auto [store, c] : {std::pair{&a, 'a'}, std::pair{&b, 'b'}}) {
+        const std::optional<std::string> bytes = draft::readFile(store->path());
+        ASSERT_TRUE(bytes);
+        const std::optional<draft::Draft> d = draft::parse(*bytes);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->explanation, std::string(1199, c));
+    }
+}
+
+// A draft that cannot be written: false, and the previous draft stays whole.
+TEST(DraftStore, AFailedWriteKeepsThePreviousDraft)
+{
+    TempFolder tmp;
+    draft::Store store(tmp.path + "/drafts", "s.draft");
+    ASSERT_TRUE(store.save(sample()));
+
+    // A full disk: a file-size limit below the draft's size, in a child.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        draft::Draft big = sample();
+        big.explanation = std::string(100000, 'x');
+        _exit(store.save(big) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save reported success";
+    const std::optional<std::string> bytes = draft::readFile(store.path());
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(draft::parse(*bytes), sample());
+
+    // A folder that cannot be made (a file stands where it would go).
+    writeFile(tmp.path + "/blocked", "");
+    draft::Store blocked(tmp.path + "/blocked/drafts", "s.draft");
+    EXPECT_FALSE(blocked.save(sample()));
+    EXPECT_TRUE(blocked.list().empty());
+}
+
+TEST(DraftLocation, BesideAWritableProgramElseInTheUserStateFolder)
+{
+    TempFolder tmp;
+    EXPECT_EQ(draft::folderFor(tmp.path + "/bunzora"), tmp.path + "/drafts");
+    const std::string readOnly = tmp.path + "/ro";
+    fs::create_directory(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    if (::access(readOnly.c_str(), W_OK) == 0)
+        GTEST_SKIP() << "root writes everywhere";
+    ::setenv("XDG_STATE_HOME", (tmp.path + "/state").c_str(), 1);
+    EXPECT_EQ(draft::folderFor(readOnly + "/bunzora"), tmp.path + "/state/bunzora/drafts");
+    ::unsetenv("XDG_STATE_HOME");
+}
+
+// The writer's thread writes the newest draft handed over, and says when the
+// last write failed.
+TEST(DraftWriter, WritesTheNewestAndReportsFailure)
+{
+    TempFolder tmp;
+    {
+        draft::Writer writer(std::make_unique<draft::Store>(tmp.path, "s.draft"));
+        for (int i = 0; i < 50; ++i) {
+            draft::Draft d;
+            d.explanation = std::to_string(i);
+            writer.submit(d);
+        }
+        EXPECT_TRUE(writer.wait());
+        EXPECT_FALSE(writer.lastFailed());
+        const std::optional<std::string> bytes = draft::readFile(writer.store().path());
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(draft::parse(*bytes)->explanation, "49");
+    }
+    writeFile(tmp.path + "/blocked", "");
+    draft::Writer blocked(std::make_unique<draft::Store>(tmp.path + "/blocked", "s.draft"));
+    blocked.submit(draft::Draft{});
+    EXPECT_FALSE(blocked.wait());
+    EXPECT_TRUE(blocked.lastFailed());
+    // Handed over and ended at once: written before the writer goes.
+    {
+        draft::Writer writer(std::make_unique<draft::Store>(tmp.path + "/late", "s.draft"));
+        draft::Draft d;
+        d.explanation = "last words";
+        writer.submit(d);
+    }
+    EXPECT_EQ(draft::parse(*draft::readFile(tmp.path + "/late/s.draft"))->explanation, "last words");
+}

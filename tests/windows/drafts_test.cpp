@@ -1,0 +1,348 @@
+// Drafts through the windows: how the form is kept on each way the program
+// ends, and how File > 前回の内容 brings it back after a restart. Programs
+// that are killed or run side by side are this test binary started again as
+// a child (--child), which runs the program's start-up in a folder of the
+// parent's choosing and types into the explanation.
+#include "draft.h"
+#include "fixture.h"
+#include "textfit.h"
+
+#include <QMenu>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace std::string_literals;
+
+namespace {
+
+// The entries of File > 前回の内容 as the File menu opening shows them.
+QList<QAction*> draftItems()
+{
+    emit mainWindow()->fileMenu->aboutToShow();
+    return mainWindow()->draftMenu->actions();
+}
+
+QString draftFolder(const WindowsFixture& fx)
+{
+    return fx.path(QStringLiteral("drafts"));
+}
+
+// A child running the program: started in folder, typing text into the
+// explanation. It prints "typed" once the text is in, and, with waitSaved,
+// "saved" once its draft holds it; then it goes on typing "x" ten times a
+// second until it is ended.
+class Child {
+public:
+    Child(const QString& folder, const QString& text, bool waitSaved)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--child"), folder, text, waitSaved ? "saved" : "typed"});
+    }
+    ~Child()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    bool waitFor(const QByteArray& line)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 15000) {
+            if (process.canReadLine())
+                return process.readLine().trimmed() == line;
+            process.waitForReadyRead(200);
+        }
+        return false;
+    }
+    QProcess process;
+};
+
+int runChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString text = QString::fromLocal8Bit(argv[3]);
+    const bool waitSaved = qstrcmp(argv[4], "saved") == 0;
+    platform::setExecutablePathHook([folder] { return folder + QStringLiteral("/bunzora"); });
+    platform::setBoxHook([](platform::BoxKind, const QString& t) { qFatal("a box: %s", qPrintable(t)); });
+    const std::unique_ptr<MainWindow> window = startBunzora();
+    MainWindow* main = window.get();
+    QTimer typing;
+    QTimer::singleShot(0, main, [&] {
+        main->explanationBox->setFocus();
+        QTest::keyClicks(main->explanationBox, text);
+        std::puts("typed");
+        std::fflush(stdout);
+        if (waitSaved) {
+            const std::string expected = text.toStdString();
+            const bool saved = QTest::qWaitFor(
+                [&] {
+                    const auto bytes = draft::readFile(main->draftPath());
+                    const auto d = bytes ? draft::parse(*bytes) : std::nullopt;
+                    return d && d->explanation == expected;
+                },
+                10000);
+            std::puts(saved ? "saved" : "not saved");
+            std::fflush(stdout);
+        }
+        QObject::connect(&typing, &QTimer::timeout, main, [main] { QTest::keyClick(main->explanationBox, 'x'); });
+        typing.start(100);
+    });
+    return QApplication::exec();
+}
+
+}  // namespace
+
+class DraftsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowsFixture> fx;
+
+private slots:
+    void init() { fx = std::make_unique<WindowsFixture>(); }
+    void cleanup() { fx.reset(); }
+
+    void escTypedThreeTimesKeepsTheFormForARestart();
+    void killedWhileTyping();
+    void endSignalsKeepEverythingTyped_data();
+    void endSignalsKeepEverythingTyped();
+    void twoProgramsAtOnce();
+    void anUnwritableFolderNeverGetsInTheWay();
+    void menuListsTheLastFiveNewestFirst();
+    void restoreKeepsTheFormBeforeAndShowsThePreview();
+};
+
+// The Japanese typist's habit: Esc twice in the explanation (cancelling a
+// conversion and the preedit), then once more in a field, which closes the
+// program. The form comes back after a restart, byte for byte: a value
+// longer than a field takes and a stray byte the codec escapes among it.
+void DraftsTest::escTypedThreeTimesKeepsTheFormForARestart()
+{
+    fx->start();
+    const std::string longValue(60, 'v');
+    const std::string stray = "tool\x80\xfd";
+    // As the open command sets them (typing would stop at 46 bytes and turn
+    // the stray bytes into "?").
+    platform::setFieldText(mainWindow()->fieldEdits[0], sjisqt::decode(stray));
+    platform::setFieldText(mainWindow()->fieldEdits[1], sjisqt::decode(longValue));
+    mainWindow()->explanationBox->setFocus();
+    QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral("typed before Esc"));
+    QTest::keyClick(mainWindow()->explanationBox, Qt::Key_Escape);
+    QTest::keyClick(mainWindow()->explanationBox, Qt::Key_Escape);
+    QCOMPARE(fx->ends, 0);
+    mainWindow()->fieldEdits[3]->setFocus();
+    QTest::keyClick(mainWindow()->fieldEdits[3], Qt::Key_Escape);
+    QCOMPARE(fx->ends, 1);
+    QVERIFY(fx->boxes.empty());
+
+    fx->start();
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), ""s);
+    const QList<QAction*> items = draftItems();
+    QCOMPARE(items.size(), 1);
+    QVERIFY2(items[0]->text().contains(QStringLiteral("tool")), qPrintable(items[0]->text()));
+    items[0]->trigger();
+    QCOMPARE(QByteArray::fromStdString(fieldTexts()[0]).toHex(), QByteArray::fromStdString(stray).toHex());
+    QCOMPARE(fieldTexts()[1], longValue);
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), "typed before Esc"s);
+    QVERIFY(fx->boxes.empty());
+}
+
+// Killed with SIGKILL while typing: what was typed up to two seconds before
+// comes back.
+void DraftsTest::killedWhileTyping()
+{
+    Child child(fx->dir.path(), QStringLiteral("kept text"), true);
+    QVERIFY(child.waitFor("typed"));
+    QVERIFY(child.waitFor("saved"));
+    QTest::qWait(500);  // typing goes on
+    child.process.kill();
+    QVERIFY(child.process.waitForFinished(5000));
+
+    fx->start();
+    const QList<QAction*> items = draftItems();
+    QCOMPARE(items.size(), 1);
+    items[0]->trigger();
+    const std::string restored = mainWindow()->explanationBox->textBytes();
+    QVERIFY2(restored.starts_with("kept text") &&
+                 restored.find_first_not_of('x', std::string("kept text").size()) == std::string::npos,
+             restored.c_str());
+}
+
+void DraftsTest::endSignalsKeepEverythingTyped_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+// SIGTERM and SIGHUP end the program normally, keeping even what was typed
+// a moment before.
+void DraftsTest::endSignalsKeepEverythingTyped()
+{
+    QFETCH(int, signal);
+    Child child(fx->dir.path(), QStringLiteral("just typed"), false);
+    QVERIFY(child.waitFor("typed"));
+    ::kill(pid_t(child.process.processId()), signal);
+    QVERIFY(child.process.waitForFinished(10000));
+    QCOMPARE(child.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.process.exitCode(), 0);
+    // The settings file is written only by a close.
+    QVERIFY(!QFile::exists(fx->settingsFile()));
+
+    fx->start();
+    const QList<QAction*> items = draftItems();
+    QCOMPARE(items.size(), 1);
+    items[0]->trigger();
+    QVERIFY(mainWindow()->explanationBox->textBytes().starts_with("just typed"));
+}
+
+// Two programs at once each keep their own draft.
+void DraftsTest::twoProgramsAtOnce()
+{
+    Child first(fx->dir.path(), QStringLiteral("first program"), true);
+    Child second(fx->dir.path(), QStringLiteral("second program"), true);
+    QVERIFY(first.waitFor("typed"));
+    QVERIFY(second.waitFor("typed"));
+    QVERIFY(first.waitFor("saved"));
+    QVERIFY(second.waitFor("saved"));
+    first.process.terminate();
+    second.process.terminate();
+    QVERIFY(first.process.waitForFinished(10000));
+    QVERIFY(second.process.waitForFinished(10000));
+
+    fx->start();
+    QStringList restored;
+    const QList<QAction*> items = draftItems();
+    QCOMPARE(items.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        items[i]->trigger();
+        restored << QString::fromStdString(mainWindow()->explanationBox->textBytes()).remove(QLatin1Char('x'));
+    }
+    restored.sort();
+    QCOMPARE(restored, (QStringList{QStringLiteral("first program"), QStringLiteral("second program")}));
+}
+
+// A drafts folder that cannot be made: no box, the close goes through, and the
+// draft is tried again once the folder can be made.
+void DraftsTest::anUnwritableFolderNeverGetsInTheWay()
+{
+    WindowsFixture::writeBytes(draftFolder(*fx), "a file where the folder would go");
+    fx->start();
+    mainWindow()->explanationBox->setFocus();
+    QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral("not lost"));
+    QTest::qWait(2500);
+    QVERIFY(fx->boxes.empty());
+
+    QVERIFY(QFile::remove(draftFolder(*fx)));
+    mainWindow()->fieldEdits[0]->setFocus();
+    QTest::keyClick(mainWindow()->fieldEdits[0], Qt::Key_Escape);
+    QCOMPARE(fx->ends, 1);
+    QVERIFY(fx->boxes.empty());
+
+    fx->start();
+    const QList<QAction*> items = draftItems();
+    QCOMPARE(items.size(), 1);
+    items[0]->trigger();
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), "not lost"s);
+
+    // Blocked again: a close still goes through at once, without a box.
+    mainWindow()->keepDraft();  // the restored form's draft is written
+    QVERIFY(QDir(draftFolder(*fx)).removeRecursively());
+    WindowsFixture::writeBytes(draftFolder(*fx), "blocked");
+    QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral(" more"));
+    mainWindow()->close();
+    QCOMPARE(fx->ends, 2);
+    QVERIFY(fx->boxes.empty());
+}
+
+// Seven earlier sessions and three files that are no drafts: the menu lists
+// the five newest, newest first, by time and software name. With none, the
+// item is there and disabled.
+void DraftsTest::menuListsTheLastFiveNewestFirst()
+{
+    fx->start();
+    QVERIFY(draftItems().isEmpty());
+    QVERIFY(!mainWindow()->draftMenu->menuAction()->isEnabled());
+    QVERIFY(mainWindow()->draftMenu->menuAction()->isVisible());
+
+    const std::string folder = draftFolder(*fx).toStdString();
+    const std::int64_t base = QDateTime(QDate(2026, 12, 14), QTime(9, 0)).toSecsSinceEpoch();
+    for (int session = 1; session <= 7; ++session) {
+        draft::Draft d;
+        d.savedAt = base + 60 * session;
+        d.fields[0] = "Tool " + std::to_string(session);
+        QVERIFY(draft::Store(folder, draft::sessionFileName(d.savedAt, session)).save(d));
+    }
+    const std::string good = draft::serialize(draft::Draft{});
+    WindowsFixture::writeBytes(draftFolder(*fx) + "/truncated.draft", good.substr(0, good.size() / 2));
+    std::string damaged = good;
+    damaged[20] = 'X';
+    WindowsFixture::writeBytes(draftFolder(*fx) + "/damaged.draft", damaged);
+    WindowsFixture::writeBytes(draftFolder(*fx) + "/future.draft", "Bunzora draft\nversion 2\n");
+
+    const QList<QAction*> items = draftItems();
+    QCOMPARE(items.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(items[i]->text(), QStringLiteral("&%1 2026/12/14 09:%2  Tool %3")
+                                       .arg(i + 1)
+                                       .arg(7 - i, 2, 10, QLatin1Char('0'))
+                                       .arg(7 - i));
+    QVERIFY(mainWindow()->draftMenu->menuAction()->isEnabled());
+    QVERIFY(fx->boxes.empty());
+}
+
+// A restore keeps the form as it was in a draft of its own, and shows the
+// preview window when the draft had it shown.
+void DraftsTest::restoreKeepsTheFormBeforeAndShowsThePreview()
+{
+    fx->start();
+    WindowsFixture::setField(1, "Earlier");
+    mainWindow()->explanationBox->setTextBytes("earlier text");
+    mainWindow()->createReadme();
+    const std::string earlierPreview = previewWindow()->previewBox->textBytes();
+    mainWindow()->close();
+
+    fx->start();
+    WindowsFixture::setField(1, "Current");
+    mainWindow()->explanationBox->setTextBytes("current text");
+    QVERIFY(!previewWindow()->isVisible());
+    QList<QAction*> items = draftItems();
+    QCOMPARE(items.size(), 1);
+    items[0]->trigger();
+    QCOMPARE(fieldTexts()[0], "Earlier"s);
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), "earlier text\r\n\r\n" + kSig);
+    QCOMPARE(previewWindow()->previewBox->textBytes(), earlierPreview);
+    QVERIFY(previewWindow()->isVisible());
+
+    // The form just before is listed too, and comes back.
+    items = draftItems();
+    QVERIFY(items.size() >= 2);
+    QAction* current = nullptr;
+    for (QAction* a : items)
+        if (a->text().contains(QStringLiteral("Current")))
+            current = a;
+    QVERIFY(current);
+    current->trigger();
+    QCOMPARE(fieldTexts()[0], "Current"s);
+    QCOMPARE(mainWindow()->explanationBox->textBytes(), "current text"s);
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 5 && qstrcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv);
+    QApplication app(argc, argv);
+    DraftsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "drafts_test.moc"
