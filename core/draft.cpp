@@ -324,7 +324,9 @@ std::vector<Entry> Store::list(std::size_t max) const
     return entries;
 }
 
-Writer::Writer(std::unique_ptr<Store> store) : store_(std::move(store)), thread_([this] { run(); }) { }
+Writer::Writer(std::unique_ptr<Store> store)
+    : store_(std::move(store)), owner_(::getpid()), thread_([this] { run(); })
+{ }
 
 Writer::~Writer()
 {
@@ -338,6 +340,10 @@ Writer::~Writer()
 
 void Writer::submit(Draft d)
 {
+    if (::getpid() != owner_) {
+        failed_ = !store_->save(d);
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         waiting_ = std::move(d);
@@ -347,6 +353,8 @@ void Writer::submit(Draft d)
 
 bool Writer::wait()
 {
+    if (::getpid() != owner_)
+        return !failed_;
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return !waiting_ && !busy_; });
     return !failed_;

@@ -114,7 +114,8 @@ public:
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Hands a draft over to be written.
+    // Hands a draft over to be written. In a child process made by fork(),
+    // which has no writer thread, the draft is written at once instead.
     void submit(Draft d);
     // Waits until every draft handed over is written or has failed; false
     // when the last write failed.
@@ -134,6 +135,7 @@ private:
     bool busy_ = false;
     bool failed_ = false;
     bool stopping_ = false;
+    pid_t owner_;  // the process whose thread writes
     std::thread thread_;
 };
 

@@ -129,9 +129,19 @@ if [ -z "$window" ]; then
   fail "the main window did not show"
 fi
 echo "the main window shows (X window $window)"
-xdotool windowactivate --sync "$window"
-xdotool key --window "$window" Escape
-for _ in $(seq 600); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+# Esc to the main window. On a busy machine the window found first may be
+# gone by the time the key is sent (an X BadWindow): find it again and retry.
+for attempt in 1 2 3; do
+  if xdotool windowactivate --sync "$window" && xdotool key --window "$window" Escape; then
+    for _ in $(seq 600); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+    break
+  fi
+  echo "attempt $attempt: the key did not reach X window $window"
+  kill -0 "$program" 2>/dev/null || { echo "the program has ended"; cat "$scratch/program.log"; break; }
+  sleep 1
+  window=$(xdotool search --onlyvisible --name '^Bunzora$' 2>/dev/null | head -n1) || true
+  [ -n "$window" ] || break
+done
 if kill -0 "$program" 2>/dev/null; then
   cat "$scratch/program.log"
   fail "the program did not end on Esc"
