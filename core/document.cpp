@@ -216,18 +216,26 @@ std::string createReadme(const readme::FieldValues& values, std::string& explana
 // ---- save ------------------------------------------------------------------------
 
 #ifndef _WIN32
+const char* refusalBeforeSave(const std::string& path)
+{
+    struct stat st { };
+    if (::stat(path.c_str(), &st) != 0)
+        return nullptr;
+    if (S_ISDIR(st.st_mode))
+        return "It is a folder";
+    if (!S_ISREG(st.st_mode))
+        return safefile::kNotRegular;
+    if (safefile::isReadOnly(path, st))
+        return "The file is read-only";
+    return nullptr;
+}
+#endif
+
 void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder)
 {
     const std::string name = displayName(path);
-    struct stat st { };
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, "It is a folder"));
-        if (!S_ISREG(st.st_mode))
-            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, safefile::kNotRegular));
-        if (safefile::isReadOnly(path, st))
-            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, "The file is read-only"));
-    }
+    if (const char* reason = refusalBeforeSave(path))
+        throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, reason));
     try {
         // A writable file in a folder that takes no new file is written in
         // place after a whole copy of its old content, so it can still be saved.
@@ -240,7 +248,6 @@ void saveFile(const std::string& path, std::string_view bytes, const std::string
                       f.backup);
     }
 }
-#endif
 
 // ---- the date ----------------------------------------------------------------------
 

@@ -115,6 +115,10 @@ std::string createReadme(const readme::FieldValues& values, std::string& explana
 // A write in place keeps the old content beside the file, or in backupFolder
 // when it cannot (empty: beside the file only, else the save is refused).
 void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder = {});
+// Why a save to path is refused before anything is written (a folder, not a
+// regular file, a file that counts as read-only), or nullptr. The system's
+// half: document.cpp for POSIX, document_win.cpp for Windows.
+const char* refusalBeforeSave(const std::string& path);
 
 // ---- check ---------------------------------------------------------------------
 

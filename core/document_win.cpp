@@ -74,27 +74,18 @@ std::string readWholeFile(const std::string& path)
     return bytes;
 }
 
-void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder)
+const char* refusalBeforeSave(const std::string& path)
 {
-    const std::string name = displayName(path);
     const DWORD attributes = GetFileAttributesW(win::toWide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, "It is a folder"));
-        if (attributes & FILE_ATTRIBUTE_DEVICE)
-            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, safefile::kNotRegular));
-        if (attributes & FILE_ATTRIBUTE_READONLY)
-            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, "The file is read-only"));
-    }
-    try {
-        safefile::replace(path, bytes, safefile::Options{backupFolder});
-    } catch (const safefile::Failure& f) {
-        if (f.stage == safefile::Failure::Stage::Create)
-            throw Failure(Failure::Kind::CannotCreate, cannotCreateMessage(name, f.what()));
-        throw Failure(Failure::Kind::CannotWrite,
-                      writeErrorMessage(name, f.what(), f.backup.empty() ? std::string() : displayName(f.backup)),
-                      f.backup);
-    }
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return nullptr;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return "It is a folder";
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return safefile::kNotRegular;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return "The file is read-only";
+    return nullptr;
 }
 
 std::string todayText()
