@@ -9,6 +9,10 @@
 #
 # ROUNDS kills of each kind (default 200), files of SIZE_MB megabytes
 # (default 8), in a temporary folder under FOLDER (default $TMPDIR or /tmp).
+# FOLDER may be a small full file system (a tmpfs of a few file sizes): saves
+# refused there for want of room are right, and rounds where the old content
+# itself does not fit are counted apart; no target may still be torn without
+# a whole backup.
 # Run as root to include the kinds saved by another user. Builds into build/
 # (BUILD_DIR to change), configuring it first when needed.
 set -euo pipefail

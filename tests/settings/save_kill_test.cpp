@@ -59,10 +59,15 @@ std::string contentOf(const fs::path& p)
 
 // Writes the bytes into the file itself (truncating it), so a hard link and
 // the file's owner stay.
-void put(const fs::path& p, const std::string& bytes)
+// Writes bytes as the file's content; false when they did not all fit (a
+// full folder), so a round never counts the harness's own short write as a
+// torn save.
+bool put(const fs::path& p, const std::string& bytes)
 {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 bool endsWith(const std::string& s, const char* end)
@@ -146,6 +151,7 @@ pid_t startSave(const Kind& k, int r, const std::string& content)
 struct Figures {
     int rounds = 0, old = 0, now = 0, tornWithBackup = 0, tornWithoutBackup = 0;
     int wholeBackups = 0, partialBackups = 0, temporaries = 0, temporariesAfterCleanSave = 0, failedSaves = 0;
+    int noRoomForOld = 0;  // rounds left out: the old content itself did not fit
     double seconds = 0;
 };
 
@@ -191,7 +197,10 @@ Figures run(const Kind& k, int rounds, std::size_t size, std::mt19937_64& rng)
         const std::string after = content(r);
         wholeContents.insert(hash(before));
         wholeContents.insert(hash(after));
-        put(k.target, before);
+        if (!put(k.target, before)) {
+            ++f.noRoomForOld;
+            continue;
+        }
         const pid_t pid = startSave(k, r, after);
         std::this_thread::sleep_for(std::chrono::duration<double>(when(rng)));
         ::kill(pid, SIGKILL);
@@ -253,6 +262,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root = templ;
+    // Room for a few copies of each file: the target, its backup, the new
+    // content and what killed saves leave until the next one removes it.
+    std::error_code spaceError;
+    const bool roomy = fs::space(root, spaceError).available >= 8 * size && !spaceError;
     ::chmod(root.c_str(), 0755);
     std::mt19937_64 rng(std::random_device{}());
     const bool privileged = ::geteuid() == 0;
@@ -302,11 +315,14 @@ int main(int argc, char** argv)
     for (const Kind& k : kinds) {
         const Figures f = run(k, rounds, size, rng);
         std::printf("%-31s one save %.3f s; target old %d, new %d, torn with a whole backup %d, torn without %d; "
-                    "backups whole %d, partial %d; temporaries left %d, after a clean save %d; failed saves %d\n",
+                    "backups whole %d, partial %d; temporaries left %d, after a clean save %d; failed saves %d; "
+                    "rounds without room for the old content %d\n",
                     k.name, f.seconds, f.old, f.now, f.tornWithBackup, f.tornWithoutBackup, f.wholeBackups,
-                    f.partialBackups, f.temporaries, f.temporariesAfterCleanSave, f.failedSaves);
+                    f.partialBackups, f.temporaries, f.temporariesAfterCleanSave, f.failedSaves, f.noRoomForOld);
+        // A save refused for want of room is right on a full folder; with room
+        // for a few copies of the file, every save must succeed.
         ok = ok && f.tornWithoutBackup == 0 && f.partialBackups == 0 && f.temporariesAfterCleanSave == 0 &&
-            f.failedSaves == 0;
+            (f.failedSaves == 0 || !roomy);
     }
     std::error_code ec;
     fs::remove_all(root, ec);
