@@ -32,6 +32,28 @@ inline void adviseHugePages(void* data, std::size_t n)
 #endif
 }
 
+// Makes the pages under [data, data + n), a buffer about to be written from
+// start to end, present at once (advice only, and only where the system has
+// it: Linux 5.14 and later). Faulting a page in on its first write costs
+// about a microsecond each, more in a virtual machine; one call that maps
+// them all costs a fraction of that, which for a text of a megabyte is a
+// tenth of the work on it. Buffers of less than 64 KiB are left alone.
+inline void prefault(void* data, std::size_t n)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr std::uintptr_t kPage = 4096;
+    if (n < 16 * kPage)
+        return;
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + n) & ~(kPage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)n;
+#endif
+}
+
 // Reserves room for n bytes in s, with the advice above.
 inline void reserveLarge(std::string& s, std::size_t n)
 {

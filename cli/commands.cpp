@@ -8,6 +8,9 @@
 #include "os.h"
 #include "text.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace cli {
@@ -31,32 +34,89 @@ std::string withoutName(std::string message, std::string_view name)
     return message;
 }
 
-// Every byte of an input file, or of standard input for "-", with the open
-// command's checks and messages, and no more than kInputLimit bytes.
-std::string readInput(const std::string& path)
-{
-    const std::string name = nameOf(path);
-    const auto tooLarge = [&] {
-        return Failure{TooLarge, about(name, "larger than " + std::to_string(kInputLimit >> 20) +
-                                                 " MiB, the most bunzora-cli reads")};
-    };
-    if (path == kStandardStream) {
-        try {
-            return os::readStandardInput(kInputLimit);
-        } catch (const os::InputTooLarge&) {
+// An input file named on the command line, or standard input for "-", read
+// a piece at a time with the open command's checks and messages, and no more
+// than kInputLimit bytes of it.
+class Input {
+public:
+    explicit Input(const std::string& path) : name_(nameOf(path))
+    {
+        if (path == kStandardStream)
+            return;
+        // Refused before it is read.
+        if (const auto size = os::fileSize(path); size && *size > kInputLimit)
             throw tooLarge();
-        } catch (const os::ReadError& e) {
-            throw Failure{CannotOpen, about(name, core::errorBoxText(std::string("Cannot read. ") + e.what()))};
+        try {
+            file_.emplace(path);
+        } catch (const core::Failure& f) {
+            throw cannotOpen(f);
         }
     }
-    // Refused before it is read; core::readWholeFile reads the whole file.
-    if (const auto size = os::fileSize(path); size && *size > kInputLimit)
-        throw tooLarge();
-    try {
-        return core::readWholeFile(path);
-    } catch (const core::Failure& f) {
-        throw Failure{CannotOpen, about(name, core::errorBoxText(withoutName(f.what(), name)))};
+
+    const std::string& name() const { return name_; }
+    // The size of a file as it was opened; 0 for standard input.
+    std::size_t expectedSize() const { return file_ ? std::size_t(file_->size()) : 0; }
+
+    // Reads at most n bytes into to; 0 at the end.
+    std::size_t read(char* to, std::size_t n)
+    {
+        std::size_t got = 0;
+        if (file_) {
+            try {
+                got = file_->read(to, n);
+            } catch (const core::Failure& f) {
+                throw cannotOpen(f);
+            }
+        } else {
+            try {
+                got = os::readStandardInput(to, n);
+            } catch (const os::ReadError& e) {
+                throw Failure{CannotOpen, about(name_, core::errorBoxText(std::string("Cannot read. ") + e.what()))};
+            }
+        }
+        read_ += got;
+        if (read_ > kInputLimit)
+            throw tooLarge();
+        return got;
     }
+
+private:
+    Failure tooLarge() const
+    {
+        return Failure{TooLarge,
+                       about(name_, "larger than " + std::to_string(kInputLimit >> 20) + " MiB, the most bunzora-cli reads")};
+    }
+    Failure cannotOpen(const core::Failure& f) const
+    {
+        return Failure{CannotOpen, about(name_, core::errorBoxText(withoutName(f.what(), name_)))};
+    }
+
+    std::string name_;
+    std::optional<core::InputFile> file_;
+    std::size_t read_ = 0;
+};
+
+// Every byte of an input (Input above).
+std::string readInput(const std::string& path)
+{
+    Input input(path);
+    std::string bytes;
+    std::size_t done = 0;
+    std::size_t room = input.expectedSize();
+    for (;;) {
+        // A file is read into room for its size and then 64 KiB more (it
+        // may have grown); standard input into room that doubles. One byte
+        // past the limit is enough to refuse it.
+        bytes.resize(std::min(room, kInputLimit + 1));
+        const std::size_t n = input.read(bytes.data() + done, bytes.size() - done);
+        if (n == 0 && done < bytes.size())
+            break;
+        done += n;
+        if (done == bytes.size())
+            room = done + (input.expectedSize() > 0 ? 65536 : std::max<std::size_t>(done, 65536));
+    }
+    bytes.resize(done);
+    return bytes;
 }
 
 // UTF-8 bytes as UTF-16, without a byte-order mark at the start.
@@ -122,19 +182,45 @@ std::string escapeProblem(std::u16string_view text, std::size_t i)
     return {};
 }
 
-// Checks one value before anything is written, listing each problem with
-// its place; returns how many characters have no code.
-std::size_t checkText(std::u16string_view text, const std::string& source, bool oneLine, bool fit,
-                      Problems& problems)
+// What checkText learns of a text in one pass, written so that the compiler
+// looks at many characters at once: whether it holds a NUL (or the escape
+// for a NUL byte), and how many line breaks it holds as checkText counts
+// them: LF, CR LF, a lone CR, U+2028 and U+2029.
+struct Scan {
+    bool nul = false;
+    std::size_t breaks = 0;
+};
+
+Scan scan(std::u16string_view text)
 {
-    const bool hasNul = text.find(kNul) != text.npos || text.find(kEscapedNul) != text.npos;
+    std::size_t nuls = 0;
+    std::size_t breaks = 0;
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
+        nuls += std::size_t((c == kNul) | (c == kEscapedNul));
+        breaks += std::size_t((c == u'\n') | ((c == u'\r') & (next != u'\n')) | ((c & 0xFFFE) == 0x2028));
+    }
+    return {nuls > 0, breaks};
+}
+
+// Checks one value before anything is written, listing each problem with
+// its place; returns how many characters have no code. line is the number
+// of the line the text starts (a piece of a longer text, cut right after a
+// line break, starts one), and becomes the number of the line after it.
+std::size_t checkText(std::u16string_view text, const std::string& source, bool oneLine, bool fit,
+                      Problems& problems, std::size_t& line)
+{
+    const Scan seen = scan(text);
     constexpr char16_t breaks[] = {u'\n', u'\r', 0x2028, 0x2029, sjis::kLoneLF, sjis::kLoneCR};
     const bool hasBreak = oneLine && text.find_first_of(std::u16string_view(breaks, std::size(breaks))) != text.npos;
-    if (!hasNul && !hasBreak && sjis::fitsUnchanged(text))
+    if (!seen.nul && !hasBreak && sjis::fitsUnchanged(text)) {
+        line += seen.breaks;
         return 0;  // the usual case, found without looking at each character
+    }
 
     std::size_t noCode = 0;
-    std::size_t line = 1;
     std::size_t column = 1;
     bool breakReported = false;
     const auto place = [&] {
@@ -156,6 +242,8 @@ std::size_t checkText(std::u16string_view text, const std::string& source, bool 
         } else if (sjis::isEscape(char16_t(c))) {
             if (const std::string why = escapeProblem(text, i); !why.empty())
                 problems.add(place() + why);
+        } else if (lineBreak) {
+            // Written as CR LF in an explanation (a field has said so above).
         } else if (hasNoCode(c)) {
             ++noCode;
             if (!fit)
@@ -223,6 +311,66 @@ core::Document openDocument(const std::string& name, const std::string& bytes)
     }
 }
 
+// Reads the explanation from input, checks it and converts it a piece at a
+// time into readme, without ever holding the whole text as UTF-16: a piece
+// is about kPiece bytes and ends right after a line break, so no character,
+// CR LF pair or escape's next character is cut, and the codec writes the
+// pieces as it would the whole (a line longer than a piece makes a longer
+// piece). Problems go to problems with their places in the whole text, and
+// once there is one nothing more is converted; returns how many characters
+// have no code. A byte-order mark at the start is dropped.
+std::size_t convertExplanation(Input& input, bool fit, core::ReadmeText& readme, Problems& problems)
+{
+    constexpr std::size_t kPiece = 16384;  // small enough to stay in the cache as UTF-16
+    std::string buffer;
+    std::size_t have = 0;     // bytes in buffer not yet converted
+    std::size_t want = kPiece;
+    bool end = false;
+    bool first = true;
+    std::size_t line = 1;        // the first line of the next piece, as checkText counts lines
+    std::size_t separators = 0;  // U+2028 and U+2029 so far, which notUtf8 does not count
+    std::u16string units;
+    std::size_t noCode = 0;
+    for (;;) {
+        while (!end && have < want) {
+            if (buffer.size() < want + kPiece)
+                buffer.resize(want + kPiece);
+            const std::size_t n = input.read(buffer.data() + have, buffer.size() - have);
+            end = n == 0;
+            have += n;
+        }
+        if (first && std::string_view(buffer.data(), have).starts_with("\xEF\xBB\xBF")) {
+            std::memmove(buffer.data(), buffer.data() + 3, have - 3);
+            have -= 3;
+        }
+        first = false;
+        std::size_t cut = have;
+        if (!end) {
+            const std::size_t lastBreak = std::string_view(buffer.data(), have).rfind('\n');
+            if (lastBreak == std::string_view::npos) {
+                want = 2 * have;  // one long line: read on
+                continue;
+            }
+            cut = lastBreak + 1;
+        }
+        const std::string_view piece(buffer.data(), cut);
+        units.clear();
+        if (const auto bad = appendUtf16(piece, units))
+            throw Failure{NotUtf8, about(input.name(), notUtf8(piece, *bad, line - separators))};
+        noCode += checkText(units, input.name(), false, fit, problems, line);
+        for (const char16_t c : units)
+            separators += std::size_t((c & 0xFFFE) == 0x2028);
+        if (problems.empty())
+            readme.appendExplanation(sjis::encodeText(units));
+        // The bytes after the last line break start the next piece.
+        std::memmove(buffer.data(), buffer.data() + cut, have - cut);
+        have -= cut;
+        want = kPiece;
+        if (end && have == 0)
+            return noCode;
+    }
+}
+
 }  // namespace
 
 Exit compose(const ComposeOptions& options)
@@ -254,22 +402,21 @@ Exit compose(const ComposeOptions& options)
             sources[i] = option;
         }
     }
-    std::string explanationSource = about(jsonName, kExplanationKey);
+    std::optional<Input> explanationInput;
     if (options.explanation) {
-        explanationSource = nameOf(*options.explanation);
-        values.explanation = decodeUtf8(readInput(*options.explanation), explanationSource);
+        explanationInput.emplace(*options.explanation);
+        values.explanation.reset();  // the option's text replaces the JSON's
     }
 
-    // Every value is checked before anything is written.
+    // Every value is checked before anything is written: the fields first,
+    // then the explanation as it is converted.
     Problems problems;
     std::size_t noCode = 0;
-    for (std::size_t i = 0; i < values.fields.size(); ++i)
+    for (std::size_t i = 0; i < values.fields.size(); ++i) {
+        std::size_t line = 1;
         if (values.fields[i])
-            noCode += checkText(*values.fields[i], sources[i], true, options.fit, problems);
-    if (values.explanation)
-        noCode += checkText(*values.explanation, explanationSource, false, options.fit, problems);
-    if (!problems.empty())
-        throw Failure{BadValue, problems};
+            noCode += checkText(*values.fields[i], sources[i], true, options.fit, problems, line);
+    }
 
     // As the create command: each value as the codec writes it, the
     // signature step on the explanation, then Compose.
@@ -285,9 +432,28 @@ Exit compose(const ComposeOptions& options)
                                                      std::to_string(core::kFieldMaxBytes) +
                                                      " a field takes when typed; it is written whole"));
     }
-    std::string explanation = values.explanation ? sjis::encodeText(*values.explanation) : std::string();
-    values.explanation.reset();  // its memory goes back before the readme text is made
-    const std::string text = core::createReadme(bytes, explanation);
+    std::string text;
+    if (explanationInput) {
+        // Room for the explanation's bytes and a line break in eight
+        // written as CR LF; Shift-JIS is shorter than UTF-8 for Japanese.
+        const std::size_t size = explanationInput->expectedSize();
+        core::ReadmeText readme(bytes, size + size / 8);
+        noCode += convertExplanation(*explanationInput, options.fit, readme, problems);
+        text = std::move(readme).finish();
+    } else {
+        std::string explanation;
+        if (values.explanation) {
+            std::size_t line = 1;
+            noCode += checkText(*values.explanation, about(jsonName, kExplanationKey), false, options.fit, problems,
+                                line);
+            if (problems.empty())
+                explanation = sjis::encodeText(*values.explanation);
+            values.explanation.reset();  // its memory goes back before the readme text is made
+        }
+        text = core::createReadme(bytes, explanation);
+    }
+    if (!problems.empty())
+        throw Failure{BadValue, problems};
     if (noCode > 0)
         warnings.push_back("warning: " + std::to_string(noCode) +
                            " character(s) without a Shift-JIS code written as \"?\"");

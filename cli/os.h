@@ -25,13 +25,12 @@ void prepare();
 // links), or nothing when it cannot tell: the open command then says why.
 std::optional<std::uintmax_t> fileSize(const std::string& path);
 
-// Every byte of standard input, at most limit bytes: more throws
-// InputTooLarge, a read error ReadError with the system's reason.
-struct InputTooLarge { };
+// Reads at most n bytes of standard input into to; 0 at its end (or when
+// there is none). A read error throws ReadError with the system's reason.
 struct ReadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-std::string readStandardInput(std::size_t limit);
+std::size_t readStandardInput(char* to, std::size_t n);
 
 // Writes all the bytes; throws WriteError with the system's reason.
 struct WriteError : std::runtime_error {

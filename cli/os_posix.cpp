@@ -1,7 +1,6 @@
 // The POSIX half of os.h.
 #include "os.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -64,30 +63,15 @@ std::optional<std::uintmax_t> fileSize(const std::string& path)
     return std::uintmax_t(st.st_size);
 }
 
-std::string readStandardInput(std::size_t limit)
+std::size_t readStandardInput(char* to, std::size_t n)
 {
-    std::string bytes;
-    std::size_t done = 0;
     for (;;) {
-        if (done == bytes.size()) {
-            if (done > limit)
-                throw InputTooLarge{};
-            bytes.resize(std::min(limit + 1, std::max<std::size_t>(2 * done, 65536)));
-        }
-        const ssize_t n = ::read(STDIN_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t got = ::read(STDIN_FILENO, to, n);
+        if (got >= 0)
+            return std::size_t(got);
+        if (errno != EINTR)
             throw ReadError(std::strerror(errno));
-        }
-        done += std::size_t(n);
     }
-    if (done > limit)
-        throw InputTooLarge{};
-    bytes.resize(done);
-    return bytes;
 }
 
 void writeStandardOutput(std::string_view bytes)

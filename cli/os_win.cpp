@@ -104,35 +104,20 @@ std::optional<std::uintmax_t> fileSize(const std::string& path)
     return (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-std::string readStandardInput(std::size_t limit)
+std::size_t readStandardInput(char* to, std::size_t n)
 {
     const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
-    std::string bytes;
     if (h == nullptr || h == INVALID_HANDLE_VALUE)
-        return bytes;
-    std::size_t done = 0;
-    for (;;) {
-        if (done == bytes.size()) {
-            if (done > limit)
-                throw InputTooLarge{};
-            bytes.resize(std::min(limit + 1, std::max<std::size_t>(2 * done, 65536)));
-        }
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-        if (!ReadFile(h, bytes.data() + done, want, &got, nullptr)) {
-            // The writing end of a pipe closed: the end of the input.
-            if (GetLastError() == ERROR_BROKEN_PIPE)
-                break;
-            throw ReadError(win::systemMessage(GetLastError()));
-        }
-        if (got == 0)
-            break;
-        done += got;
+        return 0;
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 20));
+    if (!ReadFile(h, to, want, &got, nullptr)) {
+        // The writing end of a pipe closed: the end of the input.
+        if (GetLastError() == ERROR_BROKEN_PIPE)
+            return 0;
+        throw ReadError(win::systemMessage(GetLastError()));
     }
-    if (done > limit)
-        throw InputTooLarge{};
-    bytes.resize(done);
-    return bytes;
+    return got;
 }
 
 void writeStandardOutput(std::string_view bytes)

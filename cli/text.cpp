@@ -133,8 +133,19 @@ std::optional<Utf8Error> appendUtf16(std::string_view utf8, std::u16string& out)
         }
         if (i >= n)
             break;
-        if (p[i] < 0x80) {
-            *w++ = p[i++];
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            *w++ = b;
+            ++i;
+            continue;
+        }
+        // The usual characters of a Japanese text, three bytes each, whole:
+        // leads E1..EC and EE..EF take any trail bytes (E0 and ED, whose
+        // second byte is narrower, go the long way below).
+        if (b >= 0xE1 && b != 0xED && b <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+            (p[i + 2] & 0xC0) == 0x80) {
+            *w++ = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
+            i += 3;
             continue;
         }
         char32_t c = 0;
@@ -168,9 +179,9 @@ std::size_t wholeSequences(std::string_view bytes)
     return size;
 }
 
-std::string placeOf(std::string_view utf8, std::size_t offset)
+std::string placeOf(std::string_view utf8, std::size_t offset, std::size_t firstLine)
 {
-    std::size_t line = 1;
+    std::size_t line = firstLine;
     std::size_t column = 1;
     for (std::size_t i = 0; i < offset && i < utf8.size(); ++i) {
         const char b = utf8[i];
@@ -184,15 +195,15 @@ std::string placeOf(std::string_view utf8, std::size_t offset)
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-std::string notUtf8(std::string_view utf8, const Utf8Error& error)
+std::string notUtf8(std::string_view utf8, const Utf8Error& error, std::size_t firstLine)
 {
     if (error.truncated) {
-        const std::string place = placeOf(utf8, utf8.size());
+        const std::string place = placeOf(utf8, utf8.size(), firstLine);
         return "not UTF-8 text: " + place.substr(0, place.find(',')) + " ends inside a character";
     }
     static const char* const hex = "0123456789abcdef";
     const auto byte = static_cast<unsigned char>(utf8[error.offset]);
-    return "not UTF-8 text: " + placeOf(utf8, error.offset) + " (byte 0x" + hex[byte >> 4] + hex[byte & 0xF] + ")";
+    return "not UTF-8 text: " + placeOf(utf8, error.offset, firstLine) + " (byte 0x" + hex[byte >> 4] + hex[byte & 0xF] + ")";
 }
 
 void appendUtf8(std::string& out, char32_t c)

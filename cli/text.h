@@ -33,12 +33,13 @@ std::optional<Utf8Error> appendUtf16Plainly(std::string_view utf8, std::u16strin
 std::size_t wholeSequences(std::string_view bytes);
 
 // "not UTF-8 text: line L, column C (byte 0xNN)", or "not UTF-8 text: line L
-// ends inside a character".
-std::string notUtf8(std::string_view utf8, const Utf8Error& error);
+// ends inside a character". firstLine is the number of the line that utf8
+// starts: a piece of a longer text, cut right after a line break, starts one.
+std::string notUtf8(std::string_view utf8, const Utf8Error& error, std::size_t firstLine = 1);
 
 // "line L, column C" of byte offset in UTF-8 bytes: lines end at LF, a CR LF or
-// a lone CR; columns count characters from 1.
-std::string placeOf(std::string_view utf8, std::size_t offset);
+// a lone CR; columns count characters from 1. firstLine as above.
+std::string placeOf(std::string_view utf8, std::size_t offset, std::size_t firstLine = 1);
 
 // UTF-16 as UTF-8. A lone surrogate is written as U+FFFD.
 std::string toUtf8(std::u16string_view text);

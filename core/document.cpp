@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "large_buffer.h"
 #include "safefile.h"
 
 #include <algorithm>
@@ -54,12 +55,12 @@ std::size_t utf8SequenceAt(std::string_view s)
     return length;
 }
 
-#ifndef _WIN32
 [[noreturn]] void cannotOpen(Failure::Kind kind, const std::string& path, std::string_view why)
 {
     throw Failure(kind, cannotOpenMessage(displayName(path), why));
 }
 
+#ifndef _WIN32
 std::string_view reasonOf(int error)
 {
     return std::strerror(error);
@@ -136,7 +137,7 @@ std::string errorBoxText(std::string message)
 // ---- open ----------------------------------------------------------------------
 
 #ifndef _WIN32
-std::string readWholeFile(const std::string& path)
+InputFile::InputFile(const std::string& path) : path_(path)
 {
     struct stat st { };
     if (::stat(path.c_str(), &st) != 0) {
@@ -157,23 +158,44 @@ std::string readWholeFile(const std::string& path)
         cannotOpen(Failure::Kind::CannotOpen, path, reasonOf(errno));
     if (::fstat(file.fd, &st) != 0)
         cannotOpen(Failure::Kind::CannotOpen, path, reasonOf(errno));
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    handle_ = file.fd;
+    file.fd = -1;
+}
 
+InputFile::~InputFile()
+{
+    ::close(static_cast<int>(handle_));
+}
+
+std::size_t InputFile::read(char* to, std::size_t n)
+{
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(handle_), to, n);
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            cannotOpen(Failure::Kind::CannotOpen, path_, reasonOf(errno));
+    }
+}
+#endif
+
+std::string readWholeFile(const std::string& path)
+{
+    InputFile file(path);
     std::string bytes;
     std::size_t done = 0;
     try {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        if (file.size() > bytes.max_size())
+            throw std::length_error("too big");
+        bytes.resize(static_cast<std::size_t>(file.size()));
         for (;;) {
             if (done == bytes.size())  // the file may have grown while it was read
                 bytes.resize(done + 65536);
-            const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                cannotOpen(Failure::Kind::CannotOpen, path, reasonOf(errno));
-            }
+            const std::size_t n = file.read(bytes.data() + done, bytes.size() - done);
             if (n == 0)
                 break;
-            done += static_cast<std::size_t>(n);
+            done += n;
         }
     } catch (const std::bad_alloc&) {
         cannotOpen(Failure::Kind::CannotOpen, path, "The file is too big to be read into memory");
@@ -183,7 +205,6 @@ std::string readWholeFile(const std::string& path)
     bytes.resize(done);
     return bytes;
 }
-#endif
 
 Document documentOf(readme::ReadResult&& result, std::string_view name)
 {
@@ -211,6 +232,23 @@ std::string createReadme(const readme::FieldValues& values, std::string& explana
 {
     explanation.append(readme::signatureAppendix(explanation));
     return readme::compose(values, explanation);
+}
+
+ReadmeText::ReadmeText(const readme::FieldValues& values, std::size_t room)
+    : text_(readme::compose(values, {})), explanationStart_(text_.size())
+{
+    // The header lines and the separator line are what Compose writes before
+    // the explanation; the explanation and the signature step's few bytes follow.
+    base::reserveLarge(text_, text_.size() + room + 128);
+    base::prefault(text_.data() + text_.size(), room);
+}
+
+std::string ReadmeText::finish() &&
+{
+    const std::string_view appendix =
+        readme::signatureAppendix(std::string_view(text_).substr(explanationStart_));
+    text_.append(appendix);
+    return std::move(text_);
 }
 
 // ---- save ------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,6 +84,29 @@ std::string errorBoxText(std::string message);
 // loops or a folder that cannot be searched gives the system's own reason.
 std::string readWholeFile(const std::string& path);
 
+// A regular file open for reading, a piece at a time, with readWholeFile's
+// checks and messages (readWholeFile reads through one): bunzora-cli reads a
+// long explanation this way and never holds all of it at once.
+class InputFile {
+public:
+    // Throws Failure (Missing or CannotOpen) as readWholeFile does.
+    explicit InputFile(const std::string& path);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // The size the system gave when the file was opened (it may change).
+    std::uint64_t size() const { return size_; }
+    // Reads at most n bytes into to; 0 at the end of the file. Throws
+    // Failure (CannotOpen) with the system's reason.
+    std::size_t read(char* to, std::size_t n);
+
+private:
+    std::string path_;
+    std::intptr_t handle_ = -1;  // a file descriptor, or a HANDLE on Windows
+    std::uint64_t size_ = 0;
+};
+
 // A readme as the windows hold it: the nine header values and the
 // explanation, as Shift-JIS bytes (the explanation's lines joined with CR LF).
 struct Document {
@@ -103,6 +127,22 @@ Document openReadme(const std::string& path);
 // what makes its last logical line the signature line (the window adds the
 // same to its box), then Compose gives the readme text.
 std::string createReadme(const readme::FieldValues& values, std::string& explanation);
+
+// The same text for an explanation that comes a piece at a time (bunzora-cli
+// converts a long one piece by piece): the header, the pieces appended as
+// they come, then the signature step when it is finished. room is the
+// explanation's expected size in bytes, reserved at once.
+class ReadmeText {
+public:
+    ReadmeText(const readme::FieldValues& values, std::size_t room);
+    void appendExplanation(std::string_view bytes) { text_.append(bytes); }
+    // The signature step on the explanation as appended, then the whole text.
+    std::string finish() &&;
+
+private:
+    std::string text_;
+    std::size_t explanationStart_;
+};
 
 // ---- save ----------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
 // The document's file operations on Windows (document.cpp holds them for
-// POSIX systems): reading a whole file, the checks before a save, and today's
+// POSIX systems): a file open for reading, the checks before a save, and today's
 // date. Paths are UTF-8 and reach the system as UTF-16 through its wide
 // functions, so Japanese folder and file names work whatever the system's
 // code page; the system's reasons come in its own words.
@@ -11,8 +11,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <new>
 
 namespace core {
 namespace {
@@ -24,7 +24,7 @@ namespace {
 
 }  // namespace
 
-std::string readWholeFile(const std::string& path)
+InputFile::InputFile(const std::string& path) : path_(path)
 {
     const std::wstring wide = win::toWide(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -49,29 +49,22 @@ std::string readWholeFile(const std::string& path)
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.get(), &size))
         cannotOpen(Failure::Kind::CannotOpen, path, win::systemMessage(GetLastError()));
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    handle_ = reinterpret_cast<std::intptr_t>(file.release());
+}
 
-    std::string bytes;
-    std::size_t done = 0;
-    try {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        for (;;) {
-            if (done == bytes.size())  // the file may have grown while it was read
-                bytes.resize(done + 65536);
-            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-            DWORD got = 0;
-            if (!ReadFile(file.get(), bytes.data() + done, want, &got, nullptr))
-                cannotOpen(Failure::Kind::CannotOpen, path, win::systemMessage(GetLastError()));
-            if (got == 0)
-                break;
-            done += got;
-        }
-    } catch (const std::bad_alloc&) {
-        cannotOpen(Failure::Kind::CannotOpen, path, "The file is too big to be read into memory");
-    } catch (const std::length_error&) {
-        cannotOpen(Failure::Kind::CannotOpen, path, "The file is too big to be read into memory");
-    }
-    bytes.resize(done);
-    return bytes;
+InputFile::~InputFile()
+{
+    CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::size_t InputFile::read(char* to, std::size_t n)
+{
+    const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n, 1u << 30));
+    DWORD got = 0;
+    if (!ReadFile(reinterpret_cast<HANDLE>(handle_), to, want, &got, nullptr))
+        cannotOpen(Failure::Kind::CannotOpen, path_, win::systemMessage(GetLastError()));
+    return got;
 }
 
 const char* refusalBeforeSave(const std::string& path)

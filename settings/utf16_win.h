@@ -119,6 +119,13 @@ public:
         h_ = INVALID_HANDLE_VALUE;
         return ok;
     }
+    // Gives the handle up to the caller, who closes it.
+    HANDLE release()
+    {
+        const HANDLE h = h_;
+        h_ = INVALID_HANDLE_VALUE;
+        return h;
+    }
 
 private:
     HANDLE h_;

@@ -106,7 +106,10 @@ private slots:
     void composeWritesTheFormat_data();
     void composeWritesTheFormat();
     void composeToday();
+    void explanationReadInPieces_data();
     void explanationReadInPieces();
+    void placesAcrossPieces_data();
+    void placesAcrossPieces();
     void composeOutputReplacesTheFile();
     void composeWarnsAboutLongValues();
     void badInputWritesNothing_data();
@@ -234,23 +237,102 @@ void CliTest::composeToday()
     QVERIFY2(r.out == expect(before) || r.out == expect(after), r.out.c_str());
 }
 
+void CliTest::explanationReadInPieces_data()
+{
+    // Texts of many pieces (a piece is about 16 KB and ends after a line
+    // break), from a file and from standard input.
+    QTest::addColumn<QByteArray>("text");
+    std::string lines;
+    for (int i = 0; i < 3000; ++i)
+        lines += "■ 第" + std::to_string(i) + "行　テキスト ※【注意】" + (i % 3 ? "\r\n" : "\n");
+    QTest::newRow("CR LF and LF") << bytes(lines);
+    // A line longer than several pieces, between shorter ones.
+    std::string longLine = "start\n";
+    for (int i = 0; i < 40000; ++i)
+        longLine += "あ";
+    QTest::newRow("a line longer than a piece") << bytes(longLine + "\nend");
+    // Lone CRs, LF CR, line and paragraph separators, a CR at the very end.
+    std::string breaks;
+    for (int i = 0; i < 4000; ++i)
+        breaks += "x\ry\n\rz\xE2\x80\xA8w\xE2\x80\xA9 ";
+    QTest::newRow("lone CR, separators, CR at the end") << bytes(breaks + "\r");
+    // A byte-order mark, and the signature already at the end.
+    QTest::newRow("mark, signature at the end")
+        << bytes("\xEF\xBB\xBF" + lines + sjisqt::decode(kSig).toStdString());
+    // Characters cut by where a plain 64 KB read would stop.
+    QTest::newRow("a character across 64 KB") << bytes(std::string(65535, 'a') + "\xE3\x81\x82\n");
+}
+
 void CliTest::explanationReadInPieces()
 {
-    // The explanation file is read 64 KB at a time: a character cut by the
-    // end of a piece, and U+FEFF at the start of a later piece (no
-    // byte-order mark there, so it is listed as a character without a code).
-    QTemporaryDir dir;
-    const QString cut = dir.filePath(QStringLiteral("cut.txt"));
-    writeFile(cut, std::string(65535, 'a') + "\xE3\x81\x82\n");
-    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), cut});
-    QCOMPARE(r.exit, 0);
-    QCOMPARE(r.out, kSep + "\r\n" + std::string(65535, 'a') + "\x82\xa0\r\n\r\n" + kSig + "\r\n");
+    // The explanation is converted a piece at a time; the text is what the
+    // create command writes for the whole.
+    QFETCH(QByteArray, text);
+    QString whole = QString::fromUtf8(text);
+    if (whole.startsWith(QChar(0xFEFF)))
+        whole.remove(0, 1);
+    std::string explanation = sjisqt::encodeText(whole);
+    explanation += readme::signatureAppendix(explanation);
+    const std::string expected = readme::compose({}, explanation);
 
-    const QString mark = dir.filePath(QStringLiteral("mark.txt"));
-    writeFile(mark, std::string(65536, 'a') + "\xEF\xBB\xBF\n");
-    const CliRun m = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), mark});
-    QCOMPARE(m.exit, 6);
-    QVERIFY2(m.err.contains(QStringLiteral("line 1, column 65537: U+FEFF")), qPrintable(m.err));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("explanation.txt"));
+    writeFile(path, text.toStdString());
+    const CliRun fromFile = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), path});
+    QCOMPARE(fromFile.err, QString());
+    QCOMPARE(fromFile.exit, 0);
+    QVERIFY(fromFile.out == expected);
+    const CliRun fromInput = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), QStringLiteral("-")}, text);
+    QCOMPARE(fromInput.exit, 0);
+    QVERIFY(fromInput.out == expected);
+}
+
+void CliTest::placesAcrossPieces_data()
+{
+    // A problem far into a long explanation is named by its line and column
+    // in the whole text: lines counted across every piece before it.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("message");
+    std::string before;
+    for (int i = 0; i < 2999; ++i)
+        before += "テキストの行です。\r\n";
+    QTest::newRow("no code") << bytes(before + "ab😀\n") << 6
+                             << QStringLiteral("line 3000, column 3: U+1F600 \"😀\" has no Shift-JIS code");
+    QTest::newRow("NUL") << bytes(before + std::string("abc\0", 4)) << 6
+                         << QStringLiteral("line 3000, column 4: U+0000 (NUL) would end the readme text");
+    QTest::newRow("not UTF-8") << bytes(before + "ab\xFF\n") << 4
+                               << QStringLiteral("not UTF-8 text: line 3000, column 3 (byte 0xff)");
+    QTest::newRow("ends inside a character") << bytes(before + "ab\xE3\x81") << 4
+                                             << QStringLiteral("not UTF-8 text: line 3000 ends inside a character");
+    // U+2028 ends a line for the value checks, not for the UTF-8 places,
+    // which count the bytes' own line breaks. The piece with the problem
+    // holds separators too.
+    std::string separated;
+    for (int i = 0; i < 3000; ++i)
+        separated += "テキスト\xE2\x80\xA8の行\n";
+    QTest::newRow("no code after separators") << bytes(separated + "😀") << 6
+                                              << QStringLiteral("line 6001, column 1: U+1F600");
+    QTest::newRow("not UTF-8 after separators") << bytes(separated + "\xC0") << 4
+                                                << QStringLiteral("not UTF-8 text: line 3001, column 1 (byte 0xc0)");
+}
+
+void CliTest::placesAcrossPieces()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, exit);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("explanation.txt"));
+    writeFile(path, text.toStdString());
+    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), path});
+    QCOMPARE(r.exit, exit);
+    QCOMPARE(r.out, std::string());
+    QVERIFY2(r.err.startsWith(QStringLiteral("bunzora-cli: ") + path + QStringLiteral(": ") + message),
+             qPrintable(r.err));
+    // A separator is a line break of the explanation, written as CR LF: no
+    // character without a code.
+    QVERIFY2(!r.err.contains(QStringLiteral("U+2028")), qPrintable(r.err));
 }
 
 void CliTest::composeOutputReplacesTheFile()
