@@ -193,14 +193,20 @@ struct Scan {
 
 Scan scan(std::u16string_view text)
 {
+    // Every LF, CR, U+2028 and U+2029, less each CR LF pair, which is one
+    // line break; the pairs are looked for only when there is a CR.
     std::size_t nuls = 0;
     std::size_t breaks = 0;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t c = text[i];
-        const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
+    std::size_t crs = 0;
+    for (const char16_t c : text) {
         nuls += std::size_t((c == kNul) | (c == kEscapedNul));
-        breaks += std::size_t((c == u'\n') | ((c == u'\r') & (next != u'\n')) | ((c & 0xFFFE) == 0x2028));
+        breaks += std::size_t((c == u'\n') | ((c & 0xFFFE) == 0x2028));
+        crs += std::size_t(c == u'\r');
+    }
+    breaks += crs;
+    if (crs > 0) {
+        for (std::size_t i = 1; i < text.size(); ++i)
+            breaks -= std::size_t((text[i - 1] == u'\r') & (text[i] == u'\n'));
     }
     return {nuls > 0, breaks};
 }
