@@ -1,7 +1,8 @@
 // The profile file: a write changes only the line of its key (or adds the key,
 // or the section and the key), keeps every other line byte for byte, and the
-// key then reads back as the value written; a write that is refused leaves the
-// file as it was; a read never gives more than 2047 bytes; nothing is left
+// key then reads back as the value written, cut where a Shift-JIS character
+// ends at or below 2047 bytes; a write that is refused leaves the file as it
+// was; a read never gives more than 2047 bytes; nothing is left
 // behind in the folder. And the round trip the main window makes: the three
 // remembered values read from the file, whatever it holds, are stored again
 // through one accessor each for the load and the store; the store goes
@@ -81,6 +82,23 @@ void put(const fs::path& p, std::string_view bytes)
 {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The value as a read gives it back: its longest start of at most limit
+// bytes that ends where a character ends, a Shift-JIS lead byte (81..9F,
+// E0..FC) taking the byte after it (a last lead byte is a character alone).
+std::string readBack(std::string_view value, std::size_t limit)
+{
+    std::size_t end = 0;
+    while (end < value.size()) {
+        const auto b = static_cast<unsigned char>(value[end]);
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const std::size_t next = end + (lead && end + 1 < value.size() ? 2 : 1);
+        if (next > limit)
+            break;
+        end = next;
+    }
+    return std::string(value.substr(0, end));
 }
 
 std::size_t entries()
@@ -184,9 +202,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string now = contentOf(file);
     const std::string detail = what + "\nafter " + fuzzcheck::hex(now);
 
-    // Read back: the value as written, up to 2047 bytes.
+    // Read back: the value as written, cut at a character at or below 2047 bytes.
     const std::string back = profile::readString(path, section, key, "\x01 not found");
-    FUZZ_CHECK(back == value.substr(0, 2047), detail + "\nread back " + fuzzcheck::hex(back));
+    FUZZ_CHECK(back == readBack(value, 2047), detail + "\nread back " + fuzzcheck::hex(back));
     // Writing the same value again changes nothing.
     profile::writeString(path, section, key, value);
     FUZZ_CHECK(contentOf(file) == now, detail);
