@@ -71,7 +71,8 @@ public:
             try {
                 got = os::readStandardInput(to, n);
             } catch (const os::ReadError& e) {
-                throw Failure{CannotOpen, about(name_, core::errorBoxText(std::string("Cannot read. ") + e.what()))};
+                throw Failure{CannotOpen,
+                              about(name_, core::errorBoxText(std::string("Cannot read. ") + e.what()))};
             }
         }
         read_ += got;
@@ -83,8 +84,8 @@ public:
 private:
     Failure tooLarge() const
     {
-        return Failure{TooLarge,
-                       about(name_, "larger than " + std::to_string(kInputLimit >> 20) + " MiB, the most bunzora-cli reads")};
+        return Failure{TooLarge, about(name_, "larger than " + std::to_string(kInputLimit >> 20) +
+                                                  " MiB, the most bunzora-cli reads")};
     }
     Failure cannotOpen(const core::Failure& f) const
     {
