@@ -2,8 +2,8 @@
 # bunzora-cli compose of a 1 MB explanation, timed against a plain
 # "iconv -f UTF-8 -t CP932" of the same text: two whole processes, each with
 # its own start, whose output goes to /dev/null, timed by hyperfine in the
-# same run. Prints one row in the table of bench/run: the median of compose
-# against the median of iconv; the goal is at most 1.5 times that. hyperfine's
+# same run. Prints one row in the table of bench/run: the ratio of compose to
+# iconv (the median of the rounds below); the goal is at most 1.5. hyperfine's
 # details go to the log.
 #
 #   bench/cli_compose.sh [BUILD_DIR]   (default: build-bench/ beside this folder)
@@ -30,17 +30,33 @@ bytes=$(wc -c <"$work/explanation.txt")
 "$cli" compose --name Bench --explanation "$work/explanation.txt" >/dev/null
 iconv -f UTF-8 -t CP932 "$work/explanation.txt" >/dev/null
 
+# The two are timed in rounds, one right after the other, and each round
+# gives the ratio of their medians: the machine's speed drifts over a run of
+# several seconds (other work, the host of a virtual machine), and a ratio of
+# two commands timed seconds apart takes the drift for a difference between
+# them. The row gives the median of the rounds' ratios, with the medians of
+# the times over all rounds; the log has every round.
 log=$builddir/bench.log
-hyperfine -N --warmup 5 --runs "${CLI_BENCH_RUNS:-60}" --export-csv "$work/times.csv" \
-  -n cli "$cli compose --name Bench --explanation $work/explanation.txt" \
-  -n iconv "iconv -f UTF-8 -t CP932 $work/explanation.txt" >>"$log" 2>&1
+rounds=${CLI_BENCH_ROUNDS:-15}
+runs=${CLI_BENCH_RUNS:-10}
+ratios=()
+: >"$work/all.csv"
+for ((r = 1; r <= rounds; ++r)); do
+  hyperfine -N --warmup 3 --runs "$runs" --export-csv "$work/times.csv" \
+    -n cli "$cli compose --name Bench --explanation $work/explanation.txt" \
+    -n iconv "iconv -f UTF-8 -t CP932 $work/explanation.txt" >>"$log" 2>&1
+  # CSV: command,mean,stddev,median,user,system,min,max
+  tail -n +2 "$work/times.csv" >>"$work/all.csv"
+  ratios+=("$(awk -F, '$1 == "cli" { c = $4 } $1 == "iconv" { i = $4 } END { print c / i }' "$work/times.csv")")
+done
+echo "cli/iconv by round: ${ratios[*]}" >>"$log"
 
-# CSV: command,mean,stddev,median,user,system,min,max
-median() { awk -F, -v name="$1" '$1 == name { print $4 }' "$work/times.csv"; }
-measure=$(median cli)
-iconv=$(median iconv)
-awk -v m="$measure" -v b="$iconv" -v size="$bytes" 'BEGIN {
-  ratio = m / b; goal = 1.5
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio=$(printf '%s\n' "${ratios[@]}" | median)
+measure=$(awk -F, '$1 == "cli" { print $4 }' "$work/all.csv" | median)
+iconv=$(awk -F, '$1 == "iconv" { print $4 }' "$work/all.csv" | median)
+awk -v m="$measure" -v b="$iconv" -v ratio="$ratio" -v size="$bytes" 'BEGIN {
+  goal = 1.5
   printf "%-34s %10s  %-30s %10s  %6.2fx  %-14s %s\n",
          sprintf("cli compose, %.1f MB explanation", size / 1048576), sprintf("%.2f ms", m * 1e3),
          "iconv -t CP932, same text", sprintf("%.2f ms", b * 1e3),
