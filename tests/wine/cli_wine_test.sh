@@ -91,6 +91,15 @@ same_as_linux "read of a file not signed" read other.txt
 same_as_linux "read of a missing file" read missing.txt
 same_as_linux "compose" compose --name 'ツール' --kind 'フリーソフト' --explanation notes.txt
 same_as_linux "compose -o" compose --name 'ツール' --explanation notes.txt -o out.txt
+# Many pieces (compose converts its explanation about 16 KB at a time, each
+# piece cut after a line break): CR LF, LF, a lone CR, a line separator, and a
+# line longer than a piece; then the same with a character without a code at
+# the end, named by its line.
+for ((i = 0; i < 3000; ++i)); do printf '第%d行　テキスト\r\n行\xe2\x80\xa8末\r' "$i"; done >files/long-notes.txt
+for ((i = 0; i < 8000; ++i)); do printf 'あいう'; done >>files/long-notes.txt
+same_as_linux "compose of many pieces" compose --name 'ツール' --explanation long-notes.txt
+printf '\n😀\n' >>files/long-notes.txt
+same_as_linux "a problem many pieces in" compose --explanation long-notes.txt
 same_as_linux "a character without a code" compose --name '😀'
 same_as_linux "usage error" compose --no-such-option
 
