@@ -15,6 +15,7 @@
 // live in a folder of their own under /dev/shm where there is one, so the
 // flushes to disk cost nothing.
 #include "check.h"
+#include "scratch.h"
 #include "profile.h"
 
 #include <cstddef>
@@ -56,33 +57,11 @@ std::vector<Line> linesOf(std::string_view data)
 
 const fs::path& folder()
 {
-    static const fs::path dir = [] {
-        fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string templ = (base / "bunzora-profile-fuzz-XXXXXX").string();
-        if (!::mkdtemp(templ.data()))
-            std::abort();
-        const fs::path made = templ;
-        // Removed again when the run ends.
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(folder(), ec);
-        });
-        return made;
-    }();
-    return dir;
+    return fuzzscratch::folder("profile");
 }
 
-std::string contentOf(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, std::string_view bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using fuzzscratch::contentOf;
+using fuzzscratch::put;
 
 // The value as a read gives it back: its longest start of at most limit
 // bytes that ends where a character ends, a Shift-JIS lead byte (81..9F,

@@ -18,6 +18,7 @@
 // rest is split at 0x1E into the old content and the new one. The folder
 // lives under /dev/shm where there is one, so flushes cost nothing.
 #include "check.h"
+#include "scratch.h"
 #include "safefile.h"
 
 #include <algorithm>
@@ -40,32 +41,11 @@ namespace {
 
 const fs::path& folder()
 {
-    static const fs::path dir = [] {
-        fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string templ = (base / "bunzora-safefile-fuzz-XXXXXX").string();
-        if (!::mkdtemp(templ.data()))
-            std::abort();
-        const fs::path made = templ;
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(folder(), ec);
-        });
-        return made;
-    }();
-    return dir;
+    return fuzzscratch::folder("safefile");
 }
 
-std::string contentOf(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& p, std::string_view bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using fuzzscratch::contentOf;
+using fuzzscratch::put;
 
 std::vector<std::string> names(const fs::path& dir)
 {
