@@ -11,7 +11,7 @@ set -euo pipefail
 
 # To build and run the program.
 program_packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   scdoc
   qt6-base-dev libgl-dev
   libjpeg62-turbo-dev
