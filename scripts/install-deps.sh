@@ -33,6 +33,7 @@ test_packages=(
   dpkg-dev file lintian
   man-db bash-completion
   xdg-utils shared-mime-info libglib2.0-bin
+  clang-format
   # the Windows build of the ground floor and bunzora-cli, run under Wine
   g++-mingw-w64-x86-64-posix wine wine64 zip
 )
