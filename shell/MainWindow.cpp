@@ -36,8 +36,6 @@
 #include <ctime>
 #include <vector>
 
-#include <unistd.h>
-
 namespace {
 
 const QString kSection = QStringLiteral("syoki");
@@ -88,7 +86,8 @@ std::string newSessionFileName()
 {
     static std::atomic<int> windows{0};
     const int n = ++windows;
-    std::string name = draft::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), ::getpid());
+    std::string name =
+        draft::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
     if (n > 1)
         name.insert(name.size() - std::string_view(".draft").size(), "-" + std::to_string(n));
     return name;
