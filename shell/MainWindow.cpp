@@ -243,11 +243,8 @@ void MainWindow::setTabChain()
     // The input method switched on entry, as the field table says, and the
     // keyboard back to this window whenever a modal window closes.
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        platform::switchInputMethodOnEntry(fieldEdits[i],
-                                           readme::kFields[i].inputMethod == readme::InputMethod::On
-                                               ? platform::InputMethodOnEntry::On
-                                               : platform::InputMethodOnEntry::Off);
-    platform::switchInputMethodOnEntry(explanationBox, platform::InputMethodOnEntry::On);
+        platform::switchInputMethodOnEntry(fieldEdits[i], readme::kFields[i].inputMethod);
+    platform::switchInputMethodOnEntry(explanationBox, readme::InputMethod::On);
     platform::returnKeyboardAfterModalWindows();
 }
 

@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "inputmethod.h"
 
-using platform::InputMethodOnEntry;
+using readme::InputMethod;
 namespace seam = platform::inputmethodseam;
 
 class InputMethodTest : public QObject {
@@ -42,7 +42,7 @@ void InputMethodTest::eachControlAsksForItsMode()
         return i < 9 ? static_cast<QWidget*>(mainWindow()->fieldEdits[static_cast<std::size_t>(i)])
                      : mainWindow()->explanationBox;
     };
-    const InputMethodOnEntry wanted = on ? InputMethodOnEntry::On : InputMethodOnEntry::Off;
+    const InputMethod wanted = on ? InputMethod::On : InputMethod::Off;
     for (const Qt::FocusReason route :
          {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::MouseFocusReason, Qt::OtherFocusReason}) {
         // From a neighbour that asks for the other mode where there is one.
