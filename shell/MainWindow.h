@@ -10,8 +10,10 @@
 //                          the preview window's box, shown at our right edge
 //   openReadme()           file -> Read -> fields and explanation, all or nothing;
 //                          openFile() is the same command without its dialog
-//   insertMark(), insertDate(), insertSeparator()
-//                          a fixed text (or today's date) into the explanation
+//   the insertion buttons  one table in MainWindow.cpp (object name, caption,
+//                          hint, place, text) makes the buttons and drives
+//                          their one handler: a fixed text or today's date into
+//                          the explanation; insertSeparator() likewise
 //   placeAndFill / closeEvent  fields 3, 7 and 9 from / to the settings file
 //   keepDraft() / restoreDraft()
 //                          the whole form to / from this session's draft
@@ -104,8 +106,7 @@ public:
     void openReadme();
     void showAbout();
     // Insert into the explanation, as an insertion the undo cannot take back.
-    void insertMark(const QString& mark);
-    void insertDate();
+    void insertText(const QString& text);
     void insertSeparator();
 
     // The open command after its dialog: reads the file all or nothing into
@@ -150,6 +151,9 @@ private:
     void buildExplanation();
     void buildButtons();
     void setTabChain();
+    // The input method switched on entry and the keyboard's return after
+    // modal windows.
+    void installKeyboardHelpers();
     void connectCommands();
     // Moves the window to the top-left corner and fills fields 3, 7 and 9
     // from the settings file.
