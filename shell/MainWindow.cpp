@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QThread>
 
 #include <atomic>
 #include <ctime>
@@ -293,10 +294,7 @@ void MainWindow::connectCommands()
     connect(fileMenu, &QMenu::aboutToShow, this, &MainWindow::refreshDraftMenu);
 }
 
-MainWindow::~MainWindow()
-{
-    delete previewWindow_;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::placeAndFill()
 {
@@ -541,10 +539,10 @@ std::string MainWindow::draftPath() const
     return drafts_ ? drafts_->store().path() : std::string();
 }
 
-void MainWindow::endOnSignal()
+void MainWindow::endWithoutStoring()
 {
     keepDraft();
-    platform::endApplication();
+    endProgram();
 }
 
 // ---- closing -----------------------------------------------------------------
@@ -568,11 +566,25 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
-    // Closed for good only once the close has gone through, so a close
-    // stopped by a failed store never leaves a deleted preview window behind.
+    endProgram();
+}
+
+void MainWindow::endProgram()
+{
+    // The preview window is closed for good only here, once the end is
+    // certain, so a close stopped by a failed store never leaves a deleted
+    // preview window behind. The event loop deletes it. An end that comes
+    // inside a modal window or another nested event loop (the system or the
+    // session asking the program to end while a dialog is open or a drag
+    // runs) may have the preview window's own code still waiting below that
+    // loop, its save dialog a child of it: there it is deleted only once the
+    // event loop has ended.
     if (previewWindow_) {
-        previewWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        const bool nested = QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1;
+        previewWindow_->setAttribute(Qt::WA_DeleteOnClose, !nested);
         previewWindow_->close();
+        if (nested)
+            connect(qApp, &QCoreApplication::aboutToQuit, previewWindow_, &QObject::deleteLater);
     }
     platform::endApplication();
 }
@@ -585,8 +597,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
     if (watched == qApp && event->type() == QEvent::Quit) {
-        keepDraft();
-        platform::endApplication();
+        endWithoutStoring();
         return true;
     }
     return BaseWindow::eventFilter(watched, event);

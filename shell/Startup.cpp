@@ -138,7 +138,7 @@ std::unique_ptr<MainWindow> startBunzora(const std::string& nativeFileToOpen)
     // SIGTERM and SIGHUP end the program as the end of the desktop session
     // does, the draft kept first, instead of killing it on the spot.
     MainWindow* const main = window.get();
-    platform::whenSystemAsksToEnd(main, [main] { main->endOnSignal(); });
+    platform::whenSystemAsksToEnd(main, [main] { main->endWithoutStoring(); });
     window->showActive();
     // Qt's translations serve only its dialogs and boxes: they are loaded
     // after the first paint, or at once when a file opens at start and may

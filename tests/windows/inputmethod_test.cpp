@@ -39,8 +39,7 @@ void InputMethodTest::eachControlAsksForItsMode()
     QFETCH(int, control);
     QFETCH(bool, on);
     const auto widget = [](int i) -> QWidget* {
-        return i < 9 ? static_cast<QWidget*>(mainWindow()->fieldEdits[static_cast<std::size_t>(i)])
-                     : mainWindow()->explanationBox;
+        return i < 9 ? static_cast<QWidget*>(fieldEdits()[static_cast<std::size_t>(i)]) : explanationBox();
     };
     const InputMethod wanted = on ? InputMethod::On : InputMethod::Off;
     for (const Qt::FocusReason route :
