@@ -1,5 +1,6 @@
 #include "AboutDialog.h"
 
+#include "centring.h"
 #include "colours.h"
 #include "errors.h"
 #include "fonts.h"
@@ -14,7 +15,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -39,6 +39,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setFont(platform::pixelFont(platform::msPGothic(), 12));
     setFixedSize(298, 187);
+    // Centred on the screen each time it is shown, by its outer frame.
+    platform::keepCentredOnScreen(this);
 
     contentPanel = new QFrame(this);
     contentPanel->setObjectName(QStringLiteral("Panel1"));
@@ -108,33 +110,6 @@ QUrl userGuideUrl()
             return QUrl::fromLocalFile(QDir::cleanPath(path));
     // Not found: the browser names the file that is missing.
     return QUrl::fromLocalFile(candidates.first());
-}
-
-void AboutDialog::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    centreOnScreen();
-}
-
-void AboutDialog::centreOnScreen()
-{
-    // Centred on the screen each time it is shown, by its outer frame.
-    if (QScreen* s = screen()) {
-        QRect frame = frameGeometry();
-        centredFrameSize_ = frame.size();
-        frame.moveCenter(s->geometry().center());
-        move(frame.topLeft());
-    }
-}
-
-bool AboutDialog::event(QEvent* event)
-{
-    // A window manager frames the window only after it is shown: once it is
-    // active, its frame is known, and it is centred again by its real outer
-    // size (once per frame size).
-    if (event->type() == QEvent::WindowActivate && frameGeometry().size() != centredFrameSize_)
-        centreOnScreen();
-    return QDialog::event(event);
 }
 
 void AboutDialog::keyPressEvent(QKeyEvent* event)

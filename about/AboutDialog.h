@@ -44,13 +44,7 @@ public:
     void openUserGuide();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void centreOnScreen();
-    QSize centredFrameSize_;
 };
 
 // The user's guide that a click on the logo opens, as a file: address: the

@@ -23,6 +23,7 @@
 // (default 25), --only open|create|save|typing|startup|memory, --dir DIR (where the
 // files go; default a temporary folder in the current folder).
 #include "MainWindow.h"
+#include "MainWindowSeam.h"
 #include "PreviewWindow.h"
 #include "boxes.h"
 #include "dialogs.h"
@@ -82,6 +83,24 @@ MainWindow* mainWindow()
 PreviewWindow* previewWindow()
 {
     return topLevelWindow<PreviewWindow>("Form2");
+}
+
+// The main window's controls, found by their object names.
+QLineEdit* fieldEdit(std::size_t i)
+{
+    return mainWindow()->findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(i + 1));
+}
+TextBox* explanationBox()
+{
+    return mainWindow()->findChild<TextBox*>(QStringLiteral("Memo1"));
+}
+QPushButton* createButton()
+{
+    return mainWindow()->findChild<QPushButton*>(QStringLiteral("BitBtn1"));
+}
+QAction* openAction()
+{
+    return mainWindow()->findChild<QAction*>(QStringLiteral("Open1"));
 }
 
 constexpr std::size_t kMB = 1024 * 1024;
@@ -222,17 +241,17 @@ benchtable::Row benchOpen(const QString& dir, int runs)
     writeFile(file, bytes);
     const std::string explanationBytes = readme::read(bytes).explanation;
     const QString explanation = sjisqt::decodeText(explanationBytes);
-    TextBox* box = mainWindow()->explanationBox;
+    TextBox* box = explanationBox();
     const Pairs p = alternate(
         runs, [&] { box->setPlainText(QString()); },
         [&] {
             platform::dialogseam::setNextAnswer(file);
-            mainWindow()->openAction->trigger();
+            openAction()->trigger();
         },
         [&] { box->setPlainText(explanation); });
     box->setPlainText(QString());
     platform::dialogseam::setNextAnswer(file);
-    mainWindow()->openAction->trigger();
+    openAction()->trigger();
     if (box->textBytes() != explanationBytes)
         die("the open command did not fill the box with the explanation");
     box->setPlainText(QString());
@@ -244,7 +263,7 @@ benchtable::Row benchCreate(int runs)
     std::fprintf(stderr, "create: 10 MB explanation\n");
     const readme::FieldValues values = benchtext::fieldValues();
     for (std::size_t i = 0; i < values.size(); ++i)
-        mainWindow()->fieldEdits[i]->setText(sjisqt::decode(values[i]));
+        fieldEdit(i)->setText(sjisqt::decode(values[i]));
     const std::string explanationBytes = benchtext::japaneseText(10 * kMB);  // not signed yet
     const QString explanation = sjisqt::decodeText(explanationBytes);
     const std::string appendix(readme::signatureAppendix(explanationBytes));
@@ -255,16 +274,16 @@ benchtable::Row benchCreate(int runs)
     const Pairs p = alternate(
         runs,
         [&] {
-            mainWindow()->explanationBox->setPlainText(explanation);
+            explanationBox()->setPlainText(explanation);
             previewWindow()->previewBox->setPlainText(QString());
         },
-        [&] { mainWindow()->createButton->click(); },
+        [&] { createButton()->click(); },
         [&] { previewWindow()->previewBox->setPlainText(result); });
-    mainWindow()->explanationBox->setPlainText(explanation);
-    mainWindow()->createButton->click();
+    explanationBox()->setPlainText(explanation);
+    createButton()->click();
     if (previewWindow()->previewBox->textBytes() != resultBytes)
         die("the create command did not fill the preview box with the readme");
-    mainWindow()->explanationBox->setPlainText(QString());
+    explanationBox()->setPlainText(QString());
     return costRow("4. create with 10MB explanation", "setPlainText into preview", p, 1.5);
 }
 
@@ -307,7 +326,7 @@ benchtable::Row benchSave(const QString& dir, int runs)
 benchtable::Row benchTyping(int runs)
 {
     std::fprintf(stderr, "typing: 10 MB explanation, drafts on vs off\n");
-    TextBox* box = mainWindow()->explanationBox;
+    TextBox* box = explanationBox();
     box->setTextBytes(benchtext::japaneseText(10 * kMB));
     box->setFocus();
     box->moveCursor(QTextCursor::End);
@@ -328,7 +347,7 @@ benchtable::Row benchTyping(int runs)
         double t[2];
         for (int k = 0; k < 2; ++k) {
             const int on = (k + i) % 2;
-            mainWindow()->setKeepsDrafts(on == 1);
+            MainWindowSeam::setKeepsDrafts(*mainWindow(), on == 1);
             settle();
             t[on] = timed(keystroke);
         }
@@ -338,11 +357,11 @@ benchtable::Row benchTyping(int runs)
     std::fprintf(stderr, "  %d keystrokes each: median %.2f ms on vs %.2f ms off\n", keystrokes,
                  benchtable::median(p.measure) * 1e3, benchtable::median(p.baseline) * 1e3);
     p.ratio.push_back(benchtable::median(p.measure) / benchtable::median(p.baseline));
-    mainWindow()->setKeepsDrafts(true);
+    MainWindowSeam::setKeepsDrafts(*mainWindow(), true);
     // What the timer then does once, two seconds after the last keystroke:
     // the window's part (the form read and encoded), then the writing thread's.
-    const double handedOver = timed([] { mainWindow()->keepDraft(true, false); });
-    const double written = timed([] { mainWindow()->keepDraft(false, true); });
+    const double handedOver = timed([] { MainWindowSeam::keepDraft(*mainWindow(), true, false); });
+    const double written = timed([] { MainWindowSeam::keepDraft(*mainWindow(), false, true); });
     std::fprintf(stderr, "  the 10 MB form's draft: %.1f ms in the window, then %.1f ms more to disk\n",
                  handedOver * 1e3, written * 1e3);
     box->setPlainText(QString());
@@ -476,9 +495,9 @@ int childOpen(const QString& file, const QString& dir)
 {
     Windows windows(dir);
     platform::dialogseam::setNextAnswer(file);
-    mainWindow()->openAction->trigger();
+    openAction()->trigger();
     settle();
-    if (mainWindow()->explanationBox->document()->isEmpty())
+    if (explanationBox()->document()->isEmpty())
         return 1;
     printPeak();
     return 0;

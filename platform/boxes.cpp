@@ -1,11 +1,12 @@
 #include "boxes.h"
 
+#include "centring.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 
 namespace platform {
@@ -21,50 +22,6 @@ QWidget* activeOwner()
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
                                              : QApplication::activeWindow();
 }
-
-// Keeps a box centred on the screen by its outer frame. A window manager
-// frames a window only after it is shown, so the box is centred once more when
-// it is activated and its frame has another size than the one it was centred
-// by (otherwise it would sit lower and further right by the frame's size).
-class CentreOnScreen : public QObject {
-public:
-    explicit CentreOnScreen(QWidget* box) : QObject(box), box_(box) { box->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != box_)
-            return false;
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Resize:  // a box sets its final size while it is being shown
-            if (box_->isVisible())
-                centre();
-            break;
-        case QEvent::WindowActivate:
-            if (box_->frameGeometry().size() != centredBy_)
-                centre();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void centre()
-    {
-        QScreen* screen = box_->screen() ? box_->screen() : QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        QRect frame = box_->frameGeometry();
-        centredBy_ = frame.size();
-        frame.moveCenter(screen->geometry().center());
-        box_->move(frame.topLeft());
-    }
-
-    QWidget* box_;
-    QSize centredBy_;
-};
 
 // Notes the window (and its focused control) that had the keyboard when a
 // modal window is shown, and activates it again once that modal window hides.
@@ -141,7 +98,7 @@ void showErrorBox(const QString& message)
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     activeOwner());
     box.setObjectName(QStringLiteral("ErrorBox"));
-    new CentreOnScreen(&box);
+    keepCentredOnScreen(&box);
     box.exec();
 }
 
@@ -156,7 +113,7 @@ void showMessageBox(const QString& text)
     box.setWindowModality(Qt::ApplicationModal);
     box.setEscapeButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    new CentreOnScreen(&box);
+    keepCentredOnScreen(&box);
     box.exec();
 }
 

@@ -19,7 +19,7 @@ namespace {
 constexpr int kCallTimeoutMs = 500;
 
 int requests = 0;
-InputMethodOnEntry lastMode = InputMethodOnEntry::On;
+readme::InputMethod lastMode = readme::InputMethod::On;
 
 // The Qt input method module in use, as the user chose it (Qt 6.7 reads a
 // list, earlier versions one name). Empty when Qt picks its own default.
@@ -85,14 +85,14 @@ QDBusMessage controllerCall(const QString& method)
 constexpr int kSwitchAttempts = 10;
 constexpr int kRetryDelayMs = 100;
 
-void switchFcitx5(QPointer<QWidget> control, InputMethodOnEntry mode, int attempt = 1)
+void switchFcitx5(QPointer<QWidget> control, readme::InputMethod mode, int attempt = 1)
 {
     if (!sessionBusIsSet())
         return;
     const QDBusConnection bus = fcitxConnection();
     if (!bus.isConnected())
         return;
-    const bool on = mode == InputMethodOnEntry::On;
+    const bool on = mode == readme::InputMethod::On;
     send(bus, controllerCall(on ? QStringLiteral("Activate") : QStringLiteral("Deactivate")),
          [bus, control, mode, on, attempt](const QDBusMessage&) {
              send(bus, controllerCall(QStringLiteral("State")),
@@ -111,7 +111,7 @@ void switchFcitx5(QPointer<QWidget> control, InputMethodOnEntry mode, int attemp
 
 // ---- on entry ------------------------------------------------------------------
 
-void requestSwitch(QWidget* control, InputMethodOnEntry mode)
+void requestSwitch(QWidget* control, readme::InputMethod mode)
 {
     ++requests;
     lastMode = mode;
@@ -128,7 +128,7 @@ void requestSwitch(QWidget* control, InputMethodOnEntry mode)
 // Watches one control's focus-in events.
 class EntrySwitch : public QObject {
 public:
-    EntrySwitch(QWidget* control, InputMethodOnEntry mode) : QObject(control), control_(control), mode_(mode)
+    EntrySwitch(QWidget* control, readme::InputMethod mode) : QObject(control), control_(control), mode_(mode)
     {
         control->installEventFilter(this);
     }
@@ -153,13 +153,13 @@ public:
 
 private:
     QWidget* control_;
-    InputMethodOnEntry mode_;
+    readme::InputMethod mode_;
     bool pending_ = false;
 };
 
 }  // namespace
 
-void switchInputMethodOnEntry(QWidget* control, InputMethodOnEntry mode)
+void switchInputMethodOnEntry(QWidget* control, readme::InputMethod mode)
 {
     new EntrySwitch(control, mode);
 }
@@ -169,7 +169,7 @@ int requestCount()
 {
     return requests;
 }
-InputMethodOnEntry lastRequest()
+readme::InputMethod lastRequest()
 {
     return lastMode;
 }

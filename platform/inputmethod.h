@@ -19,20 +19,21 @@
 // the input method is off) is kept as well, for the frameworks that read it.
 #pragma once
 
+#include "readme.h"
+
 class QWidget;
 
 namespace platform {
 
-enum class InputMethodOnEntry { On, Off };
-
-// Switches the input method to `mode` each time `control` gains the focus.
-void switchInputMethodOnEntry(QWidget* control, InputMethodOnEntry mode);
+// Switches the input method to `mode` (the field table's own setting) each
+// time `control` gains the focus.
+void switchInputMethodOnEntry(QWidget* control, readme::InputMethod mode);
 
 // Test seam: how many switch requests have been sent since the start, and the
 // mode of the last one.
 namespace inputmethodseam {
 int requestCount();
-InputMethodOnEntry lastRequest();
+readme::InputMethod lastRequest();
 }  // namespace inputmethodseam
 
 }  // namespace platform

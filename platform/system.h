@@ -1,13 +1,21 @@
-// The system services the program calls: the beep and opening a web address.
-// The beep and the end of the application go through seams so tests can count
-// them.
+// The system services the program calls: the beep, opening a web address,
+// the end of the application, and what the windows would otherwise ask of the
+// operating system themselves (the process, its working folder, the request
+// to end). The beep and the end of the application go through seams so tests
+// can count them.
+//
+// The calls that differ from one system to another live in a half of their
+// own: system_posix.cpp here; a Windows half sits beside it as system_win.cpp.
 #pragma once
 
 #include <QDate>
 #include <QString>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
+#include <string>
 
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -30,6 +38,17 @@ void endApplication();
 QDate today();
 // The executable's full path.
 QString executablePath();
+
+// This process's id.
+std::int64_t processId();
+// The working folder as the system's bytes (which need not be UTF-8); "."
+// when it cannot be read.
+std::string currentFolder();
+
+// Runs then in the event loop, once, when the system asks the program to end
+// (SIGTERM or SIGHUP), instead of the program being killed on the spot. Only
+// while context lives; a later call replaces the earlier one.
+void whenSystemAsksToEnd(QObject* context, std::function<void()> then);
 
 // Test seams: while set, these replace the real beep, end, clock and path.
 void setBeepHook(std::function<void()> hook);

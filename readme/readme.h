@@ -25,6 +25,8 @@ namespace readme {
 inline constexpr int kFieldCount = 9;
 inline constexpr std::size_t kLabelBytes = 14;
 
+// The input method's state as a control is entered: on where the author types
+// Japanese, off where plain letters and digits. The windows switch by it.
 enum class InputMethod { On, Off };
 
 struct Field {

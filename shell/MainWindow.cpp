@@ -31,12 +31,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QThread>
 
 #include <atomic>
 #include <ctime>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -69,6 +68,35 @@ QPushButton* makeButton(QWidget* parent, const QString& name, const QString& cap
     return button;
 }
 
+// The insertion buttons below the explanation, in their Tab order: each puts
+// its text into the explanation at the cursor. The table makes the buttons
+// and drives their handler.
+enum class Inserts { Text, TodaysDate };
+struct InsertionButton {
+    QStringView name;  // object name
+    QStringView caption;
+    QStringView hint;  // tool tip
+    QRect place;       // in the client area
+    Inserts inserts;
+    QStringView text;  // what a click inserts, for Inserts::Text
+};
+const std::array<InsertionButton, 6> kInsertionButtons = {{
+    {u"Button2", u"■", u"■を挿入します", {8, 416, 25, 25}, Inserts::Text, u"■"},
+    {u"Button3", u"●", u"●を挿入します", {32, 416, 25, 25}, Inserts::Text, u"●"},
+    {u"Button4", u"【 】", u"【 】を挿入します", {56, 416, 25, 25}, Inserts::Text, u"【】"},
+    {u"Button5", u"※", u"※を挿入します", {80, 416, 25, 25}, Inserts::Text, u"※"},
+    {u"Button6", u"日付", u"日付を挿入します", {104, 416, 33, 25}, Inserts::TodaysDate, {}},
+    {u"Button7", u"Ver", u"Verを挿入します", {136, 416, 25, 25}, Inserts::Text, u"Ver"},
+}};
+
+QString insertedText(const InsertionButton& button)
+{
+    if (button.inserts == Inserts::Text)
+        return button.text.toString();
+    const QDate d = platform::today();
+    return QString::fromStdString(core::dateText(d.year(), d.month(), d.day()));
+}
+
 // The nine fields' values as the bytes the format works on.
 readme::FieldValues fieldBytes(const std::array<QLineEdit*, 9>& edits)
 {
@@ -88,7 +116,8 @@ std::string newSessionFileName()
 {
     static std::atomic<int> windows{0};
     const int n = ++windows;
-    std::string name = draft::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), ::getpid());
+    std::string name =
+        draft::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
     if (n > 1)
         name.insert(name.size() - std::string_view(".draft").size(), "-" + std::to_string(n));
     return name;
@@ -121,6 +150,9 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     buildExplanation();
     buildButtons();
     setTabChain();
+    // The first field has the focus when the window first shows.
+    fieldEdits[0]->setFocus();
+    installKeyboardHelpers();
     connectCommands();
 
     // The end of the desktop session tells the application to quit; see
@@ -196,18 +228,12 @@ void MainWindow::buildExplanation()
 void MainWindow::buildButtons()
 {
     QWidget* area = client();
-    insertButtons[0] = makeButton(area, QStringLiteral("Button2"), QStringLiteral("■"), {8, 416, 25, 25},
-                                  QStringLiteral("■を挿入します"));
-    insertButtons[1] = makeButton(area, QStringLiteral("Button3"), QStringLiteral("●"), {32, 416, 25, 25},
-                                  QStringLiteral("●を挿入します"));
-    insertButtons[2] = makeButton(area, QStringLiteral("Button4"), QStringLiteral("【 】"), {56, 416, 25, 25},
-                                  QStringLiteral("【 】を挿入します"));
-    insertButtons[3] = makeButton(area, QStringLiteral("Button5"), QStringLiteral("※"), {80, 416, 25, 25},
-                                  QStringLiteral("※を挿入します"));
-    insertButtons[4] = makeButton(area, QStringLiteral("Button6"), QStringLiteral("日付"), {104, 416, 33, 25},
-                                  QStringLiteral("日付を挿入します"));
-    insertButtons[5] = makeButton(area, QStringLiteral("Button7"), QStringLiteral("Ver"), {136, 416, 25, 25},
-                                  QStringLiteral("Verを挿入します"));
+    static_assert(kInsertionButtons.size() == std::tuple_size_v<decltype(insertButtons)>);
+    for (std::size_t i = 0; i < kInsertionButtons.size(); ++i) {
+        const InsertionButton& b = kInsertionButtons[i];
+        insertButtons[i] =
+            makeButton(area, b.name.toString(), b.caption.toString(), b.place, b.hint.toString());
+    }
     separatorButton =
         makeButton(area, QStringLiteral("Button1"), QStringLiteral("仕切線挿入"), {8, 448, 73, 21});
     // "【 】" is the widest caption for its 25 pixels.
@@ -239,16 +265,15 @@ void MainWindow::setTabChain()
     chain.insert(chain.end(), insertButtons.begin(), insertButtons.end());
     for (std::size_t i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-    fieldEdits[0]->setFocus();
+}
 
+void MainWindow::installKeyboardHelpers()
+{
     // The input method switched on entry, as the field table says, and the
     // keyboard back to this window whenever a modal window closes.
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        platform::switchInputMethodOnEntry(fieldEdits[i],
-                                           readme::kFields[i].inputMethod == readme::InputMethod::On
-                                               ? platform::InputMethodOnEntry::On
-                                               : platform::InputMethodOnEntry::Off);
-    platform::switchInputMethodOnEntry(explanationBox, platform::InputMethodOnEntry::On);
+        platform::switchInputMethodOnEntry(fieldEdits[i], readme::kFields[i].inputMethod);
+    platform::switchInputMethodOnEntry(explanationBox, readme::InputMethod::On);
     platform::returnKeyboardAfterModalWindows();
 }
 
@@ -259,24 +284,17 @@ void MainWindow::connectCommands()
     connect(aboutAction, &QAction::triggered, this, platform::handler(this, &MainWindow::showAbout));
     connect(closeButton, &QPushButton::clicked, this, &MainWindow::close);
     connect(exitAction, &QAction::triggered, this, &MainWindow::close);
-    const auto insertOnClick = [this](QPushButton* button, const QString& mark) {
-        connect(button, &QPushButton::clicked, this, platform::handler([this, mark] { insertMark(mark); }));
-    };
-    insertOnClick(insertButtons[0], QStringLiteral("■"));
-    insertOnClick(insertButtons[1], QStringLiteral("●"));
-    insertOnClick(insertButtons[2], QStringLiteral("【】"));
-    insertOnClick(insertButtons[3], QStringLiteral("※"));
-    connect(insertButtons[4], &QPushButton::clicked, this, platform::handler(this, &MainWindow::insertDate));
-    insertOnClick(insertButtons[5], QStringLiteral("Ver"));
+    for (std::size_t i = 0; i < kInsertionButtons.size(); ++i) {
+        const InsertionButton& b = kInsertionButtons[i];
+        connect(insertButtons[i], &QPushButton::clicked, this,
+                platform::handler([this, &b] { insertText(insertedText(b)); }));
+    }
     connect(separatorButton, &QPushButton::clicked, this,
             platform::handler(this, &MainWindow::insertSeparator));
     connect(fileMenu, &QMenu::aboutToShow, this, &MainWindow::refreshDraftMenu);
 }
 
-MainWindow::~MainWindow()
-{
-    delete previewWindow_;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::placeAndFill()
 {
@@ -370,21 +388,15 @@ void MainWindow::showAbout()
 
 // ---- insertions into the explanation ----------------------------------------
 
-void MainWindow::insertMark(const QString& mark)
+void MainWindow::insertText(const QString& text)
 {
-    explanationBox->replaceSelectionPermanent(mark);
+    explanationBox->replaceSelectionPermanent(text);
     explanationBox->setFocus();
 }
 
 void MainWindow::insertSeparator()
 {
-    insertMark(QString(64, u'-') + QStringLiteral("\n"));
-}
-
-void MainWindow::insertDate()
-{
-    const QDate d = platform::today();
-    insertMark(QString::fromStdString(core::dateText(d.year(), d.month(), d.day())));
+    insertText(QString(64, u'-') + QStringLiteral("\n"));
 }
 
 // ---- remembered field values -------------------------------------------------
@@ -527,10 +539,10 @@ std::string MainWindow::draftPath() const
     return drafts_ ? drafts_->store().path() : std::string();
 }
 
-void MainWindow::endOnSignal()
+void MainWindow::endWithoutStoring()
 {
     keepDraft();
-    platform::endApplication();
+    endProgram();
 }
 
 // ---- closing -----------------------------------------------------------------
@@ -554,11 +566,25 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
-    // Closed for good only once the close has gone through, so a close
-    // stopped by a failed store never leaves a deleted preview window behind.
+    endProgram();
+}
+
+void MainWindow::endProgram()
+{
+    // The preview window is closed for good only here, once the end is
+    // certain, so a close stopped by a failed store never leaves a deleted
+    // preview window behind. The event loop deletes it. An end that comes
+    // inside a modal window or another nested event loop (the system or the
+    // session asking the program to end while a dialog is open or a drag
+    // runs) may have the preview window's own code still waiting below that
+    // loop, its save dialog a child of it: there it is deleted only once the
+    // event loop has ended.
     if (previewWindow_) {
-        previewWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        const bool nested = QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() > 1;
+        previewWindow_->setAttribute(Qt::WA_DeleteOnClose, !nested);
         previewWindow_->close();
+        if (nested)
+            connect(qApp, &QCoreApplication::aboutToQuit, previewWindow_, &QObject::deleteLater);
     }
     platform::endApplication();
 }
@@ -571,8 +597,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
     if (watched == qApp && event->type() == QEvent::Quit) {
-        keepDraft();
-        platform::endApplication();
+        endWithoutStoring();
         return true;
     }
     return BaseWindow::eventFilter(watched, event);

@@ -3,19 +3,21 @@
 // It holds the document being edited and nothing else does: the nine header
 // values in fieldEdits and the explanation in explanationBox. Every command is
 // a thin handler: it reads its controls, turns their text into Shift-JIS bytes
-// once, hands the bytes to the readme format (readme/) or to the platform
-// (platform/), and writes the result back.
+// once, hands the bytes to the document's operations (core/) or to the
+// platform (platform/), and writes the result back.
 //
-//   createReadme()         explanation + fields -> signature step -> Compose ->
+//   createReadme()         explanation + fields -> signature step -> compose ->
 //                          the preview window's box, shown at our right edge
-//   openReadme()           file -> Read -> fields and explanation, all or nothing;
+//   openReadme()           file -> read -> fields and explanation, all or nothing;
 //                          openFile() is the same command without its dialog
-//   insertMark(), insertDate(), insertSeparator()
-//                          a fixed text (or today's date) into the explanation
+//   the insertion buttons  one table in MainWindow.cpp (object name, caption,
+//                          hint, place, text) makes the buttons and drives
+//                          their one handler: a fixed text or today's date into
+//                          the explanation; insertSeparator() likewise
 //   placeAndFill / closeEvent  fields 3, 7 and 9 from / to the settings file
 //   keepDraft() / restoreDraft()
 //                          the whole form to / from this session's draft
-//                          (core/draft.h), File > 前回の内容
+//                          (draft.h), File > 前回の内容
 //
 // The main window creates its preview window and owns it.
 //
@@ -23,15 +25,24 @@
 // a two-second single-shot timer; when it fires, the form is read and handed
 // to a thread that writes it as this session's draft. The draft is also written after each create, open and save
 // and on every way the program ends (closeEvent, the end of the desktop
-// session, SIGTERM and SIGHUP through endOnSignal()). A draft that cannot be
-// written is skipped without a word and tried again at the next chance.
+// session, and the system asking the program to end, through
+// endWithoutStoring()). A draft that cannot be written is skipped without a
+// word and tried again at the next chance.
 //
 // Closing: every path (閉じる, Esc, File > 終了, the close box) ends in
-// closeEvent, which stores the remembered values and then accepts: the
-// preview window is closed for good (it deletes itself) and the application
-// is told to end. A store that fails keeps the window open once; the next
-// close ends the program. At the end of the desktop session the application
-// is told to quit from outside, and the program ends without storing.
+// closeEvent, which stores the remembered values and then accepts and ends
+// the program (endProgram()). A store that fails keeps the window open once;
+// the next close ends the program. At the end of the desktop session (the
+// application told to quit from outside) and when the system asks the program
+// to end (SIGTERM, SIGHUP), endWithoutStoring() keeps the draft and ends the
+// program without storing. endProgram() is the one way the program ends: the
+// preview window closed for good (the one way it goes: the event loop deletes
+// it, once the loop has ended where the end comes inside a dialog) and the
+// event loop ended.
+//
+// The controls are private: tests find them by object name
+// (findChild<QLineEdit*>("Edit3")), and reach the drafts and the open
+// dialog's remembered name through MainWindowSeam (MainWindowSeam.h).
 //
 //   object name       member             role
 //   Form1             (the window)       the main window
@@ -82,31 +93,8 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The preview window, until it is released when the program closes.
+    // The preview window, until it is released when the program ends.
     PreviewWindow* previewWindow() const { return previewWindow_; }
-
-    std::array<QLabel*, 10> labelPanels{};
-    std::array<QLineEdit*, 9> fieldEdits{};
-    TextBox* explanationBox;
-    std::array<QPushButton*, 6> insertButtons{};
-    QPushButton* separatorButton;
-    QPushButton* createButton;
-    QPushButton* closeButton;
-    QMenuBar* mainMenu;
-    QMenu* fileMenu;
-    QAction* openAction;
-    QMenu* draftMenu;
-    QAction* exitAction;
-    QAction* aboutAction;
-
-    void createReadme();
-    // The open command: its dialog, then openFile().
-    void openReadme();
-    void showAbout();
-    // Insert into the explanation, as an insertion the undo cannot take back.
-    void insertMark(const QString& mark);
-    void insertDate();
-    void insertSeparator();
 
     // The open command after its dialog: reads the file all or nothing into
     // the fields and the explanation box (File > Open, a file named at start,
@@ -115,8 +103,42 @@ public:
     // The same for a path as the system's bytes, which need not be UTF-8.
     void openFile(const std::string& nativePath);
 
-    // The initial file name of the open dialog: the file chosen last in this run.
-    QString lastOpenedPath;
+    // The end of the desktop session, or the system asking the program to
+    // end: the draft is kept and the program ends, storing nothing else.
+    void endWithoutStoring();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class MainWindowSeam;
+
+    // The constructor's parts, in this order.
+    void buildMenu();
+    void buildFields();
+    void buildExplanation();
+    void buildButtons();
+    void setTabChain();
+    // The input method switched on entry and the keyboard's return after
+    // modal windows.
+    void installKeyboardHelpers();
+    void connectCommands();
+    // Moves the window to the top-left corner and fills fields 3, 7 and 9
+    // from the settings file.
+    void placeAndFill();
+
+    void createReadme();
+    // The open command: its dialog, then openFile().
+    void openReadme();
+    void showAbout();
+    // Insert into the explanation, as an insertion the undo cannot take back.
+    void insertText(const QString& text);
+    void insertSeparator();
+
+    void loadRememberedValues();
+    void storeRememberedValues();
 
     // Writes the form as this session's draft when it has changed since the
     // last draft; with force, also when it has not. The form is read here and
@@ -134,35 +156,31 @@ public:
     void setKeepsDrafts(bool on);
     // This session's draft file.
     std::string draftPath() const;
-    // SIGTERM or SIGHUP: the draft is kept and the program ends, storing
-    // nothing else, as at the end of the desktop session.
-    void endOnSignal();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // The constructor's parts, in this order.
-    void buildMenu();
-    void buildFields();
-    void buildExplanation();
-    void buildButtons();
-    void setTabChain();
-    void connectCommands();
-    // Moves the window to the top-left corner and fills fields 3, 7 and 9
-    // from the settings file.
-    void placeAndFill();
-
-    void loadRememberedValues();
-    void storeRememberedValues();
-
     void watchForDraftChanges();
     void draftChanged();
     draft::Draft currentDraft() const;
 
     void showPreviewBeside();
+    // The one way the program ends: the preview window closed for good and
+    // the event loop ended.
+    void endProgram();
+
+    std::array<QLabel*, 10> labelPanels{};
+    std::array<QLineEdit*, 9> fieldEdits{};
+    TextBox* explanationBox;
+    std::array<QPushButton*, 6> insertButtons{};
+    QPushButton* separatorButton;
+    QPushButton* createButton;
+    QPushButton* closeButton;
+    QMenuBar* mainMenu;
+    QMenu* fileMenu;
+    QAction* openAction;
+    QMenu* draftMenu;
+    QAction* exitAction;
+    QAction* aboutAction;
+
+    // The initial file name of the open dialog: the file chosen last in this run.
+    QString lastOpenedPath;
 
     QPointer<PreviewWindow> previewWindow_;
     bool storeFailed_ = false;

@@ -14,18 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <functional>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -40,42 +32,6 @@ QString helpText(const QString& program)
                           "\n"
                           "Qt's own options (-style, -platform, -display, ...) are accepted too.\nSee bunzora(1).\n")
         .arg(program);
-}
-
-// The write end of the pipe that carries SIGTERM and SIGHUP into the event
-// loop; a signal handler may do no more than write to it.
-int signalPipeWriteEnd = -1;
-
-void onEndSignal(int)
-{
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(signalPipeWriteEnd, &byte, 1);
-    errno = saved;
-}
-
-// SIGTERM and SIGHUP end the program as the end of the desktop session does,
-// the draft kept first, instead of killing it on the spot.
-void endOnSignals(MainWindow* main)
-{
-    int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
-        return;
-    ::fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    signalPipeWriteEnd = fds[1];
-    auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, main);
-    QObject::connect(notifier, &QSocketNotifier::activated, main, [main, notifier, fd = fds[0]] {
-        char byte;
-        [[maybe_unused]] const ssize_t n = ::read(fd, &byte, 1);
-        notifier->setEnabled(false);
-        main->endOnSignal();
-    });
-    struct sigaction action {};
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 // Runs work once the event loop has first become idle, that is once the
@@ -105,18 +61,6 @@ std::string rawBytesOf(const QString& argument, const QStringList& arguments,
         if (arguments[i] == argument)
             return rawArguments[std::size_t(i)];
     return {};
-}
-
-std::string currentFolder()
-{
-    std::string folder(4096, '\0');
-    while (!::getcwd(folder.data(), folder.size())) {
-        if (errno != ERANGE)
-            return ".";
-        folder.resize(folder.size() * 2);
-    }
-    folder.resize(std::strlen(folder.c_str()));
-    return folder;
 }
 
 }  // namespace
@@ -159,7 +103,7 @@ CommandLine parseCommandLine(const QStringList& arguments, const std::vector<std
             // A name Qt could not decode as it is: its own bytes, made full.
             const std::string raw = rawBytesOf(file, arguments, rawArguments);
             if (!raw.empty() && platform::nativePath(file) != raw)
-                result.nativeFile = raw.front() == '/' ? raw : currentFolder() + '/' + raw;
+                result.nativeFile = raw.front() == '/' ? raw : platform::currentFolder() + '/' + raw;
         }
     }
     if (result.action == CommandLine::Action::Error)
@@ -191,7 +135,10 @@ std::unique_ptr<MainWindow> startBunzora(const std::string& nativeFileToOpen)
     QApplication::setQuitOnLastWindowClosed(false);
 
     std::unique_ptr<MainWindow> window = createBunzoraWindows();
-    endOnSignals(window.get());
+    // SIGTERM and SIGHUP end the program as the end of the desktop session
+    // does, the draft kept first, instead of killing it on the spot.
+    MainWindow* const main = window.get();
+    platform::whenSystemAsksToEnd(main, [main] { main->endWithoutStoring(); });
     window->showActive();
     // Qt's translations serve only its dialogs and boxes: they are loaded
     // after the first paint, or at once when a file opens at start and may
@@ -201,7 +148,6 @@ std::unique_ptr<MainWindow> startBunzora(const std::string& nativeFileToOpen)
     else
         platform::installQtTranslations();
     if (!nativeFileToOpen.empty()) {
-        MainWindow* const main = window.get();
         QMetaObject::invokeMethod(
             main, [main, nativeFileToOpen] { platform::guard([&] { main->openFile(nativeFileToOpen); }); },
             Qt::QueuedConnection);

@@ -132,7 +132,7 @@ void CliWindowsTest::sameBytesAsTheWindows()
             continue;
         }
         ++accepted;
-        mainWindow()->createButton->click();
+        createButton()->click();
         WindowsFixture::save(saved);
         const std::string windows = WindowsFixture::bytesOf(saved);
 

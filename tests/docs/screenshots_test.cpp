@@ -52,16 +52,16 @@ void ScreenshotsTest::mainAndPreviewWindows()
         QStringLiteral("2026/12/14"), QStringLiteral("ZIP 形式です。展開してください"),
         QStringLiteral("フリーソフト"), QStringLiteral("C++20, Qt 6")};
     for (int i = 0; i < 9; ++i)
-        mainWindow()->fieldEdits[static_cast<std::size_t>(i)]->setText(values[i]);
-    mainWindow()->explanationBox->setPlainText(
+        fieldEdits()[static_cast<std::size_t>(i)]->setText(values[i]);
+    explanationBox()->setPlainText(
         QStringLiteral("■概要\nテキストファイルの各行の幅をそろえて、読みやすくします。\n\n"
                        "■使い方\n整形したいファイルを画面にドロップしてください。\n"));
-    mainWindow()->createReadme();
+    createButton()->click();
     QVERIFY(previewWindow()->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(previewWindow()));
     mainWindow()->activateWindow();
-    mainWindow()->fieldEdits[0]->setFocus();
-    mainWindow()->fieldEdits[0]->setCursorPosition(0);
+    fieldEdits()[0]->setFocus();
+    fieldEdits()[0]->setCursorPosition(0);
     QCoreApplication::processEvents();
     check(mainWindow(), QStringLiteral("main-window.png"));
     check(previewWindow(), QStringLiteral("preview-window.png"));

@@ -22,8 +22,8 @@ namespace {
 // The entries of File > 前回の内容 as the File menu opening shows them.
 QList<QAction*> draftItems()
 {
-    emit mainWindow()->fileMenu->aboutToShow();
-    return mainWindow()->draftMenu->actions();
+    emit fileMenu()->aboutToShow();
+    return draftMenu()->actions();
 }
 
 QString draftFolder(const WindowsFixture& fx)
@@ -76,15 +76,15 @@ int runChild(int argc, char** argv)
     MainWindow* main = window.get();
     QTimer typing;
     QTimer::singleShot(0, main, [&] {
-        main->explanationBox->setFocus();
-        QTest::keyClicks(main->explanationBox, text);
+        explanationBox(main)->setFocus();
+        QTest::keyClicks(explanationBox(main), text);
         std::puts("typed");
         std::fflush(stdout);
         if (waitSaved) {
             const std::string expected = text.toStdString();
             const bool saved = QTest::qWaitFor(
                 [&] {
-                    const auto bytes = draft::readFile(main->draftPath());
+                    const auto bytes = draft::readFile(MainWindowSeam::draftPath(*main));
                     const auto d = bytes ? draft::parse(*bytes) : std::nullopt;
                     return d && d->explanation == expected;
                 },
@@ -92,7 +92,8 @@ int runChild(int argc, char** argv)
             std::puts(saved ? "saved" : "not saved");
             std::fflush(stdout);
         }
-        QObject::connect(&typing, &QTimer::timeout, main, [main] { QTest::keyClick(main->explanationBox, 'x'); });
+        QObject::connect(&typing, &QTimer::timeout, main,
+                         [main] { QTest::keyClick(explanationBox(main), 'x'); });
         typing.start(100);
     });
     return QApplication::exec();
@@ -130,27 +131,27 @@ void DraftsTest::escTypedThreeTimesKeepsTheFormForARestart()
     const std::string stray = "tool\x80\xfd";
     // As the open command sets them (typing would stop at 46 bytes and turn
     // the stray bytes into "?").
-    platform::setFieldText(mainWindow()->fieldEdits[0], sjisqt::decode(stray));
-    platform::setFieldText(mainWindow()->fieldEdits[1], sjisqt::decode(longValue));
-    mainWindow()->explanationBox->setFocus();
-    QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral("typed before Esc"));
-    QTest::keyClick(mainWindow()->explanationBox, Qt::Key_Escape);
-    QTest::keyClick(mainWindow()->explanationBox, Qt::Key_Escape);
+    platform::setFieldText(fieldEdits()[0], sjisqt::decode(stray));
+    platform::setFieldText(fieldEdits()[1], sjisqt::decode(longValue));
+    explanationBox()->setFocus();
+    QTest::keyClicks(explanationBox(), QStringLiteral("typed before Esc"));
+    QTest::keyClick(explanationBox(), Qt::Key_Escape);
+    QTest::keyClick(explanationBox(), Qt::Key_Escape);
     QCOMPARE(fx->ends, 0);
-    mainWindow()->fieldEdits[3]->setFocus();
-    QTest::keyClick(mainWindow()->fieldEdits[3], Qt::Key_Escape);
+    fieldEdits()[3]->setFocus();
+    QTest::keyClick(fieldEdits()[3], Qt::Key_Escape);
     QCOMPARE(fx->ends, 1);
     QVERIFY(fx->boxes.empty());
 
     fx->start();
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), ""s);
+    QCOMPARE(explanationBox()->textBytes(), ""s);
     const QList<QAction*> items = draftItems();
     QCOMPARE(items.size(), 1);
     QVERIFY2(items[0]->text().contains(QStringLiteral("tool")), qPrintable(items[0]->text()));
     items[0]->trigger();
     QCOMPARE(QByteArray::fromStdString(fieldTexts()[0]).toHex(), QByteArray::fromStdString(stray).toHex());
     QCOMPARE(fieldTexts()[1], longValue);
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), "typed before Esc"s);
+    QCOMPARE(explanationBox()->textBytes(), "typed before Esc"s);
     QVERIFY(fx->boxes.empty());
 }
 
@@ -169,7 +170,7 @@ void DraftsTest::killedWhileTyping()
     const QList<QAction*> items = draftItems();
     QCOMPARE(items.size(), 1);
     items[0]->trigger();
-    const std::string restored = mainWindow()->explanationBox->textBytes();
+    const std::string restored = explanationBox()->textBytes();
     QVERIFY2(restored.starts_with("kept text") &&
                  restored.find_first_not_of('x', std::string("kept text").size()) == std::string::npos,
              restored.c_str());
@@ -200,7 +201,7 @@ void DraftsTest::endSignalsKeepEverythingTyped()
     const QList<QAction*> items = draftItems();
     QCOMPARE(items.size(), 1);
     items[0]->trigger();
-    QVERIFY(mainWindow()->explanationBox->textBytes().starts_with("just typed"));
+    QVERIFY(explanationBox()->textBytes().starts_with("just typed"));
 }
 
 // Two programs at once each keep their own draft.
@@ -223,7 +224,7 @@ void DraftsTest::twoProgramsAtOnce()
     QCOMPARE(items.size(), 2);
     for (int i = 0; i < 2; ++i) {
         items[i]->trigger();
-        restored << QString::fromStdString(mainWindow()->explanationBox->textBytes()).remove(QLatin1Char('x'));
+        restored << QString::fromStdString(explanationBox()->textBytes()).remove(QLatin1Char('x'));
     }
     restored.sort();
     QCOMPARE(restored, (QStringList{QStringLiteral("first program"), QStringLiteral("second program")}));
@@ -235,14 +236,14 @@ void DraftsTest::anUnwritableFolderNeverGetsInTheWay()
 {
     WindowsFixture::writeBytes(draftFolder(*fx), "a file where the folder would go");
     fx->start();
-    mainWindow()->explanationBox->setFocus();
-    QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral("not lost"));
+    explanationBox()->setFocus();
+    QTest::keyClicks(explanationBox(), QStringLiteral("not lost"));
     QTest::qWait(2500);
     QVERIFY(fx->boxes.empty());
 
     QVERIFY(QFile::remove(draftFolder(*fx)));
-    mainWindow()->fieldEdits[0]->setFocus();
-    QTest::keyClick(mainWindow()->fieldEdits[0], Qt::Key_Escape);
+    fieldEdits()[0]->setFocus();
+    QTest::keyClick(fieldEdits()[0], Qt::Key_Escape);
     QCOMPARE(fx->ends, 1);
     QVERIFY(fx->boxes.empty());
 
@@ -250,13 +251,13 @@ void DraftsTest::anUnwritableFolderNeverGetsInTheWay()
     const QList<QAction*> items = draftItems();
     QCOMPARE(items.size(), 1);
     items[0]->trigger();
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), "not lost"s);
+    QCOMPARE(explanationBox()->textBytes(), "not lost"s);
 
     // Blocked again: a close still goes through at once, without a box.
-    mainWindow()->keepDraft();  // the restored form's draft is written
+    MainWindowSeam::keepDraft(*mainWindow());  // the restored form's draft is written
     QVERIFY(QDir(draftFolder(*fx)).removeRecursively());
     WindowsFixture::writeBytes(draftFolder(*fx), "blocked");
-    QTest::keyClicks(mainWindow()->explanationBox, QStringLiteral(" more"));
+    QTest::keyClicks(explanationBox(), QStringLiteral(" more"));
     mainWindow()->close();
     QCOMPARE(fx->ends, 2);
     QVERIFY(fx->boxes.empty());
@@ -269,8 +270,8 @@ void DraftsTest::menuListsTheLastFiveNewestFirst()
 {
     fx->start();
     QVERIFY(draftItems().isEmpty());
-    QVERIFY(!mainWindow()->draftMenu->menuAction()->isEnabled());
-    QVERIFY(mainWindow()->draftMenu->menuAction()->isVisible());
+    QVERIFY(!draftMenu()->menuAction()->isEnabled());
+    QVERIFY(draftMenu()->menuAction()->isVisible());
 
     const std::string folder = draftFolder(*fx).toStdString();
     const std::int64_t base = QDateTime(QDate(2026, 12, 14), QTime(9, 0)).toSecsSinceEpoch();
@@ -294,7 +295,7 @@ void DraftsTest::menuListsTheLastFiveNewestFirst()
                                        .arg(i + 1)
                                        .arg(7 - i, 2, 10, QLatin1Char('0'))
                                        .arg(7 - i));
-    QVERIFY(mainWindow()->draftMenu->menuAction()->isEnabled());
+    QVERIFY(draftMenu()->menuAction()->isEnabled());
     QVERIFY(fx->boxes.empty());
 }
 
@@ -304,20 +305,20 @@ void DraftsTest::restoreKeepsTheFormBeforeAndShowsThePreview()
 {
     fx->start();
     WindowsFixture::setField(1, "Earlier");
-    mainWindow()->explanationBox->setTextBytes("earlier text");
-    mainWindow()->createReadme();
+    explanationBox()->setTextBytes("earlier text");
+    createButton()->click();
     const std::string earlierPreview = previewWindow()->previewBox->textBytes();
     mainWindow()->close();
 
     fx->start();
     WindowsFixture::setField(1, "Current");
-    mainWindow()->explanationBox->setTextBytes("current text");
+    explanationBox()->setTextBytes("current text");
     QVERIFY(!previewWindow()->isVisible());
     QList<QAction*> items = draftItems();
     QCOMPARE(items.size(), 1);
     items[0]->trigger();
     QCOMPARE(fieldTexts()[0], "Earlier"s);
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), "earlier text\r\n\r\n" + kSig);
+    QCOMPARE(explanationBox()->textBytes(), "earlier text\r\n\r\n" + kSig);
     QCOMPARE(previewWindow()->previewBox->textBytes(), earlierPreview);
     QVERIFY(previewWindow()->isVisible());
 
@@ -331,7 +332,7 @@ void DraftsTest::restoreKeepsTheFormBeforeAndShowsThePreview()
     QVERIFY(current);
     current->trigger();
     QCOMPARE(fieldTexts()[0], "Current"s);
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), "current text"s);
+    QCOMPARE(explanationBox()->textBytes(), "current text"s);
 }
 
 int main(int argc, char** argv)

@@ -103,13 +103,13 @@ class FailureTest : public QObject {
     {
         for (int n = 1; n <= 9; ++n)
             WindowsFixture::setField(n, "kept " + std::to_string(n));
-        mainWindow()->explanationBox->setTextBytes("the explanation\r\nbeing written");
+        explanationBox()->setTextBytes("the explanation\r\nbeing written");
     }
     void verifyWindowKept()
     {
         for (int n = 1; n <= 9; ++n)
             QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "kept " + std::to_string(n));
-        QCOMPARE(mainWindow()->explanationBox->textBytes(), "the explanation\r\nbeing written"s);
+        QCOMPARE(explanationBox()->textBytes(), "the explanation\r\nbeing written"s);
     }
     QString onlyBox(platform::BoxKind kind)
     {
@@ -162,13 +162,13 @@ void FailureTest::openFileThatVanished()
         busyAtBox = QGuiApplication::overrideCursor() != nullptr;
         fx->boxes.push_back({k, t});
     });
-    mainWindow()->openAction->trigger();
+    openAction()->trigger();
     QVERIFY(!busyAtBox);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     const QString box = onlyBox(platform::BoxKind::Error);
     QVERIFY2(box.contains(QDir::toNativeSeparators(path)), qPrintable(box));
     verifyWindowKept();
-    QCOMPARE(mainWindow()->lastOpenedPath, path);
+    QCOMPARE(MainWindowSeam::lastOpenedPath(*mainWindow()), path);
 }
 
 // A 200 MB file: a readme whose text ends at a NUL followed by 200 MB of
@@ -215,12 +215,11 @@ void FailureTest::openHugeFile()
     // The busy cursor as the explanation box is filled, late in the command.
     bool busyWhileFilling = false;
     bool filled = false;
-    QObject::connect(mainWindow()->explanationBox->document(), &QTextDocument::contentsChange, mainWindow(),
-                     [&] {
-                         filled = true;
-                         const QCursor* c = QGuiApplication::overrideCursor();
-                         busyWhileFilling = c && c->shape() == Qt::WaitCursor;
-                     });
+    QObject::connect(explanationBox()->document(), &QTextDocument::contentsChange, mainWindow(), [&] {
+        filled = true;
+        const QCursor* c = QGuiApplication::overrideCursor();
+        busyWhileFilling = c && c->shape() == Qt::WaitCursor;
+    });
     const auto started = std::chrono::steady_clock::now();
     open(path);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -231,11 +230,11 @@ void FailureTest::openHugeFile()
     for (int n = 1; n <= 9; ++n)
         QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "big " + std::to_string(n));
     if (allText) {
-        const QTextDocument* doc = mainWindow()->explanationBox->document();
+        const QTextDocument* doc = explanationBox()->document();
         QCOMPARE(doc->lastBlock().text(), sjisqt::decode(kSig));
         QCOMPARE(doc->firstBlock().text(), sjisqt::decodeText(line.substr(0, line.size() - 2)));
     } else {
-        QCOMPARE(mainWindow()->explanationBox->textBytes(), "short explanation\r\n" + kSig);
+        QCOMPARE(explanationBox()->textBytes(), "short explanation\r\n" + kSig);
     }
     QVERIFY(filled);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
@@ -366,13 +365,13 @@ void FailureTest::settingsFileFaults()
     const auto started = std::chrono::steady_clock::now();
     fx->start();
     QVERIFY(fx->boxes.empty());
-    QCOMPARE(mainWindow()->fieldEdits[2]->text(), loaded[0]);
-    QCOMPARE(mainWindow()->fieldEdits[6]->text(), loaded[1]);
-    QCOMPARE(mainWindow()->fieldEdits[8]->text(), loaded[2]);
+    QCOMPARE(fieldEdits()[2]->text(), loaded[0]);
+    QCOMPARE(fieldEdits()[6]->text(), loaded[1]);
+    QCOMPARE(fieldEdits()[8]->text(), loaded[2]);
 
-    mainWindow()->fieldEdits[2]->setText(QStringLiteral("著作者"));
-    mainWindow()->fieldEdits[6]->setText(QStringLiteral("LHA"));
-    mainWindow()->fieldEdits[8]->setText(QString());
+    fieldEdits()[2]->setText(QStringLiteral("著作者"));
+    fieldEdits()[6]->setText(QStringLiteral("LHA"));
+    fieldEdits()[8]->setText(QString());
     mainWindow()->close();
     qInfo("load and store took %.2f s",
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -447,7 +446,7 @@ void FailureTest::twoCopiesStoreAtOnce()
             if (pids[copy] == 0) {
                 ::close(gate[1]);
                 for (int n : {3, 7, 9})
-                    platform::setFieldText(mainWindow()->fieldEdits[static_cast<std::size_t>(n - 1)],
+                    platform::setFieldText(fieldEdits()[static_cast<std::size_t>(n - 1)],
                                            sjisqt::decode(mine + " field " + std::to_string(n)));
                 char c;
                 (void)!::read(gate[0], &c, 1);  // both go when the gate closes
@@ -628,12 +627,12 @@ void FailureTest::hugeSettingsFileInLittleMemory()
     const std::size_t start = memoryFigure("VmRSS:");
 
     fx->start();
-    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("c"));
-    QCOMPARE(mainWindow()->fieldEdits[6]->text(), QStringLiteral("k"));
-    QCOMPARE(mainWindow()->fieldEdits[8]->text(), QStringLiteral("h"));
-    mainWindow()->fieldEdits[2]->setText(QStringLiteral("c2"));
-    mainWindow()->fieldEdits[6]->setText(QStringLiteral("k2"));
-    mainWindow()->fieldEdits[8]->setText(QStringLiteral("h2"));
+    QCOMPARE(fieldEdits()[2]->text(), QStringLiteral("c"));
+    QCOMPARE(fieldEdits()[6]->text(), QStringLiteral("k"));
+    QCOMPARE(fieldEdits()[8]->text(), QStringLiteral("h"));
+    fieldEdits()[2]->setText(QStringLiteral("c2"));
+    fieldEdits()[6]->setText(QStringLiteral("k2"));
+    fieldEdits()[8]->setText(QStringLiteral("h2"));
     mainWindow()->close();
     const std::size_t grown = memoryFigure("VmHWM:") - start;
     qInfo("the load and the store took %zu MB more memory", grown >> 20);
@@ -673,7 +672,7 @@ void FailureTest::lockedSettingsFolder()
     QCOMPARE(::read(locked[0], &c, 1), ssize_t(1));
     ::close(locked[0]);
 
-    mainWindow()->fieldEdits[2]->setText(QStringLiteral("changed"));
+    fieldEdits()[2]->setText(QStringLiteral("changed"));
     mainWindow()->close();
     const QString box = onlyBox(platform::BoxKind::Error);
     ::close(release[1]);

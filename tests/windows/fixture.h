@@ -6,6 +6,7 @@
 
 #include "AboutDialog.h"
 #include "MainWindow.h"
+#include "MainWindowSeam.h"
 #include "PreviewWindow.h"
 #include "Startup.h"
 #include "boxes.h"
@@ -21,10 +22,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -57,6 +61,68 @@ inline PreviewWindow* previewWindow()
 inline AboutDialog* aboutDialog()
 {
     return topLevelWindow<AboutDialog>("AboutBox");
+}
+
+// The main window's controls, found by their object names (the map at the
+// top of MainWindow.h); null when there is none.
+template <class C>
+C* control(const QString& name, const MainWindow* window = mainWindow())
+{
+    return window ? window->findChild<C*>(name) : nullptr;
+}
+inline std::array<QLineEdit*, 9> fieldEdits(const MainWindow* window = mainWindow())
+{
+    std::array<QLineEdit*, 9> edits{};
+    for (std::size_t i = 0; i < edits.size(); ++i)
+        edits[i] = control<QLineEdit>(QStringLiteral("Edit%1").arg(i + 1), window);
+    return edits;
+}
+inline std::array<QLabel*, 10> labelPanels()
+{
+    std::array<QLabel*, 10> panels{};
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        panels[i] = control<QLabel>(QStringLiteral("Panel%1").arg(i + 1));
+    return panels;
+}
+inline TextBox* explanationBox(const MainWindow* window = mainWindow())
+{
+    return control<TextBox>(QStringLiteral("Memo1"), window);
+}
+// ■ ● 【 】 ※ 日付 Ver, in their Tab order.
+inline std::array<QPushButton*, 6> insertButtons()
+{
+    std::array<QPushButton*, 6> buttons{};
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        buttons[i] = control<QPushButton>(QStringLiteral("Button%1").arg(i + 2));
+    return buttons;
+}
+inline QPushButton* createButton()
+{
+    return control<QPushButton>(QStringLiteral("BitBtn1"));
+}
+inline QPushButton* closeButton()
+{
+    return control<QPushButton>(QStringLiteral("BitBtn3"));
+}
+inline QMenu* fileMenu()
+{
+    return control<QMenu>(QStringLiteral("File1"));
+}
+inline QMenu* draftMenu()
+{
+    return control<QMenu>(QStringLiteral("Recent1"));
+}
+inline QAction* openAction()
+{
+    return control<QAction>(QStringLiteral("Open1"));
+}
+inline QAction* exitAction()
+{
+    return control<QAction>(QStringLiteral("Exit1"));
+}
+inline QAction* aboutAction()
+{
+    return control<QAction>(QStringLiteral("About1"));
 }
 
 struct Box {
@@ -125,7 +191,7 @@ public:
     static void open(const QString& path)
     {
         platform::dialogseam::setNextAnswer(path);
-        mainWindow()->openAction->trigger();
+        openAction()->trigger();
     }
     static void save(const QString& path)
     {
@@ -136,7 +202,7 @@ public:
     // Fills a field or box from Shift-JIS bytes.
     static void setField(int n, const std::string& bytes)
     {
-        mainWindow()->fieldEdits[n - 1]->setText(sjisqt::decode(bytes));
+        fieldEdits()[n - 1]->setText(sjisqt::decode(bytes));
     }
 
     QTemporaryDir dir;
@@ -156,7 +222,7 @@ inline std::string label(int n)
 inline std::vector<std::string> fieldTexts()
 {
     std::vector<std::string> v;
-    for (QLineEdit* e : mainWindow()->fieldEdits)
+    for (QLineEdit* e : fieldEdits())
         v.push_back(sjisqt::encode(e->text()));
     return v;
 }

@@ -4,7 +4,7 @@
 #include "fixture.h"
 #include "inputmethod.h"
 
-using platform::InputMethodOnEntry;
+using readme::InputMethod;
 namespace seam = platform::inputmethodseam;
 
 class InputMethodTest : public QObject {
@@ -39,10 +39,9 @@ void InputMethodTest::eachControlAsksForItsMode()
     QFETCH(int, control);
     QFETCH(bool, on);
     const auto widget = [](int i) -> QWidget* {
-        return i < 9 ? static_cast<QWidget*>(mainWindow()->fieldEdits[static_cast<std::size_t>(i)])
-                     : mainWindow()->explanationBox;
+        return i < 9 ? static_cast<QWidget*>(fieldEdits()[static_cast<std::size_t>(i)]) : explanationBox();
     };
-    const InputMethodOnEntry wanted = on ? InputMethodOnEntry::On : InputMethodOnEntry::Off;
+    const InputMethod wanted = on ? InputMethod::On : InputMethod::Off;
     for (const Qt::FocusReason route :
          {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::MouseFocusReason, Qt::OtherFocusReason}) {
         // From a neighbour that asks for the other mode where there is one.

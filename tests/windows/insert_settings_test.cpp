@@ -10,16 +10,16 @@ using namespace std::string_literals;
 namespace {
 std::string explanation()
 {
-    return mainWindow()->explanationBox->textBytes();
+    return explanationBox()->textBytes();
 }
 
 void setCaret(int position, int anchor = -1)
 {
-    QTextCursor c = mainWindow()->explanationBox->textCursor();
+    QTextCursor c = explanationBox()->textCursor();
     c.setPosition(anchor < 0 ? position : anchor);
     if (anchor >= 0)
         c.setPosition(position, QTextCursor::KeepAnchor);
-    mainWindow()->explanationBox->setTextCursor(c);
+    explanationBox()->setTextCursor(c);
 }
 
 void click(int n)
@@ -98,18 +98,18 @@ void InsertSettingsTest::insertions()
     QFETCH(std::string, after);
     QFETCH(int, caret);
 
-    mainWindow()->explanationBox->setTextBytes(before);
+    explanationBox()->setTextBytes(before);
     setCaret(position, anchor);
     click(button);
     QCOMPARE(explanation(), after);
-    QCOMPARE(mainWindow()->explanationBox->textCursor().position(), caret);
-    QVERIFY(!mainWindow()->explanationBox->textCursor().hasSelection());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
+    QCOMPARE(explanationBox()->textCursor().position(), caret);
+    QVERIFY(!explanationBox()->textCursor().hasSelection());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
 }
 
 void InsertSettingsTest::twoSeparatorLines()
 {
-    mainWindow()->explanationBox->setTextBytes("top\r\n");
+    explanationBox()->setTextBytes("top\r\n");
     setCaret(4);
     click(1);
     click(1);
@@ -125,60 +125,60 @@ void InsertSettingsTest::dateIgnoresLocale()
     for (const QLocale& locale :
          {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)}) {
         QLocale::setDefault(locale);
-        mainWindow()->explanationBox->setTextBytes("");
+        explanationBox()->setTextBytes("");
         click(6);
         QCOMPARE(explanation(), "2024/03/05"s);
     }
     platform::setTodayHook([] { return QDate(987, 12, 1); });
-    mainWindow()->explanationBox->setTextBytes("");
+    explanationBox()->setTextBytes("");
     click(6);
     QCOMPARE(explanation(), "0987/12/01"s);
 }
 
 void InsertSettingsTest::insertWhileFieldFocused()
 {
-    mainWindow()->explanationBox->setTextBytes("hello world");
-    mainWindow()->explanationBox->setFocus();
+    explanationBox()->setTextBytes("hello world");
+    explanationBox()->setFocus();
     setCaret(5, 0);  // "hello" selected
-    mainWindow()->fieldEdits[0]->setFocus();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->fieldEdits[0]));
+    fieldEdits()[0]->setFocus();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fieldEdits()[0]));
     click(7);
     QCOMPARE(explanation(), "Ver world"s);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
-    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
+    QCOMPARE(fieldEdits()[0]->text(), QString());
 }
 
 void InsertSettingsTest::insertionCannotBeUndone()
 {
-    mainWindow()->explanationBox->setFocus();
-    QTest::keyClicks(mainWindow()->explanationBox, "typed");
+    explanationBox()->setFocus();
+    QTest::keyClicks(explanationBox(), "typed");
     click(2);
     QCOMPARE(explanation(), "typed\x81\xa1"s);
-    mainWindow()->explanationBox->undo();
-    mainWindow()->explanationBox->undo();
+    explanationBox()->undo();
+    explanationBox()->undo();
     QVERIFY(explanation().find("\x81\xa1") != std::string::npos);
 }
 
 void InsertSettingsTest::firstRunThenNextRun()
 {
     QVERIFY(!QFile::exists(fx->settingsFile()));
-    for (QLineEdit* e : mainWindow()->fieldEdits)
+    for (QLineEdit* e : fieldEdits())
         QCOMPARE(e->text(), QString());
-    mainWindow()->fieldEdits[2]->setText(QStringLiteral("山田"));
-    mainWindow()->fieldEdits[6]->setText(QString());
-    mainWindow()->fieldEdits[8]->setText(QStringLiteral("Qt 6"));
-    mainWindow()->fieldEdits[0]->setText(QStringLiteral("not remembered"));
+    fieldEdits()[2]->setText(QStringLiteral("山田"));
+    fieldEdits()[6]->setText(QString());
+    fieldEdits()[8]->setText(QStringLiteral("Qt 6"));
+    fieldEdits()[0]->setText(QStringLiteral("not remembered"));
     mainWindow()->close();
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
              "[syoki]\r\ncyosaku=" + sjisqt::encode(QStringLiteral("山田")) +
                  "\r\nkaitou=\r\nkaihatu=Qt 6\r\n");
 
     fx->start();
-    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("山田"));
-    QCOMPARE(mainWindow()->fieldEdits[6]->text(), QString());
-    QCOMPARE(mainWindow()->fieldEdits[8]->text(), QStringLiteral("Qt 6"));
-    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), ""s);
+    QCOMPARE(fieldEdits()[2]->text(), QStringLiteral("山田"));
+    QCOMPARE(fieldEdits()[6]->text(), QString());
+    QCOMPARE(fieldEdits()[8]->text(), QStringLiteral("Qt 6"));
+    QCOMPARE(fieldEdits()[0]->text(), QString());
+    QCOMPARE(explanationBox()->textBytes(), ""s);
     QCOMPARE(mainWindow()->pos(), QPoint(0, 0));
 }
 
@@ -192,7 +192,7 @@ void InsertSettingsTest::openedValuesAreStored()
     const QString file = fx->path("opened.txt");
     WindowsFixture::writeBytes(file, text);
     platform::dialogseam::setNextAnswer(file);
-    mainWindow()->openAction->trigger();
+    openAction()->trigger();
     mainWindow()->close();
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
              "[syoki]\r\ncyosaku=f3\r\nkaitou=f7\r\nkaihatu=f9\r\n"s);
@@ -203,9 +203,9 @@ void InsertSettingsTest::twoCopiesLastCloseWins()
     WindowsFixture::writeBytes(fx->settingsFile(), "[syoki]\r\ncyosaku=start\r\n");
     MainWindow* first = mainWindow();
     auto* second = new MainWindow;  // a second copy from the same folder
-    QCOMPARE(second->fieldEdits[2]->text(), QStringLiteral("start"));
-    first->fieldEdits[2]->setText(QStringLiteral("from the first"));
-    second->fieldEdits[2]->setText(QStringLiteral("from the second"));
+    QCOMPARE(fieldEdits(second)[2]->text(), QStringLiteral("start"));
+    fieldEdits(first)[2]->setText(QStringLiteral("from the first"));
+    fieldEdits(second)[2]->setText(QStringLiteral("from the second"));
     first->close();
     second->close();
     QCOMPARE(platform::IniFile(fx->settingsFile()).readString("syoki", "cyosaku", {}),
@@ -219,8 +219,8 @@ void InsertSettingsTest::otherContentKept()
         "; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n Cyosaku = old \r\nextra=1\r\n";
     WindowsFixture::writeBytes(fx->settingsFile(), before);
     fx->start();
-    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("old"));
-    mainWindow()->fieldEdits[2]->setText(QStringLiteral("new"));
+    QCOMPARE(fieldEdits()[2]->text(), QStringLiteral("old"));
+    fieldEdits()[2]->setText(QStringLiteral("new"));
     mainWindow()->close();
     const std::string after = WindowsFixture::bytesOf(fx->settingsFile());
     QVERIFY2(after.starts_with("; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n"), after.c_str());
@@ -235,7 +235,7 @@ void InsertSettingsTest::failedStoreKeepsWindowOnce()
 {
     // A folder in place of the settings file: no store can succeed.
     QDir(fx->dir.path()).mkdir(QStringLiteral("bunzora.ini"));
-    mainWindow()->createReadme();
+    createButton()->click();
     QPointer<PreviewWindow> preview = previewWindow();
     mainWindow()->close();
     QCOMPARE(int(fx->boxes.size()), 1);
@@ -246,7 +246,7 @@ void InsertSettingsTest::failedStoreKeepsWindowOnce()
     // The preview window is still whole and usable.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!preview.isNull());
-    mainWindow()->createReadme();
+    createButton()->click();
 
     // The next close ends the program even though the store fails again.
     mainWindow()->close();
@@ -261,8 +261,8 @@ void InsertSettingsTest::readOnlySettingsFile()
     WindowsFixture::writeBytes(fx->settingsFile(), content);
     QFile::setPermissions(fx->settingsFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     fx->start();
-    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("kept"));
-    mainWindow()->fieldEdits[2]->setText(QStringLiteral("changed"));
+    QCOMPARE(fieldEdits()[2]->text(), QStringLiteral("kept"));
+    fieldEdits()[2]->setText(QStringLiteral("changed"));
     mainWindow()->close();
     QCOMPARE(int(fx->boxes.size()), 1);
     QVERIFY(fx->boxes[0].text.contains(fx->settingsFile()));
@@ -278,10 +278,10 @@ void InsertSettingsTest::storedValueEndsAtNul()
                                "[syoki]\r\ncyosaku=ab" + nul + "cd\r\nkaitou=\"k" + nul +
                                    "x\"\r\nkaihatu=h\r\n");
     fx->start();
-    QCOMPARE(mainWindow()->fieldEdits[2]->text(), QStringLiteral("ab"));
-    QCOMPARE(mainWindow()->fieldEdits[6]->text(), QStringLiteral("k"));
-    QCOMPARE(mainWindow()->fieldEdits[8]->text(), QStringLiteral("h"));
-    mainWindow()->fieldEdits[8]->setText(QStringLiteral("h2"));
+    QCOMPARE(fieldEdits()[2]->text(), QStringLiteral("ab"));
+    QCOMPARE(fieldEdits()[6]->text(), QStringLiteral("k"));
+    QCOMPARE(fieldEdits()[8]->text(), QStringLiteral("h"));
+    fieldEdits()[8]->setText(QStringLiteral("h2"));
     mainWindow()->close();
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
     QCOMPARE(fx->ends, 1);

@@ -8,6 +8,7 @@
 #include "textfit.h"
 #include <QAction>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
@@ -32,7 +33,7 @@ std::string previewBytes()
 }
 std::string explanationBytes()
 {
-    return mainWindow()->explanationBox->textBytes();
+    return explanationBox()->textBytes();
 }
 
 // Types text into the focused widget the way an input method commits it.
@@ -108,6 +109,7 @@ private slots:
     void closingPaths();
     void closeBeforeAnyCreate();
     void sessionEndAsksOnly();
+    void sessionEndReleasesThePreviewOnlyOutsideItsDialog();
     void quitStoresOnlyOnANormalClose_data();
     void quitStoresOnlyOnANormalClose();
     void captionsFitTheirButtons_data();
@@ -219,36 +221,36 @@ void MainWindowTest::windowsAndMenu()
     QCOMPARE(top[0]->text(), QStringLiteral("ファイル(&F)"));
     QCOMPARE(top[1]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     QVERIFY(!top[1]->menu());
-    const QList<QAction*> file = mainWindow()->fileMenu->actions();
+    const QList<QAction*> file = fileMenu()->actions();
     QCOMPARE(file.size(), 4);
     QCOMPARE(file[0]->text(), QStringLiteral("開く(&O)"));
     // The drafts of the last sessions, a submenu before the separator.
     QCOMPARE(file[1]->text(), QStringLiteral("前回の内容(&R)"));
-    QCOMPARE(file[1]->menu(), mainWindow()->draftMenu);
+    QCOMPARE(file[1]->menu(), draftMenu());
     QVERIFY(file[2]->isSeparator());
     QCOMPARE(file[3]->text(), QStringLiteral("終了(&X)"));
 
-    QVERIFY(mainWindow()->explanationBox->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
-    QCOMPARE(mainWindow()->explanationBox->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QVERIFY(!mainWindow()->createButton->icon().isNull());
-    QVERIFY(!mainWindow()->closeButton->icon().isNull());
+    QVERIFY(explanationBox()->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
+    QCOMPARE(explanationBox()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(!createButton()->icon().isNull());
+    QVERIFY(!closeButton()->icon().isNull());
     QVERIFY(!previewWindow()->saveButton->icon().isNull());
     QCOMPARE(previewWindow()->saveButton->iconSize(), QSize(16, 16));
 
     // Input method: on for the fields marked so, Latin preferred for the others.
     for (int n = 1; n <= 9; ++n) {
-        QLineEdit* e = mainWindow()->fieldEdits[n - 1];
+        QLineEdit* e = fieldEdits()[n - 1];
         QVERIFY(e->testAttribute(Qt::WA_InputMethodEnabled));
         const bool off =
             readme::kFields[static_cast<std::size_t>(n - 1)].inputMethod == readme::InputMethod::Off;
         QCOMPARE(bool(e->inputMethodHints() & Qt::ImhPreferLatin), off);
     }
-    QCOMPARE(mainWindow()->fieldEdits[1]->inputMethodHints() & Qt::ImhPreferLatin, Qt::ImhPreferLatin);
+    QCOMPARE(fieldEdits()[1]->inputMethodHints() & Qt::ImhPreferLatin, Qt::ImhPreferLatin);
 }
 
 void MainWindowTest::tabOrderAndFirstFocus()
 {
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->fieldEdits[0]));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(fieldEdits()[0]));
     QStringList visited;
     for (int i = 0; i < 16; ++i) {
         visited << QApplication::focusWidget()->objectName();
@@ -288,8 +290,8 @@ void MainWindowTest::enterAndEsc()
     QFETCH(bool, closes);
     QFETCH(std::string, explanationAfter);
 
-    mainWindow()->explanationBox->setTextBytes("x");
-    mainWindow()->explanationBox->moveCursor(QTextCursor::End);
+    explanationBox()->setTextBytes("x");
+    explanationBox()->moveCursor(QTextCursor::End);
     auto* w = mainWindow()->findChild<QWidget*>(focus);
     w->setFocus();
     QTest::keyClick(w, Qt::Key(key));
@@ -335,14 +337,13 @@ void MainWindowTest::createExamples()
 
     for (int n = 1; n <= 9; ++n)
         WindowsFixture::setField(n, fields[static_cast<std::size_t>(n - 1)]);
-    mainWindow()->explanationBox->setTextBytes(explanation);
-    QTest::mouseClick(mainWindow()->createButton, Qt::LeftButton);
+    explanationBox()->setTextBytes(explanation);
+    QTest::mouseClick(createButton(), Qt::LeftButton);
 
     QCOMPARE(previewBytes(), expected);
     // The fields are not touched.
     for (int n = 1; n <= 9; ++n)
-        QCOMPARE(sjisqt::encode(mainWindow()->fieldEdits[n - 1]->text()),
-                 fields[static_cast<std::size_t>(n - 1)]);
+        QCOMPARE(sjisqt::encode(fieldEdits()[n - 1]->text()), fields[static_cast<std::size_t>(n - 1)]);
     if (expected.size() == 9 * 16 + 9 * 11 + 66 + 5 + 2 + kSig.size()) {
         // Example (i): the length formula.
         std::size_t sum = 66 + 5 + 2 + kSig.size();
@@ -352,18 +353,18 @@ void MainWindowTest::createExamples()
     }
     QVERIFY(previewWindow()->isVisible());
     QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("Preview"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
 }
 
 void MainWindowTest::createAgainIsIdentical()
 {
     WindowsFixture::setField(3, "\x92\x98\x8d\xec");  // 著作
-    mainWindow()->explanationBox->setTextBytes("line1\r\nline2");
-    mainWindow()->createReadme();
+    explanationBox()->setTextBytes("line1\r\nline2");
+    createButton()->click();
     const std::string first = previewBytes();
     const std::string box = explanationBytes();
     previewWindow()->previewBox->setTextBytes("edited in the preview");
-    mainWindow()->createReadme();
+    createButton()->click();
     QCOMPARE(previewBytes(), first);
     QCOMPARE(explanationBytes(), box);
 }
@@ -388,40 +389,40 @@ void MainWindowTest::signatureStep()
 {
     QFETCH(std::string, before);
     QFETCH(std::string, after);
-    mainWindow()->explanationBox->setTextBytes(before);
-    mainWindow()->createReadme();
+    explanationBox()->setTextBytes(before);
+    createButton()->click();
     QCOMPARE(explanationBytes(), after);
     QCOMPARE(previewBytes(), kSep + "\r\n" + after);
 }
 
 void MainWindowTest::signatureAddedCannotBeUndone()
 {
-    mainWindow()->explanationBox->setFocus();
-    commitText(mainWindow()->explanationBox, QStringLiteral("typed"));
+    explanationBox()->setFocus();
+    commitText(explanationBox(), QStringLiteral("typed"));
     QCOMPARE(explanationBytes(), "typed"s);
-    mainWindow()->createReadme();
+    createButton()->click();
     QCOMPARE(explanationBytes(), "typed\r\n\r\n" + kSig);
-    mainWindow()->explanationBox->undo();
+    explanationBox()->undo();
     // The author's typing may be undone; the signature stays.
     QVERIFY(explanationBytes().ends_with("\r\n\r\n" + kSig));
 }
 
 void MainWindowTest::caretAfterCreate()
 {
-    mainWindow()->explanationBox->setTextBytes("abc\r\n\r\n" + kSig);
-    QTextCursor c = mainWindow()->explanationBox->textCursor();
+    explanationBox()->setTextBytes("abc\r\n\r\n" + kSig);
+    QTextCursor c = explanationBox()->textCursor();
     c.setPosition(1);
-    mainWindow()->explanationBox->setTextCursor(c);
-    mainWindow()->createReadme();
-    QCOMPARE(mainWindow()->explanationBox->textCursor().position(), 1);
+    explanationBox()->setTextCursor(c);
+    createButton()->click();
+    QCOMPARE(explanationBox()->textCursor().position(), 1);
 
-    mainWindow()->explanationBox->setTextBytes("abc");
-    c = mainWindow()->explanationBox->textCursor();
+    explanationBox()->setTextBytes("abc");
+    c = explanationBox()->textCursor();
     c.setPosition(1);
-    mainWindow()->explanationBox->setTextCursor(c);
-    mainWindow()->createReadme();
-    QVERIFY(mainWindow()->explanationBox->textCursor().atEnd());
-    QVERIFY(!mainWindow()->explanationBox->textCursor().hasSelection());
+    explanationBox()->setTextCursor(c);
+    createButton()->click();
+    QVERIFY(explanationBox()->textCursor().atEnd());
+    QVERIFY(!explanationBox()->textCursor().hasSelection());
 }
 
 // The author types a field, presses Enter and goes on typing: the letters go
@@ -430,8 +431,8 @@ void MainWindowTest::caretAfterCreate()
 void MainWindowTest::typingAfterCreateGoesToTheExplanation()
 {
     for (int round = 1; round <= 2; ++round) {
-        mainWindow()->explanationBox->setTextBytes("");
-        mainWindow()->fieldEdits[0]->setFocus();
+        explanationBox()->setTextBytes("");
+        fieldEdits()[0]->setFocus();
         QCOMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
         typeIntoFocusWindow(QStringLiteral("Tool"));
         pressIntoFocusWindow(Qt::Key_Return);
@@ -439,10 +440,9 @@ void MainWindowTest::typingAfterCreateGoesToTheExplanation()
         typeIntoFocusWindow(QStringLiteral("zzz"));
 
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow()));
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow()->explanationBox));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
         QVERIFY(previewWindow()->isVisible());
-        QCOMPARE(mainWindow()->fieldEdits[0]->text(),
-                 round == 1 ? QStringLiteral("Tool") : QStringLiteral("ToolTool"));
+        QCOMPARE(fieldEdits()[0]->text(), round == 1 ? QStringLiteral("Tool") : QStringLiteral("ToolTool"));
         QCOMPARE(explanationBytes(), "\r\n" + kSig + "\r\nzzz");
         QCOMPARE(previewBytes().find("zzz"), std::string::npos);
 
@@ -456,25 +456,25 @@ void MainWindowTest::typingAfterCreateGoesToTheExplanation()
 
 void MainWindowTest::placementFollowsMainWindow()
 {
-    mainWindow()->createReadme();
+    createButton()->click();
     const QRect outer = mainWindow()->frameGeometry();
     QCOMPARE(previewWindow()->pos(), QPoint(outer.right() + 1, outer.top()));
 
     mainWindow()->move(300, 120);
     QCoreApplication::processEvents();
-    mainWindow()->createReadme();
+    createButton()->click();
     const QRect moved = mainWindow()->frameGeometry();
     QCOMPARE(previewWindow()->pos(), QPoint(300 + moved.width(), 120));
     // Not adjusted to the screen, even far off it.
     mainWindow()->move(5000, 3000);
-    mainWindow()->createReadme();
+    createButton()->click();
     QCOMPARE(previewWindow()->pos(), QPoint(5000 + mainWindow()->frameGeometry().width(), 3000));
 }
 
 void MainWindowTest::hiddenPreviewShownAgain()
 {
-    mainWindow()->explanationBox->setTextBytes("first");
-    mainWindow()->createReadme();
+    explanationBox()->setTextBytes("first");
+    createButton()->click();
     QVERIFY(previewWindow()->isVisible());
     previewWindow()->close();  // its close box only hides it
     QVERIFY(!previewWindow()->isVisible());
@@ -483,8 +483,8 @@ void MainWindowTest::hiddenPreviewShownAgain()
     QCOMPARE(fx->ends, 0);
 
     mainWindow()->move(40, 50);
-    mainWindow()->explanationBox->setTextBytes("second");
-    mainWindow()->createReadme();
+    explanationBox()->setTextBytes("second");
+    createButton()->click();
     QVERIFY(previewWindow()->isVisible());
     QVERIFY(previewBytes().find("second") != std::string::npos);
     QCOMPARE(previewWindow()->pos(), QPoint(40 + mainWindow()->frameGeometry().width(), 50));
@@ -505,19 +505,19 @@ void MainWindowTest::closingPaths()
     WindowsFixture::setField(3, "holder");
     WindowsFixture::setField(7, "unzip");
     WindowsFixture::setField(9, "g++");
-    mainWindow()->createReadme();
+    createButton()->click();
     QPointer<PreviewWindow> preview = previewWindow();
     QPointer<MainWindow> main = mainWindow();
 
     if (path == "BitBtn3")
-        QTest::mouseClick(mainWindow()->closeButton, Qt::LeftButton);
+        QTest::mouseClick(closeButton(), Qt::LeftButton);
     else if (path == "Exit1")
-        mainWindow()->exitAction->trigger();
+        exitAction()->trigger();
     else if (path == "closebox")
         mainWindow()->close();
     else {
-        mainWindow()->fieldEdits[1]->setFocus();
-        QTest::keyClick(mainWindow()->fieldEdits[1], Qt::Key_Escape);
+        fieldEdits()[1]->setFocus();
+        QTest::keyClick(fieldEdits()[1], Qt::Key_Escape);
     }
     // onClose stored the remembered values; the application was told to end
     // once; the preview window goes once the close has gone through.
@@ -553,8 +553,53 @@ void MainWindowTest::sessionEndAsksOnly()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(previewWindow());
     // The session was cancelled: the program goes on and can still create.
-    mainWindow()->createReadme();
+    createButton()->click();
     QVERIFY(previewWindow()->isVisible());
+}
+
+// The end of the session (and SIGTERM or SIGHUP, which end the program the
+// same way) releases the preview window as a close does; but while the
+// preview window's save dialog is open, its save command still waits below
+// the dialog's loop and the dialog is its child: it is hidden and left whole
+// until the program's event loop has ended.
+void MainWindowTest::sessionEndReleasesThePreviewOnlyOutsideItsDialog()
+{
+    const auto endSession = [] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+    };
+    createButton()->click();
+    QPointer<PreviewWindow> preview = previewWindow();
+    endSession();
+    QCOMPARE(fx->ends, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(preview.isNull());
+
+    fx->start();
+    createButton()->click();
+    preview = previewWindow();
+    bool endedInsideTheDialog = false;
+    bool wholeInsideTheDialog = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll.stop();
+        endSession();
+        endedInsideTheDialog = fx->ends == 2;
+        // What the dialog's loop would do with a deletion posted meanwhile.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        wholeInsideTheDialog = !preview.isNull() && !preview->isVisible();
+        dialog->reject();
+    });
+    poll.start(20);
+    QTest::mouseClick(previewWindow()->saveButton, Qt::LeftButton);
+    QVERIFY(endedInsideTheDialog);
+    QVERIFY(wholeInsideTheDialog);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!preview.isNull());
+    QVERIFY(fx->boxes.empty());
 }
 
 // The end of the session: the session manager asks the close question, then
@@ -577,7 +622,7 @@ void MainWindowTest::quitStoresOnlyOnANormalClose()
     if (!writable)
         QVERIFY(QDir().mkdir(fx->settingsFile()));  // a folder where the file would go
     WindowsFixture::setField(3, "holder");
-    mainWindow()->createReadme();
+    createButton()->click();
 
     if (logout) {
         if (QSessionManager* manager = qApp->findChild<QSessionManager*>())
@@ -631,7 +676,7 @@ void MainWindowTest::captionsFitTheirButtons()
         fx->start();
     }
     if (fullWidthFont) {
-        QPushButton* brackets = mainWindow()->insertButtons[2];
+        QPushButton* brackets = insertButtons()[2];
         brackets->setFont(platform::pixelFont(platform::msGothic(), 12));
         QVERIFY(brackets->fontMetrics().horizontalAdvance(brackets->text()) > 25);
         platform::fitCaption(brackets);
@@ -651,7 +696,7 @@ void MainWindowTest::captionsFitTheirButtons()
                                 .arg(face.width())));
         QCOMPARE(b->size(), b->objectName() == QLatin1String("Button4") ? QSize(25, 25) : b->size());
     }
-    renderWindow(mainWindow()->insertButtons[2], QStringLiteral("brackets-button"));
+    renderWindow(insertButtons()[2], QStringLiteral("brackets-button"));
     if (wideMargins) {
         fx->destroyWindows();
         QApplication::setStyle(styleBefore);
@@ -662,20 +707,19 @@ void MainWindowTest::captionsFitTheirButtons()
 // and both are shown where the user looks for them.
 void MainWindowTest::shortcuts()
 {
-    QCOMPARE(mainWindow()->openAction->shortcut().toString(QKeySequence::NativeText),
-             QStringLiteral("Ctrl+O"));
-    QCOMPARE(mainWindow()->openAction->text(), QStringLiteral("開く(&O)"));
+    QCOMPARE(openAction()->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+O"));
+    QCOMPARE(openAction()->text(), QStringLiteral("開く(&O)"));
     QVERIFY(previewWindow()->saveButton->toolTip().contains(QStringLiteral("Ctrl+S")));
 
     const int runs = platform::dialogseam::runCount();
     platform::dialogseam::setNextAnswer(std::nullopt);
-    QTest::keyClick(mainWindow()->explanationBox, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(explanationBox(), Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(platform::dialogseam::runCount(), runs + 1);
     QVERIFY(platform::dialogseam::lastSetup().kind == platform::FileDialogSetup::Kind::Open);
     QCOMPARE(explanationBytes(), ""s);  // no "o" typed
 
-    mainWindow()->explanationBox->setTextBytes("abc");
-    mainWindow()->createReadme();
+    explanationBox()->setTextBytes("abc");
+    createButton()->click();
     previewWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(previewWindow()));
     platform::dialogseam::setNextAnswer(fx->path(QStringLiteral("saved.txt")));
@@ -685,7 +729,7 @@ void MainWindowTest::shortcuts()
     // Ctrl+S belongs to the preview window: in the main window it saves nothing.
     mainWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
-    QTest::keyClick(mainWindow()->explanationBox, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(explanationBox(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(platform::dialogseam::runCount(), runs + 2);
 }
 
@@ -704,7 +748,7 @@ void MainWindowTest::fieldLimit()
 {
     QFETCH(QString, typed);
     QFETCH(int, keptBytes);
-    QLineEdit* e = mainWindow()->fieldEdits[0];
+    QLineEdit* e = fieldEdits()[0];
     e->setFocus();
     for (QChar ch : typed)
         QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(ch), Qt::NoModifier);
@@ -714,7 +758,7 @@ void MainWindowTest::fieldLimit()
 
 void MainWindowTest::fieldLimitOnPaste()
 {
-    QLineEdit* e = mainWindow()->fieldEdits[2];
+    QLineEdit* e = fieldEdits()[2];
     e->setText(QStringLiteral("abc"));
     QApplication::clipboard()->setText(QString(30, u'漢') + QStringLiteral("\r\nsecond line"));
     e->setFocus();
@@ -733,8 +777,8 @@ void MainWindowTest::fieldLimitOnPaste()
 void MainWindowTest::programSetValueShownWhole()
 {
     const QString long100(100, u'b');
-    platform::setFieldText(mainWindow()->fieldEdits[0], long100);
-    QLineEdit* e = mainWindow()->fieldEdits[0];
+    platform::setFieldText(fieldEdits()[0], long100);
+    QLineEdit* e = fieldEdits()[0];
     QCOMPARE(e->text(), long100);
     e->setFocus();
     e->end(false);
@@ -755,29 +799,29 @@ void MainWindowTest::programSetValueShownWhole()
 void MainWindowTest::unwritableCharactersFitOnEntry()
 {
     // U+301C becomes its best fit (81 60, shown as U+FF5E); an emoji becomes "?".
-    QLineEdit* e = mainWindow()->fieldEdits[0];
+    QLineEdit* e = fieldEdits()[0];
     e->setFocus();
     commitText(e, QStringLiteral("a\u301Cb😀"));
     QCOMPARE(sjisqt::encode(e->text()),
              "a\x81\x60"
              "b?"s);
 
-    mainWindow()->explanationBox->setFocus();
-    commitText(mainWindow()->explanationBox, QStringLiteral("x\u2212y"));
+    explanationBox()->setFocus();
+    commitText(explanationBox(), QStringLiteral("x\u2212y"));
     QCOMPARE(explanationBytes(), "x\x81\x7cy"s);
     auto mime = std::make_unique<QMimeData>();
     mime->setText(QStringLiteral("\u00e9"));
     QApplication::clipboard()->setMimeData(mime.release());
-    mainWindow()->explanationBox->paste();
+    explanationBox()->paste();
     QCOMPARE(explanationBytes(), sjisqt::encode(sjisqt::fit(QStringLiteral("x\u2212y\u00e9"))));
-    QVERIFY(sjisqt::fitsUnchanged(mainWindow()->explanationBox->toPlainText()));
+    QVERIFY(sjisqt::fitsUnchanged(explanationBox()->toPlainText()));
 }
 
 void MainWindowTest::aboutFromTheMenu()
 {
     int beeps = 0;
     platform::setBeepHook([&] { ++beeps; });
-    mainWindow()->createReadme();  // the preview window is up too
+    createButton()->click();  // the preview window is up too
     for (int use = 1; use <= 2; ++use) {
         QPointer<AboutDialog> shown;
         bool modal = false;
@@ -788,14 +832,14 @@ void MainWindowTest::aboutFromTheMenu()
             // Neither the main window nor the preview window takes input.
             QTest::keyClick(mainWindow()->windowHandle(), Qt::Key_Z);
             QTest::keyClick(previewWindow()->windowHandle(), Qt::Key_Z);
-            field = mainWindow()->fieldEdits[0]->text();
+            field = fieldEdits()[0]->text();
             preview = previewWindow()->previewBox->toPlainText();
             if (aboutDialog())
                 aboutDialog()->okButton->click();
         });
         const QString before = previewWindow()->previewBox->toPlainText();
-        mainWindow()->fieldEdits[0]->setFocus();
-        mainWindow()->aboutAction->trigger();
+        fieldEdits()[0]->setFocus();
+        aboutAction()->trigger();
         QCOMPARE(beeps, use);
         QVERIFY(modal);
         QCOMPARE(field, QString());
@@ -813,10 +857,10 @@ void MainWindowTest::renderWindows()
                             "説明書の作成",     "Windows 11",   "2026/12/14",
                             "解凍ソフトで展開", "フリーソフト", "C++20 / Qt 6"};
     for (int n = 1; n <= 9; ++n)
-        mainWindow()->fieldEdits[n - 1]->setText(QString::fromUtf8(values[n - 1]));
-    mainWindow()->explanationBox->setPlainText(
+        fieldEdits()[n - 1]->setText(QString::fromUtf8(values[n - 1]));
+    explanationBox()->setPlainText(
         QStringLiteral("■ 概要\n説明文をここに書きます。とても長い行は右端で折り返されて表示されます。"));
-    mainWindow()->createReadme();
+    createButton()->click();
     QCoreApplication::processEvents();
     renderWindow(mainWindow(), QStringLiteral("main"));
     renderWindow(previewWindow(), QStringLiteral("preview"));
@@ -829,15 +873,15 @@ void MainWindowTest::readableUnderADarkPalette()
     const QPalette before = QApplication::palette();
     QApplication::setPalette(darkPalette());
     fx->start();
-    mainWindow()->fieldEdits[0]->setText(QStringLiteral("Bunzora"));
-    mainWindow()->explanationBox->setPlainText(QStringLiteral("説明"));
-    mainWindow()->createReadme();
+    fieldEdits()[0]->setText(QStringLiteral("Bunzora"));
+    explanationBox()->setPlainText(QStringLiteral("説明"));
+    createButton()->click();
     QCoreApplication::processEvents();
     renderWindow(mainWindow(), QStringLiteral("main-dark"));
     renderWindow(previewWindow(), QStringLiteral("preview-dark"));
 
     const QImage shot = mainWindow()->grab().toImage();
-    for (QLabel* panel : mainWindow()->labelPanels) {
+    for (QLabel* panel : labelPanels()) {
         QCOMPARE(panel->palette().color(QPalette::WindowText), QColor(Qt::black));
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(Qt::white));
         // Inside the bevel: white ground and dark letters.

@@ -108,9 +108,9 @@ void ModalTest::keyboardReturnsAfterEachModalWindow()
 
     // The window and control that have the keyboard when the command runs.
     QWidget* window = mainWindow();
-    QWidget* focus = mainWindow()->fieldEdits[2];
+    QWidget* focus = fieldEdits()[2];
     if (command == QLatin1String("save")) {
-        mainWindow()->createReadme();
+        createButton()->click();
         previewWindow()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(previewWindow()));
         window = previewWindow();
@@ -122,7 +122,7 @@ void ModalTest::keyboardReturnsAfterEachModalWindow()
     Seen seen;
     closeNextModalWith(static_cast<Qt::Key>(key), seen);
     if (command == QLatin1String("about")) {
-        mainWindow()->aboutAction->trigger();
+        aboutAction()->trigger();
     } else if (command == QLatin1String("message")) {
         const QString path = fx->path(QStringLiteral("not-ours.txt"));
         WindowsFixture::writeBytes(path, "just a text\r\n");
@@ -130,7 +130,7 @@ void ModalTest::keyboardReturnsAfterEachModalWindow()
     } else if (command == QLatin1String("error")) {
         WindowsFixture::open(fx->path(QStringLiteral("missing.txt")));
     } else if (command == QLatin1String("open")) {
-        mainWindow()->openAction->trigger();
+        openAction()->trigger();
     } else {
         previewWindow()->saveShortcut->trigger();
     }
@@ -175,7 +175,7 @@ void ModalTest::fileDialogColumnsShowWhole()
     QDir(fx->dir.path()).mkdir(QStringLiteral("a folder"));
     WindowsFixture::writeBytes(fx->path(QStringLiteral("Readme.txt")), std::string(1234567, 'x'));
     WindowsFixture::writeBytes(fx->path(QStringLiteral("small.txt")), "x");
-    mainWindow()->lastOpenedPath = fx->path(QStringLiteral("Readme.txt"));
+    MainWindowSeam::setLastOpenedPath(*mainWindow(), fx->path(QStringLiteral("Readme.txt")));
 
     QStringList cut;
     int rows = 0;
@@ -211,7 +211,7 @@ void ModalTest::fileDialogColumnsShowWhole()
             modal, QStringLiteral("open-dialog") + (scale.isEmpty() ? QString() : QLatin1Char('-') + scale));
         return true;
     });
-    mainWindow()->openAction->trigger();
+    openAction()->trigger();
     QVERIFY(seen.shown);
     QCOMPARE(seen.kind, QStringLiteral("QFileDialog"));
     QVERIFY2(rows >= 3, qPrintable(QStringLiteral("%1 rows").arg(rows)));

@@ -151,11 +151,11 @@ void OpenSaveTest::roundTrip()
     fillAll();
     for (int n : emptyFields)
         WindowsFixture::setField(n, "");
-    mainWindow()->explanationBox->setTextBytes("first line\r\n\x83\x65\x83\x58\x83\x67");  // テスト
-    mainWindow()->createReadme();
+    explanationBox()->setTextBytes("first line\r\n\x83\x65\x83\x58\x83\x67");  // テスト
+    createButton()->click();
     const std::string composed = previewWindow()->previewBox->textBytes();
     const std::vector<std::string> fields = fieldTexts();
-    const std::string explanation = mainWindow()->explanationBox->textBytes();
+    const std::string explanation = explanationBox()->textBytes();
 
     const QString file = fx->path("Readme.txt");
     save(file);
@@ -166,8 +166,8 @@ void OpenSaveTest::roundTrip()
     open(file);
     QVERIFY(fx->boxes.empty());
     QCOMPARE(fieldTexts(), fields);
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), explanation);
-    mainWindow()->createReadme();
+    QCOMPARE(explanationBox()->textBytes(), explanation);
+    createButton()->click();
     QCOMPARE(previewWindow()->previewBox->textBytes(), composed);
 }
 
@@ -274,7 +274,7 @@ void OpenSaveTest::openReads()
     open(path);
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes.front().text));
     QCOMPARE(fieldTexts(), fields);
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), explanation);
+    QCOMPARE(explanationBox()->textBytes(), explanation);
 }
 
 void OpenSaveTest::openRefusals_data()
@@ -311,7 +311,7 @@ void OpenSaveTest::openRefusals()
     QFETCH(int, kind);
     QFETCH(QString, text);
     fillAll();
-    mainWindow()->explanationBox->setTextBytes("keep me");
+    explanationBox()->setTextBytes("keep me");
     const std::vector<std::string> before = fieldTexts();
 
     const QString path = fx->path("in.txt");
@@ -324,13 +324,13 @@ void OpenSaveTest::openRefusals()
     else
         QCOMPARE(fx->boxes[0].text, text);
     QCOMPARE(fieldTexts(), before);
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), "keep me"s);
+    QCOMPARE(explanationBox()->textBytes(), "keep me"s);
 }
 
 void OpenSaveTest::openDialogRemembersLastFile()
 {
     platform::dialogseam::setNextAnswer(std::nullopt);
-    mainWindow()->openReadme();
+    openAction()->trigger();
     platform::FileDialogSetup s = platform::dialogseam::lastSetup();
     QCOMPARE(s.kind, platform::FileDialogSetup::Kind::Open);
     QCOMPARE(s.fileName, QString());
@@ -343,7 +343,7 @@ void OpenSaveTest::openDialogRemembersLastFile()
     QCOMPARE(int(fx->boxes.size()), 1);
     QVERIFY(fx->boxes[0].text.contains(missing));
     platform::dialogseam::setNextAnswer(std::nullopt);
-    mainWindow()->openReadme();
+    openAction()->trigger();
     QCOMPARE(platform::dialogseam::lastSetup().fileName, missing);
 }
 
@@ -485,11 +485,11 @@ void OpenSaveTest::realOpenDialog()
                 shown << combo->itemText(i);
         typeFileName(dialog, file);
     });
-    mainWindow()->openReadme();
+    openAction()->trigger();
     QCOMPARE(filters, QStringList{QStringLiteral("TXTﾌｧｲﾙ (*.txt)")});
     QCOMPARE(shown, QStringList{QStringLiteral("TXTﾌｧｲﾙ")});
-    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QStringLiteral("opened"));
-    QCOMPARE(mainWindow()->lastOpenedPath, QDir::toNativeSeparators(file));
+    QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("opened"));
+    QCOMPARE(MainWindowSeam::lastOpenedPath(*mainWindow()), QDir::toNativeSeparators(file));
 }
 
 // Text with a NUL, with the escapes of a lone LF or CR (which the codec writes
@@ -528,14 +528,11 @@ void OpenSaveTest::enteredTextMakesAReadableReadme()
     QFETCH(QString, entered);
     for (int n = 1; n <= 9; ++n)
         WindowsFixture::setField(n, intoField && n == 1 ? "" : "v" + std::to_string(n));
-    QWidget* target =
-        intoField ? static_cast<QWidget*>(mainWindow()->fieldEdits[0]) : mainWindow()->explanationBox;
+    QWidget* target = intoField ? static_cast<QWidget*>(fieldEdits()[0]) : explanationBox();
     enterText(target, way, text);
-    QCOMPARE(intoField ? mainWindow()->fieldEdits[0]->text()
-                       : mainWindow()->explanationBox->document()->toRawText(),
-             entered);
+    QCOMPARE(intoField ? fieldEdits()[0]->text() : explanationBox()->document()->toRawText(), entered);
 
-    mainWindow()->createReadme();
+    createButton()->click();
     const QString file = fx->path("Readme.txt");
     save(file);
     const std::string saved = WindowsFixture::bytesOf(file);
@@ -547,9 +544,9 @@ void OpenSaveTest::enteredTextMakesAReadableReadme()
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
     QCOMPARE(fieldTexts(), fields);
     if (intoField)
-        QCOMPARE(mainWindow()->fieldEdits[0]->text(), entered);
+        QCOMPARE(fieldEdits()[0]->text(), entered);
     else
-        QCOMPARE(mainWindow()->explanationBox->document()->firstBlock().text(), entered);
+        QCOMPARE(explanationBox()->document()->firstBlock().text(), entered);
 }
 
 // A readme whose header values are longer than the line edit's own limit of
@@ -568,10 +565,10 @@ void OpenSaveTest::longOpenedValueSavedWhole()
     WindowsFixture::writeBytes(path, file);
     open(path);
     QVERIFY(fx->boxes.empty());
-    QCOMPARE(mainWindow()->fieldEdits[0]->text().size(), 40000);
+    QCOMPARE(fieldEdits()[0]->text().size(), 40000);
     QCOMPARE(fieldTexts()[2], values[2]);
 
-    mainWindow()->createReadme();
+    createButton()->click();
     const QString again = fx->path("again.txt");
     save(again);
     QVERIFY(WindowsFixture::bytesOf(again) == file);

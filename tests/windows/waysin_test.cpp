@@ -209,18 +209,18 @@ void WaysInTest::fileNamedAtStart()
     startBunzora(parseCommandLine({QStringLiteral("bunzora"), path}).file)
         .release();  // the fixture deletes it
     QVERIFY(mainWindow()->isVisible());
-    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());  // not before the window shows
+    QCOMPARE(fieldEdits()[0]->text(), QString());  // not before the window shows
     QCoreApplication::processEvents();
 
-    QCOMPARE(mainWindow()->fieldEdits[0]->text(), opened ? QStringLiteral("Tool") : QString());
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), opened ? "abc\r\n\r\n" + kSig : ""s);
+    QCOMPARE(fieldEdits()[0]->text(), opened ? QStringLiteral("Tool") : QString());
+    QCOMPARE(explanationBox()->textBytes(), opened ? "abc\r\n\r\n" + kSig : ""s);
     QCOMPARE(fx->boxes.size(), std::size_t(box < 0 ? 0 : 1));
     if (box >= 0) {
         QCOMPARE(int(fx->boxes[0].kind), box);
         QVERIFY2(fx->boxes[0].text.contains(path), qPrintable(fx->boxes[0].text));
     }
     platform::dialogseam::setNextAnswer(std::nullopt);
-    mainWindow()->openAction->trigger();
+    openAction()->trigger();
     QCOMPARE(platform::dialogseam::lastSetup().fileName, path);
 }
 
@@ -241,8 +241,8 @@ void WaysInTest::fileDropped()
 {
     QFETCH(QString, target);
     fx->start();
-    mainWindow()->fieldEdits[1]->setText(QStringLiteral("kept?"));
-    mainWindow()->createReadme();
+    fieldEdits()[1]->setText(QStringLiteral("kept?"));
+    createButton()->click();
     const std::string preview = previewWindow()->previewBox->textBytes();
     QWidget* window =
         target.startsWith(QLatin1String("Form1")) ? static_cast<QWidget*>(mainWindow()) : previewWindow();
@@ -259,13 +259,13 @@ void WaysInTest::fileDropped()
     WindowsFixture::writeBytes(second, "not a readme\r\n"s);
     QVERIFY(dragAndDrop(w, fileDrag({first, second})));
 
-    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QStringLiteral("First"));
-    QCOMPARE(mainWindow()->fieldEdits[1]->text(), QStringLiteral("value2"));
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), "abc\r\n\r\n" + kSig);
+    QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("First"));
+    QCOMPARE(fieldEdits()[1]->text(), QStringLiteral("value2"));
+    QCOMPARE(explanationBox()->textBytes(), "abc\r\n\r\n" + kSig);
     QCOMPARE(previewWindow()->previewBox->textBytes(), preview);
     QVERIFY(fx->boxes.empty());
     platform::dialogseam::setNextAnswer(std::nullopt);
-    mainWindow()->openAction->trigger();
+    openAction()->trigger();
     QCOMPARE(platform::dialogseam::lastSetup().fileName, first);
 }
 
@@ -276,14 +276,14 @@ void WaysInTest::textDroppedStillInserts()
     fx->start();
     auto* text = new QMimeData;
     text->setText(QStringLiteral("x\u2212y"));
-    QVERIFY(dragAndDrop(mainWindow()->explanationBox->viewport(), text));
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), "x\x81\x7cy"s);
+    QVERIFY(dragAndDrop(explanationBox()->viewport(), text));
+    QCOMPARE(explanationBox()->textBytes(), "x\x81\x7cy"s);
 
     auto* web = new QMimeData;
     web->setUrls({QUrl(QStringLiteral("https://example.org/a.txt"))});
     web->setText(QStringLiteral("https://example.org/a.txt"));
-    QVERIFY(dragAndDrop(mainWindow()->fieldEdits[3], web));
-    QCOMPARE(mainWindow()->fieldEdits[3]->text(), QStringLiteral("https://example.org/a.txt"));
+    QVERIFY(dragAndDrop(fieldEdits()[3], web));
+    QCOMPARE(fieldEdits()[3]->text(), QStringLiteral("https://example.org/a.txt"));
     QVERIFY(fx->boxes.empty());
 }
 
@@ -298,11 +298,11 @@ void WaysInTest::noDropWhileAModalWindowIsUp()
     modal.setWindowModality(Qt::ApplicationModal);
     modal.show();
     QVERIFY(QTest::qWaitForWindowExposed(&modal));
-    QVERIFY(!dragAndDrop(mainWindow()->explanationBox->viewport(), fileDrag({file})));
+    QVERIFY(!dragAndDrop(explanationBox()->viewport(), fileDrag({file})));
     modal.close();
     QCoreApplication::processEvents();
-    QCOMPARE(mainWindow()->fieldEdits[0]->text(), QString());
-    QCOMPARE(mainWindow()->explanationBox->textBytes(), ""s);
+    QCOMPARE(fieldEdits()[0]->text(), QString());
+    QCOMPARE(explanationBox()->textBytes(), ""s);
 }
 
 // A file whose name is not UTF-8 (here 説明 in Shift-JIS, as archives from
@@ -348,7 +348,7 @@ void WaysInTest::nameThatIsNotUtf8()
         fx->start();
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"))});
-        QVERIFY(dragAndDrop(mainWindow()->explanationBox->viewport(), data));
+        QVERIFY(dragAndDrop(explanationBox()->viewport(), data));
     } else {
         // As main() has them: Qt's decoded arguments and argv's bytes.
         const std::vector<std::string> argv = {"bunzora", file};
@@ -359,7 +359,7 @@ void WaysInTest::nameThatIsNotUtf8()
         QCoreApplication::processEvents();
     }
 
-    QCOMPARE(mainWindow()->fieldEdits[0]->text(), opened ? QStringLiteral("Tool") : QString());
+    QCOMPARE(fieldEdits()[0]->text(), opened ? QStringLiteral("Tool") : QString());
     QCOMPARE(fx->boxes.size(), std::size_t(box.isEmpty() ? 0 : 1));
     if (!box.isEmpty())
         QVERIFY2(fx->boxes[0].text.contains(box), qPrintable(fx->boxes[0].text));
