@@ -61,10 +61,14 @@ void installQtTranslations()
     if (installed)
         return;
     installed = true;
-    // "qt" loads the catalogues of every installed Qt module (qtbase among them).
+    // "qt" loads the catalogues of every installed Qt module (qtbase among
+    // them). A static Qt (the Windows program) has no such folder; its
+    // program carries qtbase's catalogue in its resources instead.
     auto* translator = new QTranslator(qApp);
     if (translator->load(QLocale::system(), QStringLiteral("qt"), QStringLiteral("_"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QStringLiteral(":/qt-translations")))
         QCoreApplication::installTranslator(translator);
     else
         delete translator;

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs whatever Debian packages are missing (through sudo when not root).
 #
-#   scripts/install-deps.sh [--test] [PACKAGE...]
+#   scripts/install-deps.sh [--test] [--windows] [PACKAGE...]
 #
-# Without --test: what the program needs to build and run (./run). With
+# Without options: what the program needs to build and run (./run). With
 # --test: that and what the tests, the fuzz replays, the benchmarks and the
-# package checks need (./test, .ci/run, bench/run). Extra package names may
-# follow.
+# package checks need (./test, .ci/run, bench/run). With --windows: what the
+# Windows programs' build and their tests under Wine need. Extra package
+# names may follow.
 set -euo pipefail
 
 # To build and run the program.
@@ -38,10 +39,23 @@ test_packages=(
   g++-mingw-w64-x86-64-posix wine wine64 zip
 )
 
+# To build the Windows programs (scripts/build-windows.sh): MinGW-w64, the
+# tools the Qt for Windows build needs (its source comes through apt-get
+# source), the installer compiler, and Wine with Xvfb to test them.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix dpkg-dev ninja-build
+  nsis zip
+  wine wine64 xvfb xauth xdotool x11-utils
+)
+
 packages=("${program_packages[@]}")
 if [ "${1:-}" = --test ]; then
   shift
   packages+=("${test_packages[@]}")
+fi
+if [ "${1:-}" = --windows ]; then
+  shift
+  packages+=("${windows_packages[@]}")
 fi
 packages+=("$@")
 
