@@ -3,6 +3,7 @@
 #include "sjis.h"
 #include "document.h"
 #include "fields.h"
+#include "files.h"
 #include "location.h"
 #include "messages.h"
 #include "os.h"
@@ -24,22 +25,18 @@ std::string nameOf(const std::string& path)
     return path == kStandardStream ? "standard input" : core::displayName(path);
 }
 
-// A core message about a file, "Cannot create file \"NAME\". WHY", with the
-// name taken out: the name already starts the line.
-std::string withoutName(std::string message, std::string_view name)
+// The refusal of a command's file, with its exit code: "FILE: what".
+Failure refused(const std::string& name, const core::Failure& refusal)
 {
-    const std::string quoted = " \"" + std::string(name) + "\"";
-    if (const std::size_t at = message.find(quoted); at != std::string::npos)
-        message.erase(at, quoted.size());
-    return message;
+    return Failure{exitOf(refusal.kind), about(name, refusalText(refusal))};
 }
 
 // An input file named on the command line, or standard input for "-", read
-// a piece at a time with the open command's checks and messages, and no more
-// than kInputLimit bytes of it.
+// a piece at a time with the open command's checks and refusals, and no
+// more than kInputLimit bytes of it.
 class Input {
 public:
-    explicit Input(const std::string& path) : name_(nameOf(path))
+    explicit Input(const std::string& path) : path_(path), name_(nameOf(path))
     {
         if (path == kStandardStream)
             return;
@@ -48,7 +45,7 @@ public:
             throw tooLarge();
         try {
             file_.emplace(path);
-        } catch (const core::Failure& f) {
+        } catch (const files::Failure& f) {
             throw cannotOpen(f);
         }
     }
@@ -64,15 +61,14 @@ public:
         if (file_) {
             try {
                 got = file_->read(to, n);
-            } catch (const core::Failure& f) {
+            } catch (const files::Failure& f) {
                 throw cannotOpen(f);
             }
         } else {
             try {
                 got = os::readStandardInput(to, n);
             } catch (const os::ReadError& e) {
-                throw Failure{CannotOpen,
-                              about(name_, core::errorBoxText(std::string("Cannot read. ") + e.what()))};
+                throw Failure{CannotOpen, about(name_, sentence(std::string("Cannot read. ") + e.what()))};
             }
         }
         read_ += got;
@@ -87,13 +83,11 @@ private:
         return Failure{TooLarge, about(name_, "larger than " + std::to_string(kInputLimit >> 20) +
                                                   " MiB, the most bunzora-cli reads")};
     }
-    Failure cannotOpen(const core::Failure& f) const
-    {
-        return Failure{CannotOpen, about(name_, core::errorBoxText(withoutName(f.what(), name_)))};
-    }
+    Failure cannotOpen(const files::Failure& f) const { return refused(name_, core::cannotOpen(path_, f)); }
 
+    std::string path_;
     std::string name_;
-    std::optional<core::InputFile> file_;
+    std::optional<files::InputFile> file_;
     std::size_t read_ = 0;
 };
 
@@ -292,29 +286,19 @@ void writeOutput(std::string_view bytes)
     try {
         os::writeStandardOutput(bytes);
     } catch (const os::WriteError& e) {
-        throw Failure{CannotWrite, about("standard output", core::errorBoxText(std::string("Write error. ") + e.what()))};
+        throw Failure{CannotWrite,
+                      about("standard output", sentence(std::string("Write error. ") + e.what()))};
     }
 }
 
 // Read's answer for the bytes of a file, or its refusal with the open
-// command's message and exit code.
-core::Document openDocument(const std::string& name, const std::string& bytes)
+// command's words and exit code.
+core::Document openDocument(const std::string& path, const std::string& name, const std::string& bytes)
 {
     try {
-        return core::documentOf(readme::read(bytes), name);
+        return core::documentOf(readme::read(bytes), path);
     } catch (const core::Failure& f) {
-        switch (f.kind) {
-        case core::Failure::Kind::NoLine:
-            throw Failure{NoLine, about(name, core::errorBoxText(f.what()))};
-        case core::Failure::Kind::TooShort:
-            throw Failure{TooShort, about(name, core::errorBoxText(f.what()))};
-        default:
-            // The box shows the name, a line break and the sentence; here the
-            // name starts the line.
-            std::string sentence = f.what();
-            sentence.erase(0, sentence.find('\n') + 1);
-            throw Failure{NotSigned, about(name, sentence)};
-        }
+        throw refused(name, f);
     }
 }
 
@@ -477,7 +461,7 @@ Exit compose(const ComposeOptions& options)
                            exe.empty() ? std::string()
                                        : location::backupFolder(exe, location::Environment::current()));
         } catch (const core::Failure& f) {
-            throw Failure{CannotWrite, about(name, core::errorBoxText(withoutName(f.what(), name)))};
+            throw refused(name, f);
         }
     }
     for (const std::string& w : warnings)
@@ -488,7 +472,7 @@ Exit compose(const ComposeOptions& options)
 Exit read(const std::string& path, bool json)
 {
     const std::string name = nameOf(path);
-    core::Document document = openDocument(name, readInput(path));
+    core::Document document = openDocument(path, name, readInput(path));
     std::array<std::u16string, readme::kFieldCount> fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i] = sjis::decode(document.values[i]);
@@ -511,12 +495,12 @@ Exit read(const std::string& path, bool json)
 Exit check(const std::string& path)
 {
     const std::string name = nameOf(path);
-    const std::vector<std::string> findings = core::check(name, readInput(path));
+    const std::vector<core::Finding> findings = core::check(readInput(path));
     if (findings.empty())
         return Ok;
     std::string out;
-    for (const std::string& f : findings)
-        out += f + '\n';
+    for (const core::Finding& f : findings)
+        out += findingText(name, f) + '\n';
     writeOutput(out);
     return CheckFailed;
 }

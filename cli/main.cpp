@@ -165,13 +165,9 @@ int run(int argc, char** argv)
 
 }  // namespace
 
-#ifdef _WIN32
-// On Windows the entry is wmain (os_win.cpp), which hands the arguments on
-// as UTF-8.
+// The program's entry, called by each system's own (main in main_posix.cpp,
+// wmain in main_win.cpp, which hands the arguments on as UTF-8).
 int bunzoraMain(int argc, char** argv)
-#else
-int main(int argc, char** argv)
-#endif
 {
     cli::os::prepare();
     try {
@@ -185,25 +181,10 @@ int main(int argc, char** argv)
             cli::printError(line);
         return f.exit;
     } catch (const core::Failure& f) {
-        // The commands turn the core's failures into their own; one that
-        // slips through still ends with its exit code.
-        using Kind = core::Failure::Kind;
-        cli::printError(f.what());
-        switch (f.kind) {
-        case Kind::Missing:
-        case Kind::CannotOpen:
-            return cli::CannotOpen;
-        case Kind::NoLine:
-            return cli::NoLine;
-        case Kind::TooShort:
-            return cli::TooShort;
-        case Kind::NotSigned:
-            return cli::NotSigned;
-        case Kind::CannotCreate:
-        case Kind::CannotWrite:
-            return cli::CannotWrite;
-        }
-        return cli::OutOfMemory;
+        // The commands turn the core's refusals into their own; one that
+        // slips through still ends with its words and exit code.
+        cli::printError(cli::about(core::displayName(f.path), cli::refusalText(f)));
+        return cli::exitOf(f.kind);
     } catch (const cli::os::WriteError& e) {
         cli::printError(std::string("standard output: Write error. ") + e.what() + ".");
         return cli::CannotWrite;

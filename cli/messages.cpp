@@ -20,6 +20,139 @@ std::string about(std::string_view name, std::string_view what)
     return s;
 }
 
+std::string sentence(std::string text)
+{
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    return text;
+}
+
+namespace {
+
+using Kind = core::Failure::Kind;
+using Reason = core::Failure::Reason;
+
+// Why, as the sentence after "Cannot open file." and the others says it.
+std::string why(const core::Failure& refusal)
+{
+    const bool opening = refusal.kind == Kind::Missing || refusal.kind == Kind::CannotOpen;
+    switch (refusal.reason) {
+    case Reason::System:
+        break;
+    case Reason::Missing:
+        return "The file does not exist";
+    case Reason::Folder:
+        return "It is a folder";
+    case Reason::NotRegular:
+        if (opening)
+            return "It is not a regular file";
+        return "It is not a regular file (a pipe, a device or a socket)";
+    case Reason::TooBig:
+        return "The file is too big to be read into memory";
+    case Reason::ReadOnly:
+        return "The file is read-only";
+    case Reason::NoBackup:
+        return "The file was left unchanged, because no copy of its old content could be made before "
+               "writing it in place: " +
+            refusal.system;
+    case Reason::InUse:
+        return "The file is in use by another program, which does not let it be replaced; close it there "
+               "and save again";
+    }
+    return refusal.system;
+}
+
+}  // namespace
+
+std::string refusalText(const core::Failure& refusal)
+{
+    switch (refusal.kind) {
+    case Kind::Missing:
+    case Kind::CannotOpen:
+        return sentence("Cannot open file. " + why(refusal));
+    case Kind::NoLine:
+    case Kind::TooShort:
+        return sentence("List index out of bounds (" + std::to_string(refusal.index) + ")");
+    case Kind::NotSigned:
+        return "はBunzoraで作成されたものではありません。";
+    case Kind::CannotCreate:
+        return sentence("Cannot create file. " + why(refusal));
+    case Kind::CannotWrite:
+        break;
+    }
+    std::string text = "Write error on file. " + why(refusal);
+    if (!refusal.backup.empty())
+        text += ". Its old content is kept in \"" + core::displayName(refusal.backup) + "\"";
+    return sentence(std::move(text));
+}
+
+Exit exitOf(core::Failure::Kind kind)
+{
+    switch (kind) {
+    case Kind::Missing:
+    case Kind::CannotOpen:
+        return CannotOpen;
+    case Kind::NoLine:
+        return NoLine;
+    case Kind::TooShort:
+        return TooShort;
+    case Kind::NotSigned:
+        return NotSigned;
+    case Kind::CannotCreate:
+    case Kind::CannotWrite:
+        return CannotWrite;
+    }
+    return OutOfMemory;
+}
+
+std::string findingText(std::string_view name, const core::Finding& finding)
+{
+    using F = core::Finding::Kind;
+    const auto key = [](int field) {
+        return std::string(core::kFieldKeys[static_cast<std::size_t>(field - 1)]);
+    };
+    std::string what;
+    switch (finding.kind) {
+    case F::Refused: {
+        core::Failure refusal(finding.refusal, {});
+        refusal.index = finding.index;
+        what = refusalText(refusal);
+        break;
+    }
+    case F::Nul:
+        what = "byte " + std::to_string(finding.count) +
+            " is NUL: the open command ignores it and everything after it";
+        break;
+    case F::LoneBreaks:
+        what = std::to_string(finding.count) + " line(s) end with a lone CR or LF, not CR LF";
+        break;
+    case F::NoSeparator:
+        what = "no separator line (64 \"-\") after at most nine header lines";
+        break;
+    case F::NotHeader:
+        what = "not a header line: it does not start with a field's label";
+        break;
+    case F::OutOfOrder:
+        what = "the header line of " + key(finding.field) + " comes after that of " + key(finding.other) +
+            ": not in field order";
+        break;
+    case F::NoValue:
+        what = "the header line of " + key(finding.field) +
+            " has no value: Compose writes no line for an empty value";
+        break;
+    case F::EmptyAfterSignature:
+        what = std::to_string(finding.count) +
+            " empty line(s) after the signature line, which Compose writes last";
+        break;
+    }
+    std::string line(name);
+    if (finding.line > 0) {
+        line += ':';
+        line += std::to_string(finding.line);
+    }
+    return about(line, what);
+}
+
 void printLine(std::string_view line) noexcept
 {
     try {

@@ -3,6 +3,7 @@
 // A command ends by throwing Failure; main prints it and exits with its code.
 #pragma once
 
+#include "document.h"
 #include "exitcodes.h"
 
 #include <cstddef>
@@ -49,6 +50,24 @@ struct Failure {
 
 // "NAME: what", the shape of every message about a file or a value.
 std::string about(std::string_view name, std::string_view what);
+
+// ---- the words of the core's refusals and check's findings ------------------
+// bunzora-cli's own table: the sentences of the windows' boxes for the same
+// file, with the name moved to the front of the line (cli/README.md).
+
+// A sentence ended as the windows' error box ends it: a '.' is added when the
+// last byte sorts after '.'.
+std::string sentence(std::string text);
+
+// What follows "FILE: " for a refusal of the document core, e.g. "Cannot open
+// file. It is a folder." or "List index out of bounds (3)".
+std::string refusalText(const core::Failure& refusal);
+
+// The exit code of a refusal.
+Exit exitOf(core::Failure::Kind kind);
+
+// One finding of check as its line: "NAME: what" or "NAME:LINE: what".
+std::string findingText(std::string_view name, const core::Finding& finding);
 
 // Prints "bunzora-cli: " + line and a line break on standard error.
 void printError(std::string_view line) noexcept;

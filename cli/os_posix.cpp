@@ -1,5 +1,7 @@
-// The POSIX half of os.h.
+// The POSIX half of os.h (os_win.cpp is the Windows half).
 #include "os.h"
+
+#include "files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,15 +19,8 @@ namespace {
 
 void writeAll(int fd, std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw WriteError(std::strerror(errno));
-        }
-        bytes.remove_prefix(std::size_t(n));
-    }
+    if (!files::writeAll(fd, bytes))
+        throw WriteError(std::strerror(errno));
 }
 
 }  // namespace

@@ -1,40 +1,21 @@
-// The Windows half of os.h, and the program's entry there.
+// The Windows half of os.h (os_posix.cpp is the POSIX half).
 //
-// The arguments arrive as UTF-16 (wmain) and go on as UTF-8, which is what
-// every path and text inside bunzora-cli is; the Windows halves of the core
-// turn paths back into UTF-16 for the system. Standard input, output and
-// error are the raw handles, never the C runtime's text mode, so bytes into
-// a pipe or a file go out unchanged (no CR added before LF). Into a console
-// window, UTF-8 text goes through WriteConsoleW, which shows Japanese
-// whatever the console's code page; bytes that are not UTF-8 (a Shift-JIS
-// readme composed to the screen) go as they are, for the console to show in
-// its own code page.
+// Standard input, output and error are the raw handles, never the C
+// runtime's text mode, so bytes into a pipe or a file go out unchanged (no
+// CR added before LF). Into a console window, UTF-8 text goes through
+// WriteConsoleW, which shows Japanese whatever the console's code page;
+// bytes that are not UTF-8 (a Shift-JIS readme composed to the screen) go as
+// they are, for the console to show in its own code page.
 #ifdef _WIN32
 
 #include "os.h"
+#include "files.h"
 #include "utf16_win.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <string>
-#include <vector>
-
-// main.cpp's entry under another name on Windows (see there).
-int bunzoraMain(int argc, char** argv);
-
-int wmain(int argc, wchar_t** argv)
-{
-    std::vector<std::string> utf8;
-    utf8.reserve(static_cast<std::size_t>(argc));
-    for (int i = 0; i < argc; ++i)
-        utf8.push_back(win::toUtf8(argv[i]));
-    std::vector<char*> pointers;
-    for (std::string& a : utf8)
-        pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    return bunzoraMain(argc, pointers.data());
-}
 
 namespace cli::os {
 namespace {
@@ -70,15 +51,8 @@ void writeAll(DWORD which, std::string_view bytes)
         }
         return;
     }
-    while (!bytes.empty()) {
-        DWORD put = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 20));
-        if (!WriteFile(h, bytes.data(), chunk, &put, nullptr))
-            throw WriteError(win::systemMessage(GetLastError()));
-        if (put == 0)
-            throw WriteError(win::systemMessage(ERROR_DISK_FULL));
-        bytes.remove_prefix(put);
-    }
+    if (!files::writeAll(h, bytes))
+        throw WriteError(win::systemMessage(GetLastError()));
 }
 
 }  // namespace

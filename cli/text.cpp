@@ -1,39 +1,12 @@
 #include "text.h"
 
+#include "utf8.h"
+
 #include <cstdint>
 #include <cstring>
 
 namespace cli {
 namespace {
-
-// The length of the sequence that lead byte b starts, and the range of its
-// second byte, which rules out overlong forms, surrogates and code points
-// above U+10FFFF; length 0 for a byte that starts none.
-struct Lead {
-    int length;
-    unsigned char low, high;
-};
-
-Lead leadOf(unsigned char b)
-{
-    if (b < 0x80)
-        return {1, 0, 0};
-    if (b >= 0xC2 && b <= 0xDF)
-        return {2, 0x80, 0xBF};
-    if (b == 0xE0)
-        return {3, 0xA0, 0xBF};
-    if (b == 0xED)
-        return {3, 0x80, 0x9F};
-    if (b >= 0xE1 && b <= 0xEF)
-        return {3, 0x80, 0xBF};
-    if (b == 0xF0)
-        return {4, 0x90, 0xBF};
-    if (b >= 0xF1 && b <= 0xF3)
-        return {4, 0x80, 0xBF};
-    if (b == 0xF4)
-        return {4, 0x80, 0x8F};
-    return {0, 0, 0};
-}
 
 void appendUnit(std::u16string& out, char32_t c)
 {
@@ -46,59 +19,24 @@ void appendUnit(std::u16string& out, char32_t c)
     }
 }
 
-// Decodes the sequence at p[i] (its lead already known to start one of
-// lead.length bytes). Returns the code point, or sets error.
-std::optional<Utf8Error> decodeOne(const unsigned char* p, std::size_t n, std::size_t i, char32_t& c)
-{
-    const Lead lead = leadOf(p[i]);
-    if (lead.length == 0)
-        return Utf8Error{i, false};
-    c = lead.length == 1 ? p[i] : lead.length == 2 ? (p[i] & 0x1F) : lead.length == 3 ? (p[i] & 0x0F) : (p[i] & 0x07);
-    for (int k = 1; k < lead.length; ++k) {
-        if (i + std::size_t(k) >= n)
-            return Utf8Error{n, true};
-        const unsigned char t = p[i + std::size_t(k)];
-        const unsigned char low = k == 1 ? lead.low : 0x80;
-        const unsigned char high = k == 1 ? lead.high : 0xBF;
-        if (t < low || t > high)
-            return Utf8Error{i, false};
-        c = (c << 6) | (t & 0x3F);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<Utf8Error> appendUtf16Plainly(std::string_view utf8, std::u16string& out)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     std::size_t i = 0;
     while (i < utf8.size()) {
-        char32_t c = 0;
-        if (auto error = decodeOne(p, utf8.size(), i, c))
+        base::utf8::Char c;
+        if (auto error = base::utf8::next(utf8, i, c))
             return error;
-        appendUnit(out, c);
-        i += std::size_t(leadOf(p[i]).length);
+        appendUnit(out, c.code);
+        i += c.length;
     }
     return std::nullopt;
 }
 
 std::optional<Utf8Error> checkUtf8(std::string_view utf8)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-    const std::size_t n = utf8.size();
-    std::size_t i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        char32_t c = 0;
-        if (auto error = decodeOne(p, n, i, c))
-            return error;
-        i += std::size_t(leadOf(p[i]).length);
-    }
-    return std::nullopt;
+    return base::utf8::check(utf8);
 }
 
 std::optional<Utf8Error> appendUtf16(std::string_view utf8, std::u16string& out)
@@ -142,25 +80,25 @@ std::optional<Utf8Error> appendUtf16(std::string_view utf8, std::u16string& out)
         // The usual characters of a Japanese text, three bytes each, whole:
         // leads E1..EC and EE..EF take any trail bytes (E0 and ED, whose
         // second byte is narrower, go the long way below).
-        if (b >= 0xE1 && b != 0xED && b <= 0xEF && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+        if (base::utf8::takesAnyTrail3(b) && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
             (p[i + 2] & 0xC0) == 0x80) {
             *w++ = char16_t(((b & 0x0F) << 12) | ((p[i + 1] & 0x3F) << 6) | (p[i + 2] & 0x3F));
             i += 3;
             continue;
         }
-        char32_t c = 0;
-        if (auto error = decodeOne(p, n, i, c)) {
+        base::utf8::Char c;
+        if (auto error = base::utf8::next(utf8, i, c)) {
             out.resize(std::size_t(w - out.data()));
             return error;
         }
-        if (c < 0x10000) {
-            *w++ = char16_t(c);
+        if (c.code < 0x10000) {
+            *w++ = char16_t(c.code);
         } else {
-            c -= 0x10000;
-            *w++ = char16_t(0xD800 + (c >> 10));
-            *w++ = char16_t(0xDC00 + (c & 0x3FF));
+            const char32_t above = c.code - 0x10000;
+            *w++ = char16_t(0xD800 + (above >> 10));
+            *w++ = char16_t(0xDC00 + (above & 0x3FF));
         }
-        i += std::size_t(leadOf(p[i]).length);
+        i += c.length;
     }
     out.resize(std::size_t(w - out.data()));
     return std::nullopt;
@@ -173,7 +111,7 @@ std::size_t wholeSequences(std::string_view bytes)
         const auto b = static_cast<unsigned char>(bytes[size - back]);
         if ((b & 0xC0) == 0x80)
             continue;  // a trail byte: look further back for its lead
-        const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        const std::size_t length = std::size_t(base::utf8::leadOf(b).length);
         return length > back ? size - back : size;
     }
     return size;

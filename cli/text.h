@@ -2,6 +2,8 @@
 // as the codec takes it; and how a character or a path is named in a message.
 #pragma once
 
+#include "utf8.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -12,10 +14,8 @@ namespace cli {
 // Where UTF-8 decoding stopped: the offset of the first byte that does not
 // belong to a well-formed sequence (no overlong forms, no surrogates,
 // nothing above U+10FFFF), or the size when the text ends inside a sequence.
-struct Utf8Error {
-    std::size_t offset = 0;
-    bool truncated = false;  // the text ends inside a character
-};
+// Every decoder here follows the one scanner's rules (base/utf8.h).
+using Utf8Error = base::utf8::Error;
 
 // Appends the UTF-16 of well-formed UTF-8 bytes to out, or returns where the
 // first bad byte is (out then holds an unspecified part of the text).

@@ -1,6 +1,7 @@
-# The build without Qt: the plain libraries and bunzora-cli, and with
-# BUILD_TESTING their portable tests. The Windows cross build is one
-# (cmake/toolchain-mingw64.cmake). Included from the top-level CMakeLists.txt.
+# The build without Qt: the plain libraries (the drafts among them) and
+# bunzora-cli, and with BUILD_TESTING their portable tests. The Windows
+# cross build is one (cmake/toolchain-mingw64.cmake). Included from the
+# top-level CMakeLists.txt.
 if(CMAKE_CROSSCOMPILING)
   # The Windows programs compile as cleanly as the Linux ones.
   add_compile_options(-Wall -Wextra $<$<BOOL:${BUNZORA_WERROR}>:-Werror>)
@@ -24,8 +25,11 @@ add_subdirectory(base)
 add_subdirectory(readme)
 add_subdirectory(settings)
 add_subdirectory(core)
+add_subdirectory(drafts)
 add_subdirectory(codec)
 add_subdirectory(cli)
+# The windows' words for the core's refusals alone (platform/refusals.h).
+add_subdirectory(platform)
 
 if(BUILD_TESTING)
   enable_testing()

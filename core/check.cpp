@@ -5,28 +5,27 @@
 
 namespace core {
 
-std::vector<std::string> check(std::string_view name, std::string_view bytes)
+std::vector<Finding> check(std::string_view bytes)
 {
-    std::vector<std::string> findings;
-    const std::string prefix(name);
-    auto at = [&](std::size_t line, const std::string& what) {
-        findings.push_back(prefix + ":" + std::to_string(line + 1) + ": " + what);
+    std::vector<Finding> findings;
+    auto at = [&](Finding::Kind kind, std::size_t line) -> Finding& {
+        findings.push_back({kind});
+        findings.back().line = line + 1;
+        return findings.back();
     };
-    auto key = [](int field) { return std::string(kFieldKeys[static_cast<std::size_t>(field - 1)]); };
 
     try {
-        documentOf(readme::read(bytes), name);
+        documentOf(readme::read(bytes));
     } catch (const Failure& f) {
-        // One line each: the not-signed finding is the name and a sentence.
-        findings.push_back(prefix + ": " +
-                           (f.kind == Failure::Kind::NotSigned ? std::string("はBunzoraで作成されたものではありません。")
-                                                               : errorBoxText(f.what())));
+        Finding& refused = findings.emplace_back(Finding{Finding::Kind::Refused});
+        refused.refusal = f.kind;
+        refused.index = f.index;
     }
 
     std::string_view text = bytes;
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        findings.push_back(prefix + ": byte " + std::to_string(nul + 1) +
-                           " is NUL: the open command ignores it and everything after it");
+        findings.push_back({Finding::Kind::Nul});
+        findings.back().count = nul + 1;
         text = text.substr(0, nul);
     }
     const std::vector<readme::Line> lines = readme::splitLines(text);
@@ -38,7 +37,7 @@ std::vector<std::string> check(std::string_view name, std::string_view bytes)
         if (!lines[i].lineBreak.empty() && lines[i].lineBreak != "\r\n" && otherBreaks++ == 0)
             firstOther = i;
     if (otherBreaks > 0)
-        at(firstOther, std::to_string(otherBreaks) + " line(s) end with a lone CR or LF, not CR LF");
+        at(Finding::Kind::LoneBreaks, firstOther).count = otherBreaks;
 
     // The header lines, then the separator line.
     std::size_t separator = lines.size();
@@ -49,7 +48,7 @@ std::vector<std::string> check(std::string_view name, std::string_view bytes)
         }
     if (separator == lines.size()) {
         if (!lines.empty())
-            findings.push_back(prefix + ": no separator line (64 \"-\") after at most nine header lines");
+            findings.push_back({Finding::Kind::NoSeparator});
     } else {
         int lastField = 0;
         for (std::size_t i = 0; i < separator; ++i) {
@@ -58,15 +57,16 @@ std::vector<std::string> check(std::string_view name, std::string_view bytes)
                 if (lines[i].text.starts_with(f.label))
                     field = f.number;
             if (field == 0) {
-                at(i, "not a header line: it does not start with a field's label");
+                at(Finding::Kind::NotHeader, i);
                 continue;
             }
-            if (field <= lastField)
-                at(i, "the header line of " + key(field) + " comes after that of " + key(lastField) +
-                          ": not in field order");
+            if (field <= lastField) {
+                Finding& f = at(Finding::Kind::OutOfOrder, i);
+                f.field = field;
+                f.other = lastField;
+            }
             if (lines[i].text.size() == readme::kLabelBytes)
-                at(i, "the header line of " + key(field) +
-                          " has no value: Compose writes no line for an empty value");
+                at(Finding::Kind::NoValue, i).field = field;
             lastField = std::max(lastField, field);
         }
     }
@@ -76,8 +76,7 @@ std::vector<std::string> check(std::string_view name, std::string_view bytes)
     while (last > 0 && lines[last - 1].text.empty())
         --last;
     if (last > 0 && lines[last - 1].text == readme::kSignatureLine && last < lines.size())
-        at(last, std::to_string(lines.size() - last) +
-                     " empty line(s) after the signature line, which Compose writes last");
+        at(Finding::Kind::EmptyAfterSignature, last).count = lines.size() - last;
     return findings;
 }
 

@@ -1,24 +1,24 @@
 // The document's operations that the windows and bunzora-cli share, once:
 // open a readme file into the nine field values and the explanation (with
-// every refusal and its message), the create command's signature step and
-// Compose, the safe save, check, the date text, the field limit, and the
-// message texts. Plain C++ over byte strings: the front ends convert their
-// text with the codec and show what is thrown here.
+// every refusal as data), the create command's signature step and Compose,
+// the safe save, check, the date text and the field limit. Plain C++ over
+// byte strings: the front ends convert their text with the codec, and word
+// what is thrown or found here each from its own table.
 //
 // Paths are native byte strings, exactly as the system gives them (argv, a
 // dropped file's address, a dialog): a name that is not UTF-8 (an archive
 // from Windows often carries Shift-JIS names) opens like any other.
 // displayName() turns one into UTF-8 text for a message.
-//
-// Every text here (messages, findings) is UTF-8.
 #pragma once
 
+#include "files.h"
 #include "readme.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +39,12 @@ inline constexpr std::array<std::string_view, readme::kFieldCount> kFieldKeys = 
 // another file.
 std::string displayName(std::string_view nativePath);
 
-// ---- failures -------------------------------------------------------------
+// ---- refusals ----------------------------------------------------------------
 
-class Failure : public std::runtime_error {
+// A refusal, as data: what it is and the facts each front end words its
+// message from (the windows as their boxes say it, platform/refusals.h;
+// bunzora-cli from its own table). Nothing here is a sentence.
+class Failure : public std::exception {
 public:
     enum class Kind {
         Missing,       // open: the file does not exist
@@ -52,60 +55,35 @@ public:
         CannotCreate,  // save: the file could not be made (or is a folder, read-only, not regular)
         CannotWrite,   // save: writing failed (backup says where the old content is, if kept)
     };
-    Failure(Kind kind, const std::string& message, std::string backup = {})
-        : std::runtime_error(message), kind(kind), backup(std::move(backup))
+    using Reason = files::Reason;
+
+    Failure(Kind kind, std::string path, Reason reason = Reason::System, std::string system = {})
+        : kind(kind), path(std::move(path)), reason(reason), system(std::move(system))
     { }
+
     Kind kind;
-    std::string backup;  // native path of the old content's backup after a failed save, or empty
+    std::string path;    // the file (native bytes; displayName() for a message), or empty
+    Reason reason;       // why, for the kinds about a file (Missing, CannotOpen, CannotCreate, CannotWrite)
+    std::string system;  // the system's own reason (strerror, FormatMessage) where reason needs one
+    int index = 0;       // NoLine, TooShort: Read's line index
+    std::string backup;  // CannotWrite: the native path of the old content's backup, or empty
+
+    // For a log or a debugger only: the front ends word a refusal from the
+    // fields above.
+    const char* what() const noexcept override { return "core::Failure"; }
 };
 
-// ---- message texts ----------------------------------------------------------
-
-// "Cannot open file \"NAME\". WHY"
-std::string cannotOpenMessage(std::string_view name, std::string_view why);
-// "Cannot create file \"NAME\". WHY"
-std::string cannotCreateMessage(std::string_view name, std::string_view why);
-// "Write error on file \"NAME\". WHY", with ". Its old content is kept in
-// \"BACKUP\"" when a backup was kept.
-std::string writeErrorMessage(std::string_view name, std::string_view why, std::string_view backupName = {});
-// "List index out of bounds (INDEX)"
-std::string listIndexMessage(int index);
-// "NAME\nはBunzoraで作成されたものではありません。" (the open command shows it
-// in a plain message box, not an error box).
-std::string notSignedMessage(std::string_view name);
-// The default error box's text for a message: a '.' is added when the last
-// byte sorts after '.'.
-std::string errorBoxText(std::string message);
+// The open command's refusal of path, for why the file layer could not read
+// it: Missing when there is nothing by that name, CannotOpen otherwise.
+Failure cannotOpen(const std::string& path, const files::Failure& why);
 
 // ---- open --------------------------------------------------------------------
 
-// Every byte of a regular file. Throws Failure (Missing or CannotOpen) with
-// the open command's message naming displayName(path); a symbolic link that
-// loops or a folder that cannot be searched gives the system's own reason.
+// Every byte of a regular file, read with the file layer's checks
+// (settings/files.h). Throws Failure (Missing or CannotOpen); a symbolic link
+// that loops or a folder that cannot be searched gives the system's own
+// reason.
 std::string readWholeFile(const std::string& path);
-
-// A regular file open for reading, a piece at a time, with readWholeFile's
-// checks and messages (readWholeFile reads through one): bunzora-cli reads a
-// long explanation this way and never holds all of it at once.
-class InputFile {
-public:
-    // Throws Failure (Missing or CannotOpen) as readWholeFile does.
-    explicit InputFile(const std::string& path);
-    ~InputFile();
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    // The size the system gave when the file was opened (it may change).
-    std::uint64_t size() const { return size_; }
-    // Reads at most n bytes into to; 0 at the end of the file. Throws
-    // Failure (CannotOpen) with the system's reason.
-    std::size_t read(char* to, std::size_t n);
-
-private:
-    std::string path_;
-    std::intptr_t handle_ = -1;  // a file descriptor, or a HANDLE on Windows
-    std::uint64_t size_ = 0;
-};
 
 // A readme as the windows hold it: the nine header values and the
 // explanation, as Shift-JIS bytes (the explanation's lines joined with CR LF).
@@ -114,9 +92,9 @@ struct Document {
     std::string explanation;
 };
 
-// Read's answer, or its refusal as a Failure (NoLine, TooShort: the list
-// index message; NotSigned: notSignedMessage(name)).
-Document documentOf(readme::ReadResult&& result, std::string_view name);
+// Read's answer, or its refusal as a Failure (NoLine or TooShort with Read's
+// index, NotSigned) naming path.
+Document documentOf(readme::ReadResult&& result, const std::string& path = {});
 
 // The open command: readWholeFile, then Read, all or nothing.
 Document openReadme(const std::string& path);
@@ -150,23 +128,44 @@ private:
 // original first (settings/safefile.h): a folder, a file that counts as
 // read-only and anything but a regular file are refused; a writable file in
 // a folder that takes no new file is written in place. Throws Failure
-// (CannotCreate or CannotWrite) with the save command's message; after a
-// failed write in place the message and Failure::backup name the backup.
-// A write in place keeps the old content beside the file, or in backupFolder
-// when it cannot (empty: beside the file only, else the save is refused).
+// (CannotCreate or CannotWrite); after a failed write in place
+// Failure::backup names the backup. A write in place keeps the old content
+// beside the file, or in backupFolder when it cannot (empty: beside the file
+// only, else the save is refused).
 void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder = {});
-// Why a save to path is refused before anything is written (a folder, not a
-// regular file, a file that counts as read-only), or nullptr. The system's
-// half: document.cpp for POSIX, document_win.cpp for Windows.
-const char* refusalBeforeSave(const std::string& path);
+// Why a save to path is refused before anything is written (Folder,
+// NotRegular, ReadOnly), or nothing. The system's half: document_posix.cpp,
+// document_win.cpp.
+std::optional<files::Reason> refusalBeforeSave(const std::string& path);
 
 // ---- check ---------------------------------------------------------------------
 
-// What keeps bytes from being a readme as Compose writes it, one finding a
-// line, each starting "NAME: " or "NAME:LINE: ": Read's refusal, a NUL byte,
-// lone CR or LF line breaks, header lines out of place or without a value,
-// no separator line, empty lines after the signature line. Empty when none.
-std::vector<std::string> check(std::string_view name, std::string_view bytes);
+// One thing that keeps bytes from being a readme as Compose writes it.
+struct Finding {
+    enum class Kind {
+        Refused,              // Read refuses the bytes: refusal (NoLine, TooShort, NotSigned) and index
+        Nul,                  // a NUL byte, the count-th: the open command ignores it and all after it
+        LoneBreaks,           // count lines end with a lone CR or LF, the first of them at line
+        NoSeparator,          // no separator line after at most nine header lines
+        NotHeader,            // line starts with no field's label
+        OutOfOrder,           // line is the header line of field, after that of other
+        NoValue,              // line is the header line of field, without a value
+        EmptyAfterSignature,  // count empty lines after the signature line, the first at line
+    };
+    Kind kind;
+    std::size_t line = 0;   // the line (from 1), or 0 for a finding about the whole text
+    std::size_t count = 0;  // LoneBreaks, EmptyAfterSignature: how many lines; Nul: the byte (from 1)
+    int field = 0;          // OutOfOrder, NoValue: the field's number (1 to 9)
+    int other = 0;          // OutOfOrder: the field whose header line came before
+    Failure::Kind refusal = Failure::Kind::NoLine;  // Refused: Read's refusal
+    int index = 0;                                  // Refused: Read's index (NoLine, TooShort)
+};
+
+// What keeps bytes from being a readme as Compose writes it: Read's refusal,
+// a NUL byte, lone CR or LF line breaks, header lines out of place or without
+// a value, no separator line, empty lines after the signature line, in that
+// order. Empty when none.
+std::vector<Finding> check(std::string_view bytes);
 
 // ---- the date ------------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 #include "fileio.h"
 
 #include "errors.h"
-#include "safefile.h"
+#include "refusals.h"
 #include "settingslocation.h"
 #include "system.h"
 
@@ -11,7 +11,7 @@ namespace platform {
 namespace {
 Error errorOf(const core::Failure& failure)
 {
-    return Error(QString::fromUtf8(failure.what()));
+    return Error(QString::fromStdString(refusalText(failure)));
 }
 }  // namespace
 
@@ -32,7 +32,7 @@ std::optional<core::Document> openReadme(const std::string& nativePath, QString&
     } catch (const core::Failure& f) {
         if (f.kind != core::Failure::Kind::NotSigned)
             throw errorOf(f);
-        notSigned = QString::fromUtf8(f.what());
+        notSigned = QString::fromStdString(refusalText(f));
         return std::nullopt;
     }
 }

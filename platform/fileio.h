@@ -1,6 +1,7 @@
 // The windows' side of the document's file operations (core/document.h):
-// paths between Qt's strings and the system's bytes, and the core's failures
-// as platform::Error, whose message the error box shows.
+// paths between Qt's strings and the system's bytes, and the core's refusals
+// as platform::Error, whose message the error box shows, in the windows'
+// words (refusals.h).
 #pragma once
 
 #include "document.h"
@@ -19,7 +20,7 @@ std::string nativePath(const QString& path);
 QString displayPath(const std::string& nativePath);
 
 // The open command's read (core::openReadme). A refusal raises
-// platform::Error with its message, except that a file not made by Bunzora
+// platform::Error with its words, except that a file not made by Bunzora
 // is answered with the text of the plain message box the open command
 // shows instead, in notSigned, and no document.
 std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned);

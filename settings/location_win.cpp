@@ -1,5 +1,5 @@
-// Where the program keeps its settings and state on Windows (location.cpp is
-// the POSIX half). A copy in a folder the user can write (a portable folder,
+// Where the program keeps its settings and state on Windows
+// (location_posix.cpp is the POSIX half). A copy in a folder the user can write (a portable folder,
 // an unpacked zip) keeps them beside the executable; a copy under Program
 // Files keeps the settings in %APPDATA%\Bunzora\bunzora.ini and its state in
 // %LOCALAPPDATA%\Bunzora. Paths are UTF-8; the system gets UTF-16.

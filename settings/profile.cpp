@@ -37,6 +37,7 @@
 // not let go.
 #include "profile.h"
 
+#include "files.h"
 #include "lock.h"
 #include "safefile.h"
 
@@ -375,58 +376,26 @@ std::string buildNewContent(std::string_view old, std::string_view section, std:
 // Makes bytes_ the file's content as it is now, reading it only when it is
 // not the one read last. False with errno set when it cannot be read (ENOENT
 // when it is missing). Anything but a regular file (a folder, a pipe, a
-// device) counts as unreadable; opening without blocking keeps a pipe in
-// place of the file from hanging the program.
-bool File::refresh(struct stat* info)
+// device) counts as unreadable, and is never opened in a way that could
+// hang the program.
+bool File::refresh()
 {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        known_ = false;
-        return false;
-    }
-    struct stat st { };
-    int err = 0;
-    if (::fstat(fd, &st) != 0)
-        err = errno;
-    else if (!S_ISREG(st.st_mode))
-        err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (err == 0 && info)
-        *info = st;
-    if (err == 0 && !(known_ && safefile::stampOf(st) == stamp_)) {
-        known_ = false;
-        try {
-            bytes_.clear();
-            bytes_.reserve(static_cast<std::size_t>(st.st_size));
-            char buf[65536];
-            for (;;) {
-                const ssize_t got = ::read(fd, buf, sizeof buf);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got < 0) {
-                    err = errno;
-                    break;
-                }
-                if (got == 0)
-                    break;
-                bytes_.append(buf, static_cast<std::size_t>(got));
-            }
-        } catch (...) {
-            err = ENOMEM;
-        }
-        if (err == 0) {
-            stamp_ = safefile::stampOf(st);
-            known_ = true;
-        } else {
+    try {
+        files::InputFile file(path_);
+        if (!(known_ && file.stamp() == stamp_)) {
+            known_ = false;
             std::string().swap(bytes_);
+            bytes_ = files::readRest(file);
+            stamp_ = file.stamp();
+            known_ = true;
         }
-    }
-    ::close(fd);
-    if (err != 0) {
+        return true;
+    } catch (const files::Failure& f) {
         known_ = false;
-        errno = err;
+        std::string().swap(bytes_);
+        errno = f.error;
         return false;
     }
-    return true;
 }
 
 std::string File::readString(std::string_view section, std::string_view key, std::string_view def,
@@ -484,8 +453,7 @@ void File::writeStrings(std::string_view section, const std::vector<KeyValue>& v
     const FolderLock lock(target, kLockWait);
     if (lock.busy())
         fail(path, "another program keeps it locked");
-    struct stat st { };
-    const bool exists = refresh(&st);
+    const bool exists = refresh();
     // A file that exists but cannot be read is not overwritten: its other
     // lines would be lost.
     if (!exists && errno != ENOENT) {
@@ -497,7 +465,8 @@ void File::writeStrings(std::string_view section, const std::vector<KeyValue>& v
     }
     // A rename would replace even a read-only file, so its write right is
     // checked first.
-    if (exists && safefile::isReadOnly(target, st))
+    struct stat st { };
+    if (exists && ::stat(target.c_str(), &st) == 0 && safefile::isReadOnly(target, st))
         failErrno(path, EACCES);
 
     std::string content;

@@ -64,13 +64,13 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    bool refresh(struct stat* info = nullptr);
+    bool refresh();
 
     std::string path_;
     safefile::Options options_;
     std::string bytes_;  // the file's content as of stamp_, when known_
     bool known_ = false;
-    safefile::Stamp stamp_{};
+    files::Stamp stamp_{};
 };
 
 // One read or one write through a File of its own.

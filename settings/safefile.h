@@ -1,5 +1,6 @@
-// Replacing a whole file without ever destroying it first. Plain C++ over
-// POSIX, shared by the settings file and the readme files.
+// Replacing a whole file without ever destroying it first. Plain C++, shared
+// by the settings file, the readme files and the drafts; safefile_posix.cpp
+// and safefile_win.cpp are the two systems' halves.
 //
 // The usual way: the new bytes go to a new file beside the old one, are
 // flushed to disk and renamed over it. What the file is survives: a symbolic
@@ -34,50 +35,49 @@
 // holds any more (what a killed save left behind).
 #pragma once
 
-#include <ctime>
+#include "files.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include <sys/types.h>
-
 struct stat;
 
 namespace safefile {
 
+// A save that failed, as data: the stage it failed at, why (the system's
+// reason, something that is not a regular file, no place for a copy of the
+// old content, or on Windows a file another program holds), and where the
+// old content is kept. what() says it in the settings store's words.
 class Failure : public std::runtime_error {
 public:
     enum class Stage { Create, Write };
-    Failure(Stage stage, int error, const std::string& what, std::string backup = {})
-        : std::runtime_error(what), stage(stage), error(error), backup(std::move(backup))
-    { }
-    Stage stage;         // the file could not be created (nothing changed), or writing it failed
-    int error;           // errno
-    std::string backup;  // where the old content is kept after a failed write in place, or empty
+    Failure(Stage stage, files::Reason reason, int error, std::string system, std::string backup = {});
+    Stage stage;           // the file could not be created (nothing changed), or writing it failed
+    files::Reason reason;  // System, NotRegular, NoBackup or InUse
+    int error;             // errno
+    std::string system;    // the system's own reason (System, NoBackup), or empty
+    std::string backup;    // where the old content is kept after a failed write in place, or empty
 };
 
-// What a file is at one moment, as far as telling whether it has changed
-// since: which file, its size and its times.
-struct Stamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = -1;
-    timespec modified{};
-    timespec changed{};
-    bool operator==(const Stamp& o) const
-    {
-        return device == o.device && inode == o.inode && size == o.size &&
-            modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-            changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-Stamp stampOf(const struct stat& st);
+using files::Stamp;
+using files::stampOf;
 
 struct Options {
     // Where the backup of a write in place goes when it cannot be made beside
     // the file; made (mode 0700) when missing. Empty: beside the file only.
     std::string backupFolder;
+    // POSIX: the permission bits of the file a rename puts in place, new or
+    // not (the drafts are 0600, for their user only); -1: a new file's come
+    // from the umask and a replaced file keeps its own. A file written in
+    // place keeps its own either way.
+    int mode = -1;
+    // Whether a symbolic link at the path is followed to the file it names
+    // (the readme and settings files), or replaced by the new file itself
+    // (the drafts, in a folder that is the program's own). Windows follows
+    // a link either way.
+    bool followLinks = true;
 };
 
 // Replaces the file at path with data, as described above, and returns the
@@ -97,13 +97,17 @@ std::string resolveTarget(const std::string& path);
 // program.
 bool isReadOnly(const std::string& path, const struct stat& st);
 
-// The message of a Failure for something that is not a regular file.
+// Failure::what() for something that is not a regular file.
 inline constexpr const char* kNotRegular = "It is not a regular file (a pipe, a device or a socket)";
 
-// The start of the message of a save refused because no copy of the old
+// The start of Failure::what() for a save refused because no copy of the old
 // content could be made; the system's reason follows.
 inline constexpr const char* kNoBackup =
     "The file was left unchanged, because no copy of its old content could be made before writing it in place";
+
+// Failure::what() for a file another program holds (Windows).
+inline constexpr const char* kInUse =
+    "The file is in use by another program, which does not let it be replaced; close it there and save again";
 
 // For tests that make the system fail: every step of a save that the system
 // can refuse (creating, writing, flushing, renaming a file, reserving space)

@@ -1,4 +1,4 @@
-// The safe whole-file replace on Windows (safefile.cpp is the POSIX half).
+// The safe whole-file replace on Windows (safefile_posix.cpp is the POSIX half).
 // Paths are UTF-8 and reach the system as UTF-16 through its wide functions.
 //
 // The usual way: the new bytes go to ".<name>.<16 hex digits>.tmp" in the
@@ -20,6 +20,7 @@
 #ifdef _WIN32
 
 #include "safefile.h"
+#include "files.h"
 #include "utf16_win.h"
 
 #include <windows.h>
@@ -34,10 +35,6 @@
 
 namespace safefile {
 namespace {
-
-// The message of a save that failed because another program holds the file.
-constexpr const char* kInUse =
-    "The file is in use by another program, which does not let it be replaced; close it there and save again";
 
 // The fault injection of safefile.h's faults: every call below that the
 // system can refuse first asks step(); a step chosen to fail sets the error
@@ -75,11 +72,10 @@ DWORD windowsErrorOf(int err)
 
 [[noreturn]] void fail(Failure::Stage stage, DWORD error, std::string backup = {})
 {
-    std::string message = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-                                  error == ERROR_USER_MAPPED_FILE
-                              ? std::string(kInUse)
-                              : win::systemMessage(error);
-    throw Failure(stage, win::errnoOf(error), message, std::move(backup));
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE)
+        throw Failure(stage, files::Reason::InUse, win::errnoOf(error), {}, std::move(backup));
+    throw Failure(stage, files::Reason::System, win::errnoOf(error), win::systemMessage(error),
+                  std::move(backup));
 }
 
 [[noreturn]] void failNow(Failure::Stage stage, std::string backup = {})
@@ -126,69 +122,32 @@ std::wstring cutName(std::wstring name)
 
 bool writeAll(HANDLE h, std::string_view data)
 {
-    while (!data.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
-        DWORD put = 0;
-        if (!step() || !WriteFile(h, data.data(), chunk, &put, nullptr))
-            return false;
-        if (put == 0) {
-            SetLastError(ERROR_DISK_FULL);
-            return false;
-        }
-        data.remove_prefix(put);
-    }
-    return true;
+    return files::writeAll(h, data, -1, step);
 }
 
+// The whole content of a file open for reading, from its start.
 bool readAll(HANDLE h, std::string& out)
 {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h, &size))
+    LARGE_INTEGER start{};
+    if (!GetFileSizeEx(h, &size) || !SetFilePointerEx(h, start, nullptr, FILE_BEGIN))
         return false;
-    out.clear();
-    out.reserve(static_cast<std::size_t>(size.QuadPart));
-    char buffer[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(h, buffer, sizeof buffer, &got, nullptr))
-            return false;
-        if (got == 0)
-            return true;
-        out.append(buffer, got);
+    try {
+        files::InputFile file(files::InputFile::Borrowed{reinterpret_cast<std::intptr_t>(h),
+                                                         static_cast<std::uint64_t>(size.QuadPart)});
+        out = files::readRest(file);
+    } catch (const files::Failure& f) {
+        SetLastError(f.reason == files::Reason::TooBig ? ERROR_NOT_ENOUGH_MEMORY : ERROR_READ_FAULT);
+        return false;
     }
-}
-
-timespec timeOf(const FILETIME& ft)
-{
-    // 100 ns ticks since 1601-01-01.
-    const std::uint64_t ticks = (static_cast<std::uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    constexpr std::uint64_t kEpoch = 116444736000000000ULL;
-    timespec t{};
-    const std::uint64_t since = ticks > kEpoch ? ticks - kEpoch : 0;
-    t.tv_sec = static_cast<time_t>(since / 10000000ULL);
-    t.tv_nsec = static_cast<long>((since % 10000000ULL) * 100);
-    return t;
-}
-
-Stamp stampOfHandle(HANDLE h)
-{
-    BY_HANDLE_FILE_INFORMATION info{};
-    Stamp s;
-    if (!GetFileInformationByHandle(h, &info))
-        return s;
-    s.device = static_cast<dev_t>(info.dwVolumeSerialNumber);
-    s.inode = static_cast<ino_t>(info.nFileIndexLow);
-    s.size = static_cast<off_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    s.modified = timeOf(info.ftLastWriteTime);
-    s.changed = timeOf(info.ftLastWriteTime);
-    return s;
+    return true;
 }
 
 Stamp stampOfPath(const std::wstring& path)
 {
     win::Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return h.valid() ? stampOfHandle(h.get()) : Stamp{};
+    return h.valid() ? stampOf(h.get()) : Stamp{};
 }
 
 // Writes data to a new file at path (which must not exist) and flushes it.
@@ -260,8 +219,8 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     }
     if (backup.empty()) {
         const DWORD error = GetLastError();
-        throw Failure(Failure::Stage::Create, win::errnoOf(error),
-                      std::string(kNoBackup) + ": " + win::systemMessage(error));
+        throw Failure(Failure::Stage::Create, files::Reason::NoBackup, win::errnoOf(error),
+                      win::systemMessage(error));
     }
     const std::string backupName = win::toUtf8(backup);
 
@@ -283,7 +242,7 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     if (!writeAll(h.get(), data) || !SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) ||
         !SetEndOfFile(h.get()) || !step() || !FlushFileBuffers(h.get()))
         failNow(Failure::Stage::Write, backupName);
-    const Stamp stamp = stampOfHandle(h.get());
+    const Stamp stamp = stampOf(h.get());
     if (!h.close())
         failNow(Failure::Stage::Write, backupName);
     DeleteFileW(backup.c_str());
@@ -333,17 +292,6 @@ Stamp replaceByRename(const std::wstring& target, const std::wstring& temporary,
 
 }  // namespace
 
-Stamp stampOf(const struct stat& st)
-{
-    Stamp s;
-    s.device = st.st_dev;
-    s.inode = st.st_ino;
-    s.size = static_cast<off_t>(st.st_size);
-    s.modified.tv_sec = st.st_mtime;
-    s.changed.tv_sec = st.st_ctime;
-    return s;
-}
-
 bool isReadOnly(const std::string& path, const struct stat&)
 {
     const DWORD attributes = GetFileAttributesW(win::toWide(path).c_str());
@@ -383,7 +331,7 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     } else if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         fail(Failure::Stage::Create, ERROR_DIRECTORY);
     } else if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
-        throw Failure(Failure::Stage::Create, EINVAL, kNotRegular);
+        throw Failure(Failure::Stage::Create, files::Reason::NotRegular, EINVAL, {});
     }
 
     // A file with more than one name keeps them all only when written in

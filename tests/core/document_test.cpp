@@ -1,7 +1,10 @@
 // The document's operations on real files in a temporary folder: open with
-// each refusal and its message, save, check, names that are not UTF-8, and
-// the texts the two front ends share.
+// each refusal and the words the windows give it (platform/refusals.h), save,
+// check with the words bunzora-cli gives its findings (cli/messages.h), and
+// names that are not UTF-8.
 #include "document.h"
+#include "messages.h"
+#include "refusals.h"
 #include "texts.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +100,7 @@ TEST_F(CoreFiles, OpensAReadmeWhoseNameIsNotUtf8)
     const auto failure = failureOf([&] { core::openReadme(name); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind, core::Failure::Kind::NotSigned);
-    EXPECT_EQ(std::string(failure->what()),
+    EXPECT_EQ(platform::refusalText(*failure),
               dir_ + "/\\x90\\xE0\\x96\\xBE.txt\nはBunzoraで作成されたものではありません。");
 
     // And it saves under its own name.
@@ -139,7 +142,7 @@ TEST_F(CoreFiles, EveryRefusalOfTheOpenCommandHasItsMessage)
         const auto failure = failureOf([&] { core::openReadme(path(row.name)); });
         ASSERT_TRUE(failure);
         EXPECT_EQ(int(failure->kind), int(row.kind));
-        EXPECT_EQ(std::string(failure->what()), row.message);
+        EXPECT_EQ(platform::refusalText(*failure), row.message);
     }
 }
 
@@ -151,7 +154,7 @@ TEST_F(CoreFiles, AFileWithoutReadRightGivesTheSystemsReason)
     ASSERT_EQ(::chmod(path("secret.txt").c_str(), 0), 0);
     const auto failure = failureOf([&] { core::readWholeFile(path("secret.txt")); });
     ASSERT_TRUE(failure);
-    EXPECT_EQ(std::string(failure->what()),
+    EXPECT_EQ(platform::refusalText(*failure),
               "Cannot open file \"" + path("secret.txt") + "\". " + std::strerror(EACCES));
 }
 
@@ -178,7 +181,7 @@ TEST_F(CoreFiles, SaveRefusesWhatItCannotReplaceAndLeavesItAlone)
         const auto failure = failureOf([&] { core::saveFile(path(row.name), "new"); });
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->kind, core::Failure::Kind::CannotCreate);
-        EXPECT_EQ(std::string(failure->what()), row.message);
+        EXPECT_EQ(platform::refusalText(*failure), row.message);
     }
     EXPECT_EQ(contentOf(path("locked.txt")), "old");
 }
@@ -194,7 +197,7 @@ TEST_F(CoreFiles, CreateThenSaveThenOpenGivesTheValuesBack)
     const core::Document document = core::openReadme(path("readme.txt"));
     EXPECT_EQ(document.values, values);
     EXPECT_EQ(document.explanation, explanation);
-    EXPECT_TRUE(core::check("readme.txt", text).empty());
+    EXPECT_TRUE(core::check(text).empty());
 }
 
 TEST(CoreCheck, FindsWhatComposeWouldNotWrite)
@@ -227,7 +230,10 @@ TEST(CoreCheck, FindsWhatComposeWouldNotWrite)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(core::check("r.txt", row.bytes), row.findings);
+        std::vector<std::string> lines;
+        for (const core::Finding& f : core::check(row.bytes))
+            lines.push_back(cli::findingText("r.txt", f));
+        EXPECT_EQ(lines, row.findings);
     }
 }
 
@@ -237,11 +243,14 @@ TEST(CoreTexts, DateAndErrorBox)
     EXPECT_EQ(core::dateText(987, 12, 31), "0987/12/31");
     EXPECT_EQ(core::todayText().size(), 10u);
     // A '.' only after a character that sorts after it.
-    EXPECT_EQ(core::errorBoxText("It is a folder"), "It is a folder.");
-    EXPECT_EQ(core::errorBoxText("(-1)"), "(-1)");
-    EXPECT_EQ(core::errorBoxText("done."), "done.");
-    EXPECT_EQ(core::errorBoxText("ません。"), "ません。.");
-    EXPECT_EQ(core::writeErrorMessage("a.txt", "No space left on device", "a.txt.bak"),
+    EXPECT_EQ(cli::sentence("It is a folder"), "It is a folder.");
+    EXPECT_EQ(cli::sentence("(-1)"), "(-1)");
+    EXPECT_EQ(cli::sentence("done."), "done.");
+    EXPECT_EQ(cli::sentence("ません。"), "ません。.");
+    core::Failure full(core::Failure::Kind::CannotWrite, "a.txt", core::Failure::Reason::System,
+                       "No space left on device");
+    full.backup = "a.txt.bak";
+    EXPECT_EQ(platform::refusalText(full),
               "Write error on file \"a.txt\". No space left on device. Its old content is kept in \"a.txt.bak\"");
 }
 

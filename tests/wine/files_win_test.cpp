@@ -1,7 +1,9 @@
 // The Windows halves of the document's file operations (core/document_win.cpp,
-// settings/safefile_win.cpp) on real files in a scratch folder with a
-// Japanese name. Runs on Windows, and here under Wine.
+// settings/files_win.cpp, settings/safefile_win.cpp) on real files in a
+// scratch folder with a Japanese name, and the words the windows give their
+// refusals (platform/refusals.h). Runs on Windows, and here under Wine.
 #include "document.h"
+#include "refusals.h"
 #include "safefile.h"
 #include "utf16_win.h"
 
@@ -119,7 +121,7 @@ TEST_F(FilesTest, ReadOnlyFileIsRefusedAndKept)
         FAIL() << "saved over a read-only file";
     } catch (const core::Failure& f) {
         EXPECT_EQ(f.kind, core::Failure::Kind::CannotCreate);
-        EXPECT_EQ(std::string(f.what()),
+        EXPECT_EQ(platform::refusalText(f),
                   "Cannot create file \"" + path("読み取り専用.txt") + "\". The file is read-only");
     }
     EXPECT_EQ(core::readWholeFile(path("読み取り専用.txt")), kOld);
@@ -139,7 +141,8 @@ TEST_F(FilesTest, FileHeldWithoutDeleteSharingIsKeptWhole)
         ADD_FAILURE() << "replaced a file held without delete sharing";
     } catch (const core::Failure& f) {
         EXPECT_EQ(f.kind, core::Failure::Kind::CannotCreate);
-        EXPECT_NE(std::string(f.what()).find("in use by another program"), std::string::npos) << f.what();
+        const std::string text = platform::refusalText(f);
+        EXPECT_NE(text.find("in use by another program"), std::string::npos) << text;
     }
     CloseHandle(held);
     EXPECT_EQ(core::readWholeFile(path("使用中.txt")), kOld);
@@ -181,7 +184,7 @@ TEST_F(FilesTest, OpenRefusalsNameTheFile)
             ADD_FAILURE() << c.path << " opened";
         } catch (const core::Failure& f) {
             EXPECT_EQ(f.kind, c.kind) << c.path;
-            EXPECT_EQ(std::string(f.what()), "Cannot open file \"" + c.path + "\". " + c.why);
+            EXPECT_EQ(platform::refusalText(f), "Cannot open file \"" + c.path + "\". " + c.why);
         }
     }
     RemoveDirectoryW(wide(path("フォルダ")).c_str());

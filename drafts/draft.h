@@ -1,7 +1,10 @@
 // Drafts: the form of a session (the nine field values, the explanation, the
 // preview text and whether the preview window was shown), kept in a small
 // file so that nothing typed is lost when the program ends, is killed or
-// crashes. Plain C++ over bytes and POSIX; no Qt.
+// crashes. Plain C++ over bytes and the file layer (settings/files.h,
+// settings/safefile.h); no Qt. The few calls to the system of their own
+// (a folder's list, a removal, the process id, the clock) are in
+// draft_posix.cpp and draft_win.cpp.
 //
 // Every text is kept as the Shift-JIS bytes the codec gives for it, so a
 // value longer than a field takes and the codec's escapes of stray bytes come
@@ -11,9 +14,10 @@
 //
 // Each session (one run of the program) writes its own file in the drafts
 // folder, named by the session's start time and process id, so two programs
-// running at once never write the same file. A write goes to a temporary file
-// that is flushed to disk and renamed over the draft: a kill at any moment
-// leaves the previous draft whole. Files are made 0600, folders 0700.
+// running at once never write the same file. A write is the safe replace of
+// every other save (safefile::replace): a kill at any moment leaves the
+// previous draft whole. Files are made 0600, folders 0700 (POSIX; on
+// Windows the folder under %LOCALAPPDATA% is the user's own).
 //
 // The file, in this order (each <n> a decimal byte count, each \n one LF):
 //   Bunzora draft\n
@@ -37,8 +41,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <sys/types.h>
 
 namespace draft {
 
@@ -68,7 +70,7 @@ std::optional<Draft> parse(std::string_view bytes);
 std::string folderFor(const std::string& exePath);
 
 // The file name of a session's draft: <start time as YYYYMMDD-HHMMSS UTC>-<pid>.draft.
-std::string sessionFileName(std::int64_t startedAt, pid_t pid);
+std::string sessionFileName(std::int64_t startedAt, long long pid);
 
 struct Entry {
     std::string path;
@@ -135,11 +137,11 @@ private:
     bool busy_ = false;
     bool failed_ = false;
     bool stopping_ = false;
-    pid_t owner_;  // the process whose thread writes
+    long long owner_;  // the process whose thread writes
     std::thread thread_;
 };
 
-// Reads the whole file; nothing when it cannot be read.
+// Reads the whole file (files::readWhole); nothing when it cannot be read.
 std::optional<std::string> readFile(const std::string& path);
 
 }  // namespace draft

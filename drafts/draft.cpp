@@ -1,18 +1,15 @@
 #include "draft.h"
 
+#include "draft_os.h"
+#include "files.h"
 #include "location.h"
+#include "safefile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <utility>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace draft {
 
@@ -20,9 +17,11 @@ namespace {
 
 constexpr std::string_view kMagic = "Bunzora draft\n";
 constexpr std::string_view kDraftSuffix = ".draft";
+// A temporary file of a draft's save is ".<name>.draft.<16 hex digits>.tmp"
+// (safefile.h), or "<name>.draft.tmp" from an earlier version of the program.
 constexpr std::string_view kTempSuffix = ".tmp";
 // A temporary file older than this belongs to a write that was killed.
-constexpr std::time_t kStaleTempSeconds = 60;
+constexpr std::int64_t kStaleTempSeconds = 60;
 
 std::uint64_t fnv1a(std::string_view bytes)
 {
@@ -103,60 +102,26 @@ private:
     std::string_view rest_;
 };
 
-bool writeAll(int fd, std::string_view bytes)
+// The drafts in folder, newest first (by modification time).
+std::vector<os::FileInFolder> draftsIn(const std::string& folder)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-struct FileInFolder {
-    std::string path;
-    timespec modified{};
-};
-
-// The drafts in folder (and, with temps, the temporary files), newest first.
-std::vector<FileInFolder> filesIn(const std::string& folder, std::string_view suffix)
-{
-    std::vector<FileInFolder> files;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return files;
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name = e->d_name;
-        if (name.size() <= suffix.size() || !name.ends_with(suffix) || name.starts_with("."))
-            continue;
-        FileInFolder f{folder + "/" + std::string(name), {}};
-        struct stat st {};
-        if (::lstat(f.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        f.modified = st.st_mtim;
-        files.push_back(std::move(f));
-    }
-    ::closedir(dir);
-    std::sort(files.begin(), files.end(), [](const FileInFolder& a, const FileInFolder& b) {
-        if (a.modified.tv_sec != b.modified.tv_sec)
-            return a.modified.tv_sec > b.modified.tv_sec;
-        if (a.modified.tv_nsec != b.modified.tv_nsec)
-            return a.modified.tv_nsec > b.modified.tv_nsec;
-        return a.path > b.path;
+    std::vector<os::FileInFolder> drafts;
+    for (os::FileInFolder& f : os::filesIn(folder))
+        if (f.name.size() > kDraftSuffix.size() && f.name.ends_with(kDraftSuffix) && !f.name.starts_with("."))
+            drafts.push_back(std::move(f));
+    std::sort(drafts.begin(), drafts.end(), [](const os::FileInFolder& a, const os::FileInFolder& b) {
+        if (a.modified != b.modified)
+            return a.modified > b.modified;
+        return a.name > b.name;
     });
-    return files;
+    return drafts;
+}
+
+// Whether name is a temporary file of a draft's save.
+bool isDraftTemporary(std::string_view name)
+{
+    return name.ends_with(kTempSuffix) &&
+        name.find(std::string(kDraftSuffix) + ".") != std::string_view::npos;
 }
 
 }  // namespace
@@ -219,14 +184,12 @@ std::optional<Draft> parse(std::string_view bytes)
 
 std::string folderFor(const std::string& exePath)
 {
-    return location::stateFolder(exePath, location::Environment::current()) + "/drafts";
+    return os::join(location::stateFolder(exePath, location::Environment::current()), "drafts");
 }
 
-std::string sessionFileName(std::int64_t startedAt, pid_t pid)
+std::string sessionFileName(std::int64_t startedAt, long long pid)
 {
-    const std::time_t t = static_cast<std::time_t>(startedAt);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
+    const std::tm utc = os::utcTime(startedAt);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     return std::string(stamp) + "-" + std::to_string(pid) + std::string(kDraftSuffix);
@@ -234,32 +197,15 @@ std::string sessionFileName(std::int64_t startedAt, pid_t pid)
 
 std::optional<std::string> readFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
+    try {
+        return files::readWhole(path);
+    } catch (const files::Failure&) {
         return std::nullopt;
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buf, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    return bytes;
 }
 
 Store::Store(std::string folder, std::string fileName)
-    : folder_(std::move(folder)), path_(folder_ + "/" + fileName)
+    : folder_(std::move(folder)), path_(os::join(folder_, fileName))
 { }
 
 bool Store::save(const Draft& d) noexcept
@@ -267,23 +213,17 @@ bool Store::save(const Draft& d) noexcept
     try {
         if (!location::makeFolders(folder_))
             return false;
-        const std::string bytes = serialize(d);
-        const std::string temp = path_ + std::string(kTempSuffix);
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return false;
-        // O_CREAT's mode applies to a new file only: a leftover keeps its own.
-        ::fchmod(fd, 0600);
-        const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-        if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path_.c_str()) != 0) {
-            ::unlink(temp.c_str());
-            return false;
-        }
-        syncFolder(folder_);
+        // For this user only; a link in the draft's place is replaced, not
+        // followed.
+        safefile::Options options;
+        options.mode = 0600;
+        options.followLinks = false;
+        safefile::replace(path_, serialize(d), options);
         prune();
         return true;
     } catch (...) {
-        // Out of memory for a copy of a large text: this draft is skipped.
+        // The disk is full, the folder takes no file, or no memory for a
+        // copy of a large text: this draft is skipped.
         return false;
     }
 }
@@ -291,32 +231,35 @@ bool Store::save(const Draft& d) noexcept
 void Store::prune() const
 {
     std::size_t kept = 0;
-    for (const FileInFolder& f : filesIn(folder_, kDraftSuffix)) {
-        if (f.path == path_)
+    for (const os::FileInFolder& f : draftsIn(folder_)) {
+        const std::string path = os::join(folder_, f.name);
+        if (path == path_)
             continue;
         // This session's draft is the newest, and always stays.
         if (++kept < kKept)
             continue;
-        ::unlink(f.path.c_str());
+        os::removeFile(path);
     }
-    const std::time_t now = std::time(nullptr);
-    for (const FileInFolder& f : filesIn(folder_, kTempSuffix))
-        if (f.path != path_ + std::string(kTempSuffix) && now - f.modified.tv_sec > kStaleTempSeconds)
-            ::unlink(f.path.c_str());
+    // What writes that were killed left behind (a save under way is younger).
+    const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    for (const os::FileInFolder& f : os::filesIn(folder_))
+        if (isDraftTemporary(f.name) && now - f.modified / 1000000000 > kStaleTempSeconds)
+            os::removeFile(os::join(folder_, f.name));
 }
 
 std::vector<Entry> Store::list(std::size_t max) const
 {
     std::vector<Entry> entries;
-    for (const FileInFolder& f : filesIn(folder_, kDraftSuffix)) {
+    for (const os::FileInFolder& f : draftsIn(folder_)) {
         if (entries.size() == max)
             break;
-        const std::optional<std::string> bytes = readFile(f.path);
+        const std::string path = os::join(folder_, f.name);
+        const std::optional<std::string> bytes = readFile(path);
         if (!bytes)
             continue;
         std::optional<Draft> d = parse(*bytes);
         if (d)
-            entries.push_back({f.path, std::move(*d)});
+            entries.push_back({path, std::move(*d)});
     }
     // Newest saved first, by the time each draft records.
     std::stable_sort(entries.begin(), entries.end(),
@@ -325,7 +268,7 @@ std::vector<Entry> Store::list(std::size_t max) const
 }
 
 Writer::Writer(std::unique_ptr<Store> store)
-    : store_(std::move(store)), owner_(::getpid()), thread_([this] { run(); })
+    : store_(std::move(store)), owner_(os::processId()), thread_([this] { run(); })
 { }
 
 Writer::~Writer()
@@ -340,7 +283,7 @@ Writer::~Writer()
 
 void Writer::submit(Draft d)
 {
-    if (::getpid() != owner_) {
+    if (os::processId() != owner_) {
         failed_ = !store_->save(d);
         return;
     }
@@ -353,7 +296,7 @@ void Writer::submit(Draft d)
 
 bool Writer::wait()
 {
-    if (::getpid() != owner_)
+    if (os::processId() != owner_)
         return !failed_;
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return !waiting_ && !busy_; });

@@ -1,3 +1,5 @@
+// Where the program keeps its settings and state on POSIX systems
+// (location_win.cpp is the Windows half).
 #include "location.h"
 
 #include "profile.h"

@@ -1,0 +1,34 @@
+// The drafts' own calls to the system, one half for each (draft_posix.cpp,
+// draft_win.cpp): reading and writing the files goes through the file layer.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace draft::os {
+
+struct FileInFolder {
+    std::string name;
+    std::int64_t modified = 0;  // nanoseconds since 1970
+};
+
+// The path of name in folder, with the system's separator.
+std::string join(const std::string& folder, std::string_view name);
+
+// The regular files in folder (a symbolic link is not one); none when it
+// cannot be read.
+std::vector<FileInFolder> filesIn(const std::string& folder);
+
+// Removes the file at path, if it can.
+void removeFile(const std::string& path);
+
+// This process's id.
+long long processId();
+
+// A time in seconds since 1970 as the UTC calendar has it.
+std::tm utcTime(std::int64_t seconds);
+
+}  // namespace draft::os

@@ -1,0 +1,64 @@
+// The drafts' calls to the system on Windows (draft_posix.cpp is the POSIX
+// half). Paths are UTF-8 and reach the system as UTF-16.
+#ifdef _WIN32
+
+#include "draft_os.h"
+#include "utf16_win.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace draft::os {
+
+std::string join(const std::string& folder, std::string_view name)
+{
+    if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        return folder + std::string(name);
+    return folder + "\\" + std::string(name);
+}
+
+std::vector<FileInFolder> filesIn(const std::string& folder)
+{
+    std::vector<FileInFolder> files;
+    WIN32_FIND_DATAW found;
+    const HANDLE h = FindFirstFileW(win::toWide(join(folder, "*")).c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return files;
+    do {
+        // Folders, devices and links (reparse points) are not drafts.
+        if (found.dwFileAttributes &
+            (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        // 100 ns ticks since 1601-01-01.
+        const std::uint64_t ticks = (std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) |
+            found.ftLastWriteTime.dwLowDateTime;
+        constexpr std::uint64_t kEpoch = 116444736000000000ULL;
+        const std::int64_t since = ticks > kEpoch ? std::int64_t(ticks - kEpoch) : 0;
+        files.push_back({win::toUtf8(found.cFileName), since * 100});
+    } while (FindNextFileW(h, &found));
+    FindClose(h);
+    return files;
+}
+
+void removeFile(const std::string& path)
+{
+    DeleteFileW(win::toWide(path).c_str());
+}
+
+long long processId()
+{
+    return static_cast<long long>(GetCurrentProcessId());
+}
+
+std::tm utcTime(std::int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+    gmtime_s(&utc, &t);
+    return utc;
+}
+
+}  // namespace draft::os
+
+#endif  // _WIN32

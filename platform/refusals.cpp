@@ -1,0 +1,63 @@
+#include "refusals.h"
+
+namespace platform {
+namespace {
+
+using Kind = core::Failure::Kind;
+using Reason = core::Failure::Reason;
+
+std::string why(const core::Failure& refusal)
+{
+    const bool opening = refusal.kind == Kind::Missing || refusal.kind == Kind::CannotOpen;
+    switch (refusal.reason) {
+    case Reason::System:
+        break;
+    case Reason::Missing:
+        return "The file does not exist";
+    case Reason::Folder:
+        return "It is a folder";
+    case Reason::NotRegular:
+        if (opening)
+            return "It is not a regular file";
+        return "It is not a regular file (a pipe, a device or a socket)";
+    case Reason::TooBig:
+        return "The file is too big to be read into memory";
+    case Reason::ReadOnly:
+        return "The file is read-only";
+    case Reason::NoBackup:
+        return "The file was left unchanged, because no copy of its old content could be made before "
+               "writing it in place: " +
+            refusal.system;
+    case Reason::InUse:
+        return "The file is in use by another program, which does not let it be replaced; close it there "
+               "and save again";
+    }
+    return refusal.system;
+}
+
+}  // namespace
+
+std::string refusalText(const core::Failure& refusal)
+{
+    const std::string name = core::displayName(refusal.path);
+    switch (refusal.kind) {
+    case Kind::Missing:
+    case Kind::CannotOpen:
+        return "Cannot open file \"" + name + "\". " + why(refusal);
+    case Kind::NoLine:
+    case Kind::TooShort:
+        return "List index out of bounds (" + std::to_string(refusal.index) + ")";
+    case Kind::NotSigned:
+        return name + "\nはBunzoraで作成されたものではありません。";
+    case Kind::CannotCreate:
+        return "Cannot create file \"" + name + "\". " + why(refusal);
+    case Kind::CannotWrite:
+        break;
+    }
+    std::string text = "Write error on file \"" + name + "\". " + why(refusal);
+    if (!refusal.backup.empty())
+        text += ". Its old content is kept in \"" + core::displayName(refusal.backup) + "\"";
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// The windows' words for the document core's refusals (core::Failure), the
+// texts their boxes show, from one table. Plain C++ over UTF-8 text, without
+// Qt, so the Windows build's tests check them too; fileio.h hands them to the
+// boxes. The error box ends a message with a '.' where it needs one
+// (boxes.h), so these texts do not.
+#pragma once
+
+#include "document.h"
+
+#include <string>
+
+namespace platform {
+
+// The text of the box that tells of a refusal:
+//   "Cannot open file \"NAME\". WHY"
+//   "Cannot create file \"NAME\". WHY"
+//   "Write error on file \"NAME\". WHY", with ". Its old content is kept in
+//       \"BACKUP\"" when a backup was kept
+//   "List index out of bounds (INDEX)"
+//   "NAME\nはBunzoraで作成されたものではありません。" (the open command shows
+//       it in a plain message box, not an error box)
+// NAME and BACKUP as core::displayName shows a path; WHY the reason's words,
+// or the system's own.
+std::string refusalText(const core::Failure& refusal);
+
+}  // namespace platform
