@@ -91,27 +91,13 @@ private:
     std::size_t read_ = 0;
 };
 
-// Every byte of an input (Input above).
+// Every byte of an input (Input above), read as every whole file is
+// (files::readAll). One byte past the limit is enough to refuse it.
 std::string readInput(const std::string& path)
 {
     Input input(path);
-    std::string bytes;
-    std::size_t done = 0;
-    std::size_t room = input.expectedSize();
-    for (;;) {
-        // A file is read into room for its size and then 64 KiB more (it
-        // may have grown); standard input into room that doubles. One byte
-        // past the limit is enough to refuse it.
-        bytes.resize(std::min(room, kInputLimit + 1));
-        const std::size_t n = input.read(bytes.data() + done, bytes.size() - done);
-        if (n == 0 && done < bytes.size())
-            break;
-        done += n;
-        if (done == bytes.size())
-            room = done + (input.expectedSize() > 0 ? 65536 : std::max<std::size_t>(done, 65536));
-    }
-    bytes.resize(done);
-    return bytes;
+    return files::readAll([&](char* to, std::size_t n) { return input.read(to, n); },
+                          std::min<std::size_t>(input.expectedSize(), kInputLimit + 1));
 }
 
 // UTF-8 bytes as UTF-16, without a byte-order mark at the start.

@@ -42,32 +42,13 @@ Failure::Failure(Reason reason, int error, std::string system)
 
 std::string readRest(InputFile& file)
 {
-    std::string bytes;
-    std::size_t done = 0;
     try {
-        if (file.size() > bytes.max_size())
-            throw std::length_error("too big");
-        bytes.resize(static_cast<std::size_t>(file.size()));
-        while (done < bytes.size()) {
-            const std::size_t n = file.read(bytes.data() + done, bytes.size() - done);
-            if (n == 0)
-                break;
-            done += n;
-        }
-        if (done == bytes.size()) {
-            // The file may have grown while it was read.
-            char more[16384];
-            while (const std::size_t n = file.read(more, sizeof more))
-                bytes.append(more, n);
-            done = bytes.size();
-        }
+        return readAll([&](char* to, std::size_t n) { return file.read(to, n); }, file.size());
     } catch (const std::bad_alloc&) {
         throw Failure(Reason::TooBig, ENOMEM);
     } catch (const std::length_error&) {
         throw Failure(Reason::TooBig, ENOMEM);
     }
-    bytes.resize(done);
-    return bytes;
 }
 
 std::string readWhole(const std::string& path)

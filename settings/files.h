@@ -8,7 +8,9 @@
 // own reason where the system gave one. Each front end words it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -95,9 +97,36 @@ private:
     Stamp stamp_;
 };
 
-// Every byte of the file that is left to read, read into room for its size
-// (and more, should it have grown). Throws Failure: TooBig when it does not
-// fit in memory, System for a read error.
+// Every byte a source gives, the one loop of every whole read: read(to, n)
+// puts at most n bytes at to and returns how many, 0 at the end. The bytes go
+// into room for expected bytes at once (a file's size), then, should the
+// source give more (a file that grew, a pipe), in pieces that the string's
+// own growth takes. What read throws goes through, and so does
+// std::bad_alloc.
+template <class Read>
+std::string readAll(Read&& read, std::uint64_t expected)
+{
+    std::string bytes;
+    if (expected > bytes.max_size())
+        throw std::bad_alloc();
+    bytes.resize(static_cast<std::size_t>(expected));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t n = read(bytes.data() + done, bytes.size() - done);
+        if (n == 0) {
+            bytes.resize(done);
+            return bytes;
+        }
+        done += n;
+    }
+    char more[16384];
+    while (const std::size_t n = read(more, sizeof more))
+        bytes.append(more, n);
+    return bytes;
+}
+
+// Every byte of the file that is left to read (readAll). Throws Failure:
+// TooBig when it does not fit in memory, System for a read error.
 std::string readRest(InputFile& file);
 
 // Every byte of a regular file: InputFile, then readRest.
