@@ -126,6 +126,43 @@ TEST(DraftStore, WritesOnlyForItsUserAndReadsBack)
     EXPECT_EQ(entries[0].draft, second);
 }
 
+// A link in the draft's place (which another user of a shared program folder
+// could plant) is replaced by the draft, never followed to the file it names.
+TEST(DraftStore, ALinkInTheDraftsPlaceIsReplacedNotFollowed)
+{
+    TempFolder tmp;
+    writeFile(tmp.path + "/elsewhere", "kept");
+    fs::create_directory(tmp.path + "/drafts");
+    draft::Store store(tmp.path + "/drafts", "s.draft");
+    fs::create_symlink(tmp.path + "/elsewhere", store.path());
+    ASSERT_TRUE(store.save(sample()));
+    EXPECT_FALSE(fs::is_symlink(store.path()));
+    EXPECT_EQ(modeOf(store.path()), 0600u);
+    EXPECT_EQ(draft::parse(*draft::readFile(store.path())), sample());
+    EXPECT_EQ(draft::readFile(tmp.path + "/elsewhere"), "kept");
+}
+
+// What killed writes left behind goes once it is a minute old; a younger one
+// may belong to a save under way, and files that are not a draft's stay.
+TEST(DraftStore, RemovesWhatKilledWritesLeftBehind)
+{
+    TempFolder tmp;
+    const auto age = [&](const std::string& name, std::chrono::seconds by) {
+        writeFile(tmp.path + "/" + name, "partial");
+        fs::last_write_time(tmp.path + "/" + name, fs::file_time_type::clock::now() - by);
+    };
+    age(".20251214-134640-7.draft.0123456789abcdef.tmp", std::chrono::seconds(120));
+    age("20251214-134640-8.draft.tmp", std::chrono::seconds(120));  // an earlier version's name
+    age(".20251214-134640-9.draft.fedcba9876543210.tmp", std::chrono::seconds(0));
+    age("notes.tmp", std::chrono::seconds(120));
+    draft::Store store(tmp.path, "s.draft");
+    ASSERT_TRUE(store.save(sample()));
+    EXPECT_FALSE(fs::exists(tmp.path + "/.20251214-134640-7.draft.0123456789abcdef.tmp"));
+    EXPECT_FALSE(fs::exists(tmp.path + "/20251214-134640-8.draft.tmp"));
+    EXPECT_TRUE(fs::exists(tmp.path + "/.20251214-134640-9.draft.fedcba9876543210.tmp"));
+    EXPECT_TRUE(fs::exists(tmp.path + "/notes.tmp"));
+}
+
 // The folder keeps the last five sessions; the list gives them newest first
 // and leaves out what does not read as a draft.
 TEST(DraftStore, KeepsAndListsTheLastFiveSessions)
