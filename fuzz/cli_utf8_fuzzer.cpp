@@ -1,10 +1,13 @@
 // bunzora-cli's UTF-8 decoding over any bytes: the fast decoder, the plain
 // one and the check agree on where the first bad byte is, and so does the C
 // library's converter (glibc iconv, an implementation of its own); on good
-// input the UTF-16 is the converter's, and it gives the same bytes back. A
-// piece read cut at any point ends with whole sequences, and a place in the
-// text is always "line L, column C".
+// input the UTF-16 is the converter's, and it gives the same bytes back. The
+// core's names for messages (displayName, over the same scanner) leave good
+// input as it is and escape something in any other. A piece read cut at any
+// point ends with whole sequences, and a place in the text is always "line
+// L, column C".
 #include "check.h"
+#include "document.h"
 #include "text.h"
 
 #include <iconv.h>
@@ -59,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(bool(fastError) == bool(plainError) && bool(fastError) == bool(checked), input);
     const Converted reference = byIconv(bytes);
     FUZZ_CHECK(reference.ok == !fastError, input);
+    FUZZ_CHECK((core::displayName(bytes) == bytes) == !fastError, input);
 
     if (fastError) {
         FUZZ_CHECK(fastError->offset == plainError->offset && fastError->truncated == plainError->truncated, input);
