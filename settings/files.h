@@ -24,7 +24,7 @@ namespace files {
 
 // Why a file cannot be read or written.
 enum class Reason {
-    System,      // the system refused: Failure::system (or the front end's words for error) says why
+    System,      // the system refused: Failure::system holds its own words for why
     Missing,     // nothing by that name, or a folder on the way is missing
     Folder,      // it is a folder
     NotRegular,  // a pipe, a device, a socket: anything but a regular file
