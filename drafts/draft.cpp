@@ -187,7 +187,7 @@ std::string folderFor(const std::string& exePath)
     return os::join(location::stateFolder(exePath, location::Environment::current()), "drafts");
 }
 
-std::string sessionFileName(std::int64_t startedAt, long long pid)
+std::string sessionFileName(std::int64_t startedAt, std::int64_t pid)
 {
     const std::tm utc = os::utcTime(startedAt);
     char stamp[32];

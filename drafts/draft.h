@@ -70,7 +70,7 @@ std::optional<Draft> parse(std::string_view bytes);
 std::string folderFor(const std::string& exePath);
 
 // The file name of a session's draft: <start time as YYYYMMDD-HHMMSS UTC>-<pid>.draft.
-std::string sessionFileName(std::int64_t startedAt, long long pid);
+std::string sessionFileName(std::int64_t startedAt, std::int64_t pid);
 
 struct Entry {
     std::string path;
@@ -137,7 +137,7 @@ private:
     bool busy_ = false;
     bool failed_ = false;
     bool stopping_ = false;
-    long long owner_;  // the process whose thread writes
+    std::int64_t owner_;  // the process whose thread writes
     std::thread thread_;
 };
 

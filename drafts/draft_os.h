@@ -26,7 +26,7 @@ std::vector<FileInFolder> filesIn(const std::string& folder);
 void removeFile(const std::string& path);
 
 // This process's id.
-long long processId();
+std::int64_t processId();
 
 // A time in seconds since 1970 as the UTC calendar has it.
 std::tm utcTime(std::int64_t seconds);

@@ -36,7 +36,7 @@ void removeFile(const std::string& path)
     ::unlink(path.c_str());
 }
 
-long long processId()
+std::int64_t processId()
 {
     return ::getpid();
 }

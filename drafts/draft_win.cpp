@@ -46,9 +46,9 @@ void removeFile(const std::string& path)
     DeleteFileW(win::toWide(path).c_str());
 }
 
-long long processId()
+std::int64_t processId()
 {
-    return static_cast<long long>(GetCurrentProcessId());
+    return static_cast<std::int64_t>(GetCurrentProcessId());
 }
 
 std::tm utcTime(std::int64_t seconds)
