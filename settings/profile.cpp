@@ -36,14 +36,11 @@
 // rather than keep the program waiting for a lock that another process does
 // not let go.
 #include "profile.h"
+#include "profile_os.h"
 
 #include "files.h"
 #include "lock.h"
 #include "safefile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -255,25 +252,6 @@ std::size_t cutPoint(std::string_view s, std::size_t limit)
     return i;
 }
 
-// The reason for something that is not a regular file in place of the
-// settings file: what the system says when it is opened for writing (a pipe
-// without a reader, a socket), or, when that open succeeds, the plain fact.
-std::string notRegularReason(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd >= 0) {
-        ::close(fd);
-        return safefile::kNotRegular;
-    }
-    std::string why = std::strerror(errno);
-    struct stat st { };
-    if (::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
-        why += " (it is a named pipe, not a regular file)";
-    else if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
-        why += " (it is a socket, not a regular file)";
-    return why;
-}
-
 bool holdsLineBreakOrNul(std::string_view s)
 {
     return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -458,15 +436,13 @@ void File::writeStrings(std::string_view section, const std::vector<KeyValue>& v
     // lines would be lost.
     if (!exists && errno != ENOENT) {
         const int e = errno;
-        struct stat kind { };
-        if (::stat(target.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode) && !S_ISDIR(kind.st_mode))
-            fail(path, notRegularReason(target));
+        if (const std::string why = notRegularReason(target); !why.empty())
+            fail(path, why);
         failErrno(path, e);
     }
     // A rename would replace even a read-only file, so its write right is
     // checked first.
-    struct stat st { };
-    if (exists && ::stat(target.c_str(), &st) == 0 && safefile::isReadOnly(target, st))
+    if (exists && isReadOnly(target))
         failErrno(path, EACCES);
 
     std::string content;
