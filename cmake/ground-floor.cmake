@@ -2,25 +2,6 @@
 # bunzora-cli, and with BUILD_TESTING their portable tests. The Windows
 # cross build is one (cmake/toolchain-mingw64.cmake). Included from the
 # top-level CMakeLists.txt.
-if(CMAKE_CROSSCOMPILING)
-  # The Windows programs compile as cleanly as the Linux ones.
-  add_compile_options(-Wall -Wextra $<$<BOOL:${BUNZORA_WERROR}>:-Werror>)
-
-  # bunzora-cli's two header-only libraries (CLI11, nlohmann/json) serve any
-  # target: their headers are copied from the build machine apart from the
-  # rest of its /usr/include, which the cross compiler must not see.
-  foreach(dir IN ITEMS CLI nlohmann)
-    if(NOT EXISTS /usr/include/${dir})
-      message(FATAL_ERROR "/usr/include/${dir} is missing: install libcli11-dev and nlohmann-json3-dev")
-    endif()
-    file(COPY /usr/include/${dir} DESTINATION ${PROJECT_BINARY_DIR}/header-only)
-  endforeach()
-  add_library(CLI11::CLI11 INTERFACE IMPORTED GLOBAL)
-  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
-  target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/header-only)
-  target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${PROJECT_BINARY_DIR}/header-only)
-endif()
-
 add_subdirectory(base)
 add_subdirectory(readme)
 add_subdirectory(settings)
