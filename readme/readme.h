@@ -1,7 +1,8 @@
 // The readme text format: the field table, the fixed lines, Compose, Read and
 // the signature step. Everything here works on Shift-JIS byte strings and
-// knows nothing of windows; the windows convert their text to bytes once and
-// hand it over.
+// needs no window platform (the field table only names each field's
+// input-method mode, which the windows apply); the windows convert their text
+// to bytes once and hand it over.
 //
 // Where to read what:
 //   reference.cpp     Compose and Read written to be read, rule by rule over a
