@@ -1,4 +1,5 @@
 #include "filedrop.h"
+#include "nativepath.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -83,14 +84,8 @@ std::string firstDroppedFile(const QMimeData* data)
     if (!data || !data->hasUrls())
         return {};
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        // As QUrl::toLocalFile: a host other than this one names a share.
-        QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
-            path.prepend("//" + url.host(QUrl::FullyEncoded).toLatin1());
-        if (!path.isEmpty())
-            return path.toStdString();
+        if (std::string path = nativePathOfUrl(url); !path.empty())
+            return path;
     }
     return {};
 }

@@ -15,11 +15,6 @@ Error errorOf(const core::Failure& failure)
 }
 }  // namespace
 
-std::string nativePath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
 QString displayPath(const std::string& nativePath)
 {
     return QString::fromStdString(core::displayName(nativePath));

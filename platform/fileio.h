@@ -4,6 +4,8 @@
 // words (refusals.h).
 #pragma once
 
+#include "nativepath.h"
+
 #include "document.h"
 
 #include <QString>
@@ -13,8 +15,6 @@
 
 namespace platform {
 
-// A path as a dialog gives it, as the system's bytes.
-std::string nativePath(const QString& path);
 // A path as the system's bytes, as text for a dialog or a message: its UTF-8
 // as it is, other bytes as \xNN (core::displayName).
 QString displayPath(const std::string& nativePath);

@@ -1,6 +1,7 @@
 #include "inifile.h"
 
 #include "errors.h"
+#include "nativepath.h"
 #include "profile.h"
 #include "settingslocation.h"
 #include "sjisqt.h"
@@ -15,8 +16,7 @@ namespace platform {
 // beside the file.
 IniFile::IniFile(const QString& path)
     : path_(path),
-      file_(QFile::encodeName(path).toStdString(),
-            safefile::Options{QFile::encodeName(backupFolderFor(executablePath())).toStdString()})
+      file_(nativePath(path), safefile::Options{nativePath(backupFolderFor(executablePath()))})
 { }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const

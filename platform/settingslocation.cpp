@@ -1,45 +1,31 @@
 #include "settingslocation.h"
 
 #include "location.h"
+#include "nativepath.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace platform {
 
-namespace {
-
-std::string native(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString fromNative(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-}  // namespace
-
 QString settingsLocationFor(const QString& exePath)
 {
-    return fromNative(location::settingsFile(native(exePath), location::Environment::current()));
+    return fromNativePath(location::settingsFile(nativePath(exePath), location::Environment::current()));
 }
 
 QString stateFolderFor(const QString& exePath)
 {
-    return fromNative(location::stateFolder(native(exePath), location::Environment::current()));
+    return fromNativePath(location::stateFolder(nativePath(exePath), location::Environment::current()));
 }
 
 QString backupFolderFor(const QString& exePath)
 {
-    return fromNative(location::backupFolder(native(exePath), location::Environment::current()));
+    return fromNativePath(location::backupFolder(nativePath(exePath), location::Environment::current()));
 }
 
 void makeSettingsFolder(const QString& settingsFile)
 {
     // A failure shows next, when the store cannot create the file and says so.
-    (void)location::makeFolders(native(QFileInfo(settingsFile).absolutePath()));
+    (void)location::makeFolders(nativePath(QFileInfo(settingsFile).absolutePath()));
 }
 
 }  // namespace platform

@@ -357,7 +357,7 @@ void MainWindow::openFile(const QString& path)
 void MainWindow::openFile(const std::string& nativePath)
 {
     // The next open dialog offers this file, whether or not it opens.
-    lastOpenedPath = QFile::decodeName(QByteArray::fromStdString(nativePath));
+    lastOpenedPath = platform::fromNativePath(nativePath);
 
     // A large file takes a while: the busy cursor shows while it is read and
     // while the window is filled, and is gone before any box appears.
@@ -530,7 +530,7 @@ void MainWindow::setKeepsDrafts(bool on)
         drafts_.reset();
     } else if (!drafts_) {
         drafts_ = std::make_unique<draft::Writer>(std::make_unique<draft::Store>(
-            draft::folderFor(QFile::encodeName(platform::executablePath()).toStdString()), newSessionFileName()));
+            draft::folderFor(platform::nativePath(platform::executablePath())), newSessionFileName()));
     }
 }
 

@@ -2,6 +2,7 @@
 // windows, and the event loop.
 #include "MainWindow.h"
 #include "Startup.h"
+#include "nativepath.h"
 #include "pictures.h"
 
 #include <QApplication>
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
 
     // argv without Qt's options now; its bytes give a file name that is not
     // UTF-8 as it is.
-    const std::vector<std::string> argumentBytes(argv, argv + argc);
+    const std::vector<std::string> argumentBytes = platform::commandLineBytes(argc, argv);
     const CommandLine command = parseCommandLine(QCoreApplication::arguments(), argumentBytes);
     if (command.action != CommandLine::Action::Run)
         return print(stderr, command.message, 2);
