@@ -49,13 +49,16 @@ windows_packages=(
 )
 
 packages=("${program_packages[@]}")
+want_japanese_locale=no
 if [ "${1:-}" = --test ]; then
   shift
-  packages+=("${test_packages[@]}")
+  packages+=("${test_packages[@]}" locales)
+  want_japanese_locale=yes
 fi
 if [ "${1:-}" = --windows ]; then
   shift
-  packages+=("${windows_packages[@]}")
+  packages+=("${windows_packages[@]}" locales)
+  want_japanese_locale=yes
 fi
 packages+=("$@")
 
@@ -73,4 +76,13 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -q
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The tests under Wine run the Windows programs in a Japanese locale, which
+# Wine takes from the system's; Debian's locales package holds its source.
+if [ "$want_japanese_locale" = yes ] && ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  echo "Making the ja_JP.UTF-8 locale for the tests under Wine"
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
+  "${sudo[@]}" localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi

@@ -35,9 +35,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32  // inChild() below; the window tests under Wine need none of it
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 // The program's windows, found by their object names among the top-level
 // windows; null when there is none.
@@ -227,6 +229,7 @@ inline std::vector<std::string> fieldTexts()
     return v;
 }
 
+#ifndef _WIN32
 // Runs f in a child process (as an unprivileged user when we are root, and
 // with a file-size limit when given) and returns its exit status; f returns
 // 0 for success. For the failures that need another user or a full disk.
@@ -250,6 +253,7 @@ inline int inChild(const std::function<int()>& f, bool unprivileged, rlim_t file
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+#endif
 
 // Renders a window to a PNG under the build folder, for a person to look at.
 inline void renderWindow(QWidget* w, const QString& name)
