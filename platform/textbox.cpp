@@ -33,9 +33,20 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 
 std::string TextBox::textBytes() const
 {
+    return bytesOf(rawText());
+}
+
+QString TextBox::rawText() const
+{
     // toRawText keeps U+00A0 and the paragraph separators that toPlainText
-    // would rewrite; encodeText turns U+2029 into CR LF.
-    return sjisqt::encodeText(document()->toRawText());
+    // would rewrite.
+    return document()->toRawText();
+}
+
+std::string TextBox::bytesOf(QStringView rawText)
+{
+    // encodeText turns U+2029 into CR LF.
+    return sjisqt::encodeText(rawText);
 }
 
 void TextBox::setTextBytes(std::string_view bytes)

@@ -17,6 +17,11 @@ public:
 
     // The whole text as bytes, line breaks as CR LF.
     std::string textBytes() const;
+    // The same in two steps: the text as the box holds it, cheap to take (a
+    // copy of the document's characters), and its bytes, which take the
+    // encoding's time and may be made on another thread.
+    QString rawText() const;
+    static std::string bytesOf(QStringView rawText);
     // Replaces the whole text (undo history included) with the given bytes, up
     // to a first NUL.
     void setTextBytes(std::string_view bytes);
