@@ -54,6 +54,17 @@ void TextBox::setTextBytes(std::string_view bytes)
     setPlainText(sjisqt::decodeText(bytes.substr(0, bytes.find('\0'))));
 }
 
+void TextBox::replaceAllBytes(std::string_view bytes)
+{
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(sjisqt::decodeText(bytes.substr(0, bytes.find('\0'))));
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    setTextCursor(cursor);
+}
+
 void TextBox::appendPermanent(std::string_view bytes)
 {
     moveCursor(QTextCursor::End);

@@ -25,6 +25,9 @@ public:
     // Replaces the whole text (undo history included) with the given bytes, up
     // to a first NUL.
     void setTextBytes(std::string_view bytes);
+    // The same as one edit the undo takes back: the text replaced comes back
+    // with Ctrl+Z.
+    void replaceAllBytes(std::string_view bytes);
     // Appends bytes at the very end as an insertion the undo cannot take back,
     // and leaves the caret just after them.
     void appendPermanent(std::string_view bytes);

@@ -352,7 +352,16 @@ void MainWindow::createReadme()
     if (explanation.size() > typed)
         explanationBox->appendPermanent(std::string_view(explanation).substr(typed));
 
-    previewWindow_->previewBox->setTextBytes(text);
+    // Edits the author made in the preview since the last create are not
+    // lost: the new text replaces them as one edit that the preview's undo
+    // takes back. A text nobody edited is set with no history, so a large
+    // text is not kept twice for nothing.
+    TextBox* preview = previewWindow_->previewBox;
+    if (preview->document()->isModified())
+        preview->replaceAllBytes(text);
+    else
+        preview->setTextBytes(text);
+    preview->document()->setModified(false);
     previewWindow_->setWindowTitle(QStringLiteral("Preview"));
     showPreviewBeside();
     keepDraft(true, false);
@@ -567,6 +576,9 @@ void MainWindow::restoreDraft(const std::string& path)
         platform::setFieldText(fieldEdits[i], sjisqt::decode(d->fields[i]));
     explanationBox->setTextBytes(d->explanation);
     previewWindow_->previewBox->setTextBytes(d->preview);
+    // The draft's preview may hold the author's edits: the next create
+    // replaces it as an edit the undo takes back.
+    previewWindow_->previewBox->document()->setModified(!d->preview.empty());
     if (d->previewShown)
         showPreviewBeside();
     else
