@@ -484,8 +484,14 @@ void MainWindow::watchForDraftChanges()
     connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(false, false); });
     for (QLineEdit* edit : fieldEdits)
         connect(edit, &QLineEdit::textChanged, this, &MainWindow::draftChanged);
-    connect(explanationBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
-    connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
+    connect(explanationBox, &QPlainTextEdit::textChanged, this, [this] {
+        explanationTaken_.reset();
+        draftChanged();
+    });
+    connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, [this] {
+        previewTaken_.reset();
+        draftChanged();
+    });
     connect(previewWindow_, &PreviewWindow::saved, this, [this] { keepDraft(true, false); });
     // The end of the desktop session: kept before the session manager's quit.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { keepDraft(); });
@@ -500,20 +506,25 @@ void MainWindow::draftChanged()
         draftTimer_.start();
 }
 
-std::function<draft::Draft()> MainWindow::draftJob() const
+std::function<draft::Draft()> MainWindow::draftJob()
 {
     // Only the texts are taken here, in the window's time: the strings share
-    // the fields' characters, and the boxes' texts are one copy each. The
+    // the fields' characters, and a box's text is copied once after each
+    // change to it (about 15 ms for 10 MB) and shared after that. The
     // encoding, the longest part for a large text, runs on the writer's
     // thread.
     std::array<QString, 9> fields;
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         fields[i] = fieldEdits[i]->text();
-    QString explanation = explanationBox->rawText();
+    if (!explanationTaken_)
+        explanationTaken_ = explanationBox->rawText();
+    QString explanation = *explanationTaken_;
     QString preview;
     bool previewShown = false;
     if (previewWindow_) {
-        preview = previewWindow_->previewBox->rawText();
+        if (!previewTaken_)
+            previewTaken_ = previewWindow_->previewBox->rawText();
+        preview = *previewTaken_;
         previewShown = previewWindow_->isVisible();
     }
     const auto savedAt = static_cast<std::int64_t>(std::time(nullptr));

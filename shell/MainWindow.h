@@ -74,6 +74,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace draft {
@@ -162,7 +163,7 @@ private:
     void watchForDraftChanges();
     void draftChanged();
     // What the draft's thread runs to make the draft of the form as it is now.
-    std::function<draft::Draft()> draftJob() const;
+    std::function<draft::Draft()> draftJob();
     // No field, explanation or preview text: nothing that needs a draft.
     bool formIsEmpty() const;
 
@@ -194,4 +195,6 @@ private:
     std::unique_ptr<draft::Writer> drafts_;
     QTimer draftTimer_;
     bool draftDirty_ = false;
+    // The boxes' texts as the last draft took them; reset by any change.
+    std::optional<QString> explanationTaken_, previewTaken_;
 };

@@ -314,6 +314,17 @@ void DraftsTest::typingThatGoesOnIsDrafted()
         draftedWhileTyping = drafted();
     }
     QVERIFY(draftedWhileTyping);
+
+    // Each later draft holds the text as it is then, in either box.
+    QTest::keyClicks(explanationBox(), QStringLiteral("END"));
+    previewWindow()->previewBox->setTextBytes("in the preview");
+    MainWindowSeam::keepDraft(*mainWindow());
+    const auto d = draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())));
+    QVERIFY(d && d->explanation.ends_with("kEND") && d->preview == "in the preview");
+    explanationBox()->undo();
+    MainWindowSeam::keepDraft(*mainWindow());
+    QCOMPARE(draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())))->explanation,
+             explanationBox()->textBytes());
 }
 
 // Seven earlier sessions and three files that are no drafts: the menu lists
