@@ -16,11 +16,14 @@
 //           only does setPlainText of the same text (separate processes)
 //   typing  a keystroke to its repaint in a 10 MB explanation with drafts kept
 //           vs the same with drafts off, one at a time in turn
+//   drafting  the longest pause of the window while typing goes on in a 10 MB
+//           explanation and drafts are written (every 250 ms of typing) vs
+//           the longest pause of the same typing with drafts off, in turn
 //
 // Measure and baseline run in turn, in alternating order; the ratio is the
 // median of the pairs' ratios, so a slow spell of the shared machine counts
 // against both. Options: --runs N (window pairs, default 7), --startup-runs N
-// (default 25), --only open|create|save|typing|startup|memory, --dir DIR (where the
+// (default 25), --only open|create|save|typing|drafting|startup|memory, --dir DIR (where the
 // files go; default a temporary folder in the current folder).
 #include "MainWindow.h"
 #include "MainWindowSeam.h"
@@ -322,7 +325,8 @@ benchtable::Row benchSave(const QString& dir, int runs)
 // Keystroke to repaint in a 10 MB explanation with drafts kept against the
 // same with drafts off: a key typed near the end, then the events it queued
 // (the repaint among them). With drafts on, a keystroke only restarts the
-// draft timer; the form is read and written two seconds after the last one.
+// draft timer, or leaves it running; the form is taken when it fires, and
+// encoded and written on the writer's thread.
 benchtable::Row benchTyping(int runs)
 {
     std::fprintf(stderr, "typing: 10 MB explanation, drafts on vs off\n");
@@ -358,14 +362,79 @@ benchtable::Row benchTyping(int runs)
                  benchtable::median(p.measure) * 1e3, benchtable::median(p.baseline) * 1e3);
     p.ratio.push_back(benchtable::median(p.measure) / benchtable::median(p.baseline));
     MainWindowSeam::setKeepsDrafts(*mainWindow(), true);
-    // What the timer then does once, two seconds after the last keystroke:
-    // the window's part (the form read and encoded), then the writing thread's.
+    // What the timer then does once: the window's part (the form's texts
+    // taken), then the writing thread's (encoded and written).
     const double handedOver = timed([] { MainWindowSeam::keepDraft(*mainWindow(), true, false); });
     const double written = timed([] { MainWindowSeam::keepDraft(*mainWindow(), false, true); });
     std::fprintf(stderr, "  the 10 MB form's draft: %.1f ms in the window, then %.1f ms more to disk\n",
                  handedOver * 1e3, written * 1e3);
     box->setPlainText(QString());
     return costRow("8. keystroke in 10MB, drafts on", "the same, drafts off", p, 1.05);
+}
+
+// The longest pause of the window while drafts are written against the same
+// typing with drafts off: keys typed near the end of a 10 MB explanation, each
+// followed by what the event loop has to do (the repaint, and with drafts on,
+// the draft timer firing and the form handed over), for 2.5 s per block; the
+// longest of these steps is the block's pause. The delay of a draft is cut to
+// 250 ms, so each block with drafts on writes several while the typing goes
+// on (each write takes the writer's thread longer than that).
+benchtable::Row benchDrafting(int runs)
+{
+    std::fprintf(stderr, "drafting: longest pause typing in 10 MB, drafts on vs off\n");
+    TextBox* box = explanationBox();
+    box->setTextBytes(benchtext::japaneseText(10 * kMB));
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    settle();
+    const auto block = [box](bool on) {
+        MainWindowSeam::setKeepsDrafts(*mainWindow(), on);
+        MainWindowSeam::setDraftDelay(*mainWindow(), 250);
+        settle();
+        double longest = 0;
+        QElapsedTimer total;
+        total.start();
+        while (total.elapsed() < 2500) {
+            longest = std::max(
+                longest, timed([box] {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                    QCoreApplication::sendEvent(box, &press);
+                    QCoreApplication::sendEvent(box, &release);
+                    box->viewport()->repaint();
+                }));
+            // The time between keys, in which the draft timer may fire.
+            QElapsedTimer gap;
+            gap.start();
+            while (gap.elapsed() < 30)
+                longest = std::max(longest,
+                                   timed([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }));
+        }
+        if (on)
+            MainWindowSeam::keepDraft(*mainWindow(), false, true);  // the last write ends outside the blocks
+        return longest;
+    };
+    Pairs p;
+    for (int i = 0; i < runs; ++i) {
+        double t[2];
+        for (int k = 0; k < 2; ++k) {
+            const int on = (k + i) % 2;
+            t[on] = block(on == 1);
+        }
+        p.measure.push_back(t[1]);
+        p.baseline.push_back(t[0]);
+        std::fprintf(stderr, "  pair %d: longest pause %.1f ms on vs %.1f ms off\n", i + 1, t[1] * 1e3,
+                     t[0] * 1e3);
+    }
+    // A block's longest pause is one sample, so a slow spell of the machine
+    // moves it far: the ratio is that of the medians over the blocks.
+    p.ratio.push_back(benchtable::median(p.measure) / benchtable::median(p.baseline));
+    MainWindowSeam::setKeepsDrafts(*mainWindow(), true);
+    MainWindowSeam::setDraftDelay(*mainWindow(), 2000);
+    box->setPlainText(QString());
+    // A draft costs the window one copy of a changed box's text (about one
+    // frame for 10 MB), against a keystroke's repaint of a few milliseconds.
+    return costRow("9. longest pause typing 10MB, drafts on", "the same, drafts off", p, 3.0);
 }
 
 // ---- separate processes ------------------------------------------------------
@@ -562,7 +631,7 @@ int main(int argc, char** argv)
     auto wanted = [&](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
 
     std::vector<benchtable::Row> rows;
-    if (wanted("open") || wanted("create") || wanted("save") || wanted("typing")) {
+    if (wanted("open") || wanted("create") || wanted("save") || wanted("typing") || wanted("drafting")) {
         Windows windows(dir);
         if (wanted("open"))
             rows.push_back(benchOpen(dir, runs));
@@ -572,6 +641,8 @@ int main(int argc, char** argv)
             rows.push_back(benchSave(dir, runs));
         if (wanted("typing"))
             rows.push_back(benchTyping(runs));
+        if (wanted("drafting"))
+            rows.push_back(benchDrafting(runs));
     }
     if (wanted("startup"))
         rows.push_back(benchStartup(startupRuns));

@@ -281,17 +281,22 @@ Writer::~Writer()
     thread_.join();
 }
 
-void Writer::submit(Draft d)
+void Writer::submit(Job job)
 {
     if (os::processId() != owner_) {
-        failed_ = !store_->save(d);
+        failed_ = !runJob(job);
         return;
     }
     {
         const std::lock_guard lock(mutex_);
-        waiting_ = std::move(d);
+        waiting_ = std::move(job);
     }
     wake_.notify_one();
+}
+
+void Writer::submit(Draft d)
+{
+    submit(Job([d = std::move(d)] { return d; }));
 }
 
 bool Writer::wait()
@@ -309,6 +314,17 @@ bool Writer::lastFailed() const
     return failed_;
 }
 
+bool Writer::runJob(const Job& job) noexcept
+{
+    try {
+        return store_->save(job());
+    } catch (...) {
+        // No memory for the encoded text, or the job failed otherwise: this
+        // draft is skipped, as a write that fails is.
+        return false;
+    }
+}
+
 void Writer::run()
 {
     std::unique_lock lock(mutex_);
@@ -316,11 +332,11 @@ void Writer::run()
         wake_.wait(lock, [this] { return waiting_ || stopping_; });
         if (!waiting_)
             return;  // stopping, nothing left to write
-        Draft d = std::move(*waiting_);
-        waiting_.reset();
+        const Job job = std::move(waiting_);
+        waiting_ = nullptr;
         busy_ = true;
         lock.unlock();
-        const bool ok = store_->save(d);
+        const bool ok = runJob(job);
         lock.lock();
         busy_ = false;
         failed_ = !ok;

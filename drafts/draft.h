@@ -34,6 +34,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,20 +107,28 @@ private:
 };
 
 // Writes a store's drafts on a thread of its own, so that writing a large
-// form never holds up the caller: a draft handed over while another is being
-// written replaces any that is still waiting, so only the newest is written.
+// form never holds up the caller: the caller hands over a job that makes the
+// draft (reading and encoding a large text happen there, on the writer's
+// thread), and a job handed over while another is being written replaces any
+// that is still waiting, so only the newest is run.
 class Writer {
 public:
+    // Makes the draft to be written; run on the writer's thread. A job that
+    // throws counts as a failed write.
+    using Job = std::function<Draft()>;
+
     explicit Writer(std::unique_ptr<Store> store);
     // Writes what is waiting, then ends the thread.
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
-    // Hands a draft over to be written. In a child process made by fork(),
-    // which has no writer thread, the draft is written at once instead.
+    // Hands a job over. In a child process made by fork(), which has no
+    // writer thread, the job is run and its draft written at once instead.
+    void submit(Job job);
+    // Hands a ready draft over, as a job that gives it.
     void submit(Draft d);
-    // Waits until every draft handed over is written or has failed; false
+    // Waits until every job handed over is written or has failed; false
     // when the last write failed.
     bool wait();
     // True when the last write that ended failed (a later one may be waiting).
@@ -129,11 +138,12 @@ public:
 
 private:
     void run();
+    bool runJob(const Job& job) noexcept;
 
     std::unique_ptr<Store> store_;
     mutable std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    std::optional<Draft> waiting_;
+    Job waiting_;
     bool busy_ = false;
     bool failed_ = false;
     bool stopping_ = false;

@@ -33,14 +33,36 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 
 std::string TextBox::textBytes() const
 {
+    return bytesOf(rawText());
+}
+
+QString TextBox::rawText() const
+{
     // toRawText keeps U+00A0 and the paragraph separators that toPlainText
-    // would rewrite; encodeText turns U+2029 into CR LF.
-    return sjisqt::encodeText(document()->toRawText());
+    // would rewrite.
+    return document()->toRawText();
+}
+
+std::string TextBox::bytesOf(QStringView rawText)
+{
+    // encodeText turns U+2029 into CR LF.
+    return sjisqt::encodeText(rawText);
 }
 
 void TextBox::setTextBytes(std::string_view bytes)
 {
     setPlainText(sjisqt::decodeText(bytes.substr(0, bytes.find('\0'))));
+}
+
+void TextBox::replaceAllBytes(std::string_view bytes)
+{
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(sjisqt::decodeText(bytes.substr(0, bytes.find('\0'))));
+    cursor.endEditBlock();
+    cursor.movePosition(QTextCursor::Start);
+    setTextCursor(cursor);
 }
 
 void TextBox::appendPermanent(std::string_view bytes)

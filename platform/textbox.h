@@ -17,9 +17,17 @@ public:
 
     // The whole text as bytes, line breaks as CR LF.
     std::string textBytes() const;
+    // The same in two steps: the text as the box holds it, cheap to take (a
+    // copy of the document's characters), and its bytes, which take the
+    // encoding's time and may be made on another thread.
+    QString rawText() const;
+    static std::string bytesOf(QStringView rawText);
     // Replaces the whole text (undo history included) with the given bytes, up
     // to a first NUL.
     void setTextBytes(std::string_view bytes);
+    // The same as one edit the undo takes back: the text replaced comes back
+    // with Ctrl+Z.
+    void replaceAllBytes(std::string_view bytes);
     // Appends bytes at the very end as an insertion the undo cannot take back,
     // and leaves the caret just after them.
     void appendPermanent(std::string_view bytes);

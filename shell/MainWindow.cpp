@@ -23,7 +23,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -31,7 +33,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QThread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include <atomic>
 #include <ctime>
@@ -106,7 +113,8 @@ readme::FieldValues fieldBytes(const std::array<QLineEdit*, 9>& edits)
     return values;
 }
 
-// Waits this long after the last change before the form is kept as a draft.
+// A change is kept as a draft at most this long after it is made, however
+// long the typing goes on.
 constexpr int kDraftDelayMs = 2000;
 
 // This window's draft file: the session's start time and the process id, and
@@ -133,6 +141,35 @@ QString draftLabel(int number, const draft::Draft& d)
         name = QStringLiteral("（ソフト名なし）");
     name.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2  %3").arg(number).arg(time, name);
+}
+
+// Why no draft could be written in folder, as far as the folder tells: a file
+// where it or a folder above it should be, a folder of another user's or one
+// that takes no file; else the disk is full or the system refused.
+QString draftFolderTrouble(const std::string& folder)
+{
+    QString path = QFile::decodeName(QByteArray::fromStdString(folder));
+    for (;;) {
+        const QFileInfo info(path);
+        if (info.exists()) {
+            if (!info.isDir())
+                return QStringLiteral("A file is where the folder \"%1\" should be")
+                    .arg(QDir::toNativeSeparators(path));
+#ifdef Q_OS_UNIX
+            if (info.ownerId() != ::geteuid())
+                return QStringLiteral("The folder \"%1\" belongs to another user")
+                    .arg(QDir::toNativeSeparators(path));
+#endif
+            if (!info.isWritable())
+                return QStringLiteral("Access is denied");
+            break;
+        }
+        const QString parent = QFileInfo(path).path();
+        if (parent == path || parent.isEmpty())
+            break;
+        path = parent;
+    }
+    return QStringLiteral("The disk may be full, or the system refused the file");
 }
 
 }  // namespace
@@ -315,7 +352,16 @@ void MainWindow::createReadme()
     if (explanation.size() > typed)
         explanationBox->appendPermanent(std::string_view(explanation).substr(typed));
 
-    previewWindow_->previewBox->setTextBytes(text);
+    // Edits the author made in the preview since the last create are not
+    // lost: the new text replaces them as one edit that the preview's undo
+    // takes back. A text nobody edited is set with no history, so a large
+    // text is not kept twice for nothing.
+    TextBox* preview = previewWindow_->previewBox;
+    if (preview->document()->isModified())
+        preview->replaceAllBytes(text);
+    else
+        preview->setTextBytes(text);
+    preview->document()->setModified(false);
     previewWindow_->setWindowTitle(QStringLiteral("Preview"));
     showPreviewBeside();
     keepDraft(true, false);
@@ -429,15 +475,23 @@ void MainWindow::storeRememberedValues()
 void MainWindow::watchForDraftChanges()
 {
     // Connected after the remembered values were loaded: a form nobody has
-    // touched is not worth a draft. A change only restarts the timer; the
-    // form is read and encoded when it fires.
+    // touched is not worth a draft. The first change since the last draft
+    // starts the timer and later ones leave it running, so a draft follows
+    // a change within the delay even while typing goes on; the form is read
+    // when it fires.
     draftTimer_.setSingleShot(true);
     draftTimer_.setInterval(kDraftDelayMs);
     connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(false, false); });
     for (QLineEdit* edit : fieldEdits)
         connect(edit, &QLineEdit::textChanged, this, &MainWindow::draftChanged);
-    connect(explanationBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
-    connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, &MainWindow::draftChanged);
+    connect(explanationBox, &QPlainTextEdit::textChanged, this, [this] {
+        explanationTaken_.reset();
+        draftChanged();
+    });
+    connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, [this] {
+        previewTaken_.reset();
+        draftChanged();
+    });
     connect(previewWindow_, &PreviewWindow::saved, this, [this] { keepDraft(true, false); });
     // The end of the desktop session: kept before the session manager's quit.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { keepDraft(); });
@@ -448,21 +502,52 @@ void MainWindow::draftChanged()
     if (!drafts_)
         return;
     draftDirty_ = true;
-    draftTimer_.start();
+    if (!draftTimer_.isActive())
+        draftTimer_.start();
 }
 
-draft::Draft MainWindow::currentDraft() const
+std::function<draft::Draft()> MainWindow::draftJob()
 {
-    draft::Draft d;
-    d.savedAt = static_cast<std::int64_t>(std::time(nullptr));
+    // Only the texts are taken here, in the window's time: the strings share
+    // the fields' characters, and a box's text is copied once after each
+    // change to it (about 15 ms for 10 MB) and shared after that. The
+    // encoding, the longest part for a large text, runs on the writer's
+    // thread.
+    std::array<QString, 9> fields;
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        d.fields[i] = sjisqt::encode(fieldEdits[i]->text());
-    d.explanation = explanationBox->textBytes();
+        fields[i] = fieldEdits[i]->text();
+    if (!explanationTaken_)
+        explanationTaken_ = explanationBox->rawText();
+    QString explanation = *explanationTaken_;
+    QString preview;
+    bool previewShown = false;
     if (previewWindow_) {
-        d.preview = previewWindow_->previewBox->textBytes();
-        d.previewShown = previewWindow_->isVisible();
+        if (!previewTaken_)
+            previewTaken_ = previewWindow_->previewBox->rawText();
+        preview = *previewTaken_;
+        previewShown = previewWindow_->isVisible();
     }
-    return d;
+    const auto savedAt = static_cast<std::int64_t>(std::time(nullptr));
+    return [fields = std::move(fields), explanation = std::move(explanation), preview = std::move(preview),
+            previewShown, savedAt] {
+        draft::Draft d;
+        d.savedAt = savedAt;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            d.fields[i] = sjisqt::encode(fields[i]);
+        d.explanation = TextBox::bytesOf(explanation);
+        d.preview = TextBox::bytesOf(preview);
+        d.previewShown = previewShown;
+        return d;
+    };
+}
+
+bool MainWindow::formIsEmpty() const
+{
+    for (const QLineEdit* edit : fieldEdits)
+        if (!edit->text().isEmpty())
+            return false;
+    return explanationBox->document()->isEmpty() &&
+        (!previewWindow_ || previewWindow_->previewBox->document()->isEmpty());
 }
 
 void MainWindow::keepDraft(bool force, bool wait)
@@ -475,7 +560,7 @@ void MainWindow::keepDraft(bool force, bool wait)
     if (drafts_->lastFailed())
         draftDirty_ = true;
     if (draftDirty_ || force) {
-        drafts_->submit(currentDraft());
+        drafts_->submit(draftJob());
         draftDirty_ = false;
     }
     // Waits for a write handed over earlier too.
@@ -502,6 +587,9 @@ void MainWindow::restoreDraft(const std::string& path)
         platform::setFieldText(fieldEdits[i], sjisqt::decode(d->fields[i]));
     explanationBox->setTextBytes(d->explanation);
     previewWindow_->previewBox->setTextBytes(d->preview);
+    // The draft's preview may hold the author's edits: the next create
+    // replaces it as an edit the undo takes back.
+    previewWindow_->previewBox->document()->setModified(!d->preview.empty());
     if (d->previewShown)
         showPreviewBeside();
     else
@@ -549,18 +637,31 @@ void MainWindow::endWithoutStoring()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Kept first, whatever happens next; it never stops the close.
+    // Kept first, whatever happens next. A form that needed a draft and
+    // could not be kept, or remembered values that could not be stored, are
+    // told in a box, and the first such failure keeps the window open, so
+    // the author can still copy the text somewhere. Once the author has seen
+    // it, a further close ends the program all the same: the author can
+    // always quit.
     keepDraft();
+    if (drafts_ && drafts_->lastFailed() && !formIsEmpty() && !closeRefused_) {
+        closeRefused_ = true;
+        const std::string& folder = drafts_->store().folder();
+        platform::reportError(
+            QStringLiteral("Cannot keep the form as a draft in the folder \"%1\". %2. "
+                           "What is typed is kept nowhere: copy it elsewhere, or close "
+                           "again to end the program without it")
+                .arg(QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder))),
+                     draftFolderTrouble(folder)));
+        event->ignore();
+        return;
+    }
     try {
         storeRememberedValues();
     } catch (const platform::Error& e) {
         platform::reportError(e.message());
-        if (!storeFailed_) {
-            // The first failure keeps the window open, so the author can
-            // still copy the values somewhere. Once the author has seen the
-            // error, a further close ends the program all the same: the
-            // author can always quit.
-            storeFailed_ = true;
+        if (!closeRefused_) {
+            closeRefused_ = true;
             event->ignore();
             return;
         }

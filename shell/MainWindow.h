@@ -21,18 +21,20 @@
 //
 // The main window creates its preview window and owns it.
 //
-// Drafts: any change to a field, the explanation or the preview text restarts
-// a two-second single-shot timer; when it fires, the form is read and handed
-// to a thread that writes it as this session's draft. The draft is also written after each create, open and save
+// Drafts: the first change to a field, the explanation or the preview text
+// since the last draft starts a two-second single-shot timer that later
+// changes leave running; when it fires, the form's texts are taken and
+// handed to a thread that encodes and writes them as this session's draft. The draft is also written after each create, open and save
 // and on every way the program ends (closeEvent, the end of the desktop
 // session, and the system asking the program to end, through
-// endWithoutStoring()). A draft that cannot be written is skipped without a
-// word and tried again at the next chance.
+// endWithoutStoring()). A draft that cannot be written is tried again at the
+// next chance; a close says so (below).
 //
 // Closing: every path (閉じる, Esc, File > 終了, the close box) ends in
 // closeEvent, which stores the remembered values and then accepts and ends
-// the program (endProgram()). A store that fails keeps the window open once;
-// the next close ends the program. At the end of the desktop session (the
+// the program (endProgram()). A store that fails, or a form that needs a
+// draft and has none, is told in a box and keeps the window open once; the
+// next close ends the program. At the end of the desktop session (the
 // application told to quit from outside) and when the system asks the program
 // to end (SIGTERM, SIGHUP), endWithoutStoring() keeps the draft and ends the
 // program without storing. endProgram() is the one way the program ends: the
@@ -70,7 +72,9 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace draft {
@@ -158,7 +162,10 @@ private:
     std::string draftPath() const;
     void watchForDraftChanges();
     void draftChanged();
-    draft::Draft currentDraft() const;
+    // What the draft's thread runs to make the draft of the form as it is now.
+    std::function<draft::Draft()> draftJob();
+    // No field, explanation or preview text: nothing that needs a draft.
+    bool formIsEmpty() const;
 
     void showPreviewBeside();
     // The one way the program ends: the preview window closed for good and
@@ -183,8 +190,11 @@ private:
     QString lastOpenedPath;
 
     QPointer<PreviewWindow> previewWindow_;
-    bool storeFailed_ = false;
+    // A close was refused once (no draft or no store); the next one ends.
+    bool closeRefused_ = false;
     std::unique_ptr<draft::Writer> drafts_;
     QTimer draftTimer_;
     bool draftDirty_ = false;
+    // The boxes' texts as the last draft took them; reset by any change.
+    std::optional<QString> explanationTaken_, previewTaken_;
 };

@@ -12,6 +12,11 @@ void MainWindowSeam::setKeepsDrafts(MainWindow& window, bool on)
     window.setKeepsDrafts(on);
 }
 
+void MainWindowSeam::setDraftDelay(MainWindow& window, int ms)
+{
+    window.draftTimer_.setInterval(ms);
+}
+
 std::string MainWindowSeam::draftPath(const MainWindow& window)
 {
     return window.draftPath();

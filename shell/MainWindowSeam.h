@@ -14,6 +14,8 @@ public:
     static void keepDraft(MainWindow& window, bool force = false, bool wait = true);
     // Drafts off (no timer, no file) or on again.
     static void setKeepsDrafts(MainWindow& window, bool on);
+    // How long after a change the form is kept as a draft at most (2000 ms).
+    static void setDraftDelay(MainWindow& window, int ms);
     // This session's draft file.
     static std::string draftPath(const MainWindow& window);
     // The initial file name of the next open dialog.

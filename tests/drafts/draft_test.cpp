@@ -298,3 +298,28 @@ TEST(DraftWriter, WritesTheNewestAndReportsFailure)
     }
     EXPECT_EQ(draft::parse(*draft::readFile(tmp.path + "/late/s.draft"))->explanation, "last words");
 }
+
+// A job makes its draft on the writer's thread, not the caller's; a job that
+// throws (no memory for the encoded text) is a failed write, and the next
+// job writes again.
+TEST(DraftWriter, JobsRunOnTheWritersThread)
+{
+    TempFolder tmp;
+    draft::Writer writer(std::make_unique<draft::Store>(tmp.path, "s.draft"));
+    std::thread::id ranOn;
+    writer.submit([&ranOn] {
+        ranOn = std::this_thread::get_id();
+        draft::Draft d;
+        d.explanation = "made there";
+        return d;
+    });
+    EXPECT_TRUE(writer.wait());
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_EQ(draft::parse(*draft::readFile(writer.store().path()))->explanation, "made there");
+
+    writer.submit([]() -> draft::Draft { throw std::bad_alloc(); });
+    EXPECT_FALSE(writer.wait());
+    EXPECT_EQ(draft::parse(*draft::readFile(writer.store().path()))->explanation, "made there");
+    writer.submit(draft::Draft{});
+    EXPECT_TRUE(writer.wait());
+}

@@ -115,7 +115,9 @@ private slots:
     void endSignalsKeepEverythingTyped_data();
     void endSignalsKeepEverythingTyped();
     void twoProgramsAtOnce();
-    void anUnwritableFolderNeverGetsInTheWay();
+    void anUnwritableFolderIsToldOnceAtTheClose();
+    void anEmptyFormClosesSilentlyWithoutADraft();
+    void typingThatGoesOnIsDrafted();
     void menuListsTheLastFiveNewestFirst();
     void restoreKeepsTheFormBeforeAndShowsThePreview();
 };
@@ -230,9 +232,11 @@ void DraftsTest::twoProgramsAtOnce()
     QCOMPARE(restored, (QStringList{QStringLiteral("first program"), QStringLiteral("second program")}));
 }
 
-// A drafts folder that cannot be made: no box, the close goes through, and the
-// draft is tried again once the folder can be made.
-void DraftsTest::anUnwritableFolderNeverGetsInTheWay()
+// A drafts folder that cannot be made: no box while typing, and the draft is
+// tried again once the folder can be made. A close that cannot keep the
+// form says so, naming the folder and why, and stays open once; the next
+// close ends the program.
+void DraftsTest::anUnwritableFolderIsToldOnceAtTheClose()
 {
     WindowsFixture::writeBytes(draftFolder(*fx), "a file where the folder would go");
     fx->start();
@@ -253,14 +257,74 @@ void DraftsTest::anUnwritableFolderNeverGetsInTheWay()
     items[0]->trigger();
     QCOMPARE(explanationBox()->textBytes(), "not lost"s);
 
-    // Blocked again: a close still goes through at once, without a box.
+    // Blocked again: the close tells it and stays open, once.
     MainWindowSeam::keepDraft(*mainWindow());  // the restored form's draft is written
     QVERIFY(QDir(draftFolder(*fx)).removeRecursively());
     WindowsFixture::writeBytes(draftFolder(*fx), "blocked");
     QTest::keyClicks(explanationBox(), QStringLiteral(" more"));
     mainWindow()->close();
+    QCOMPARE(fx->ends, 1);
+    QVERIFY(mainWindow());
+    QCOMPARE(fx->boxes.size(), std::size_t(1));
+    QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
+    const QString text = fx->boxes[0].text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(draftFolder(*fx))) &&
+                 text.contains(QStringLiteral("A file is where the folder")),
+             qPrintable(text));
+    mainWindow()->close();
     QCOMPARE(fx->ends, 2);
+    QCOMPARE(fx->boxes.size(), std::size_t(1));
+}
+
+// A form with nothing in it needs no draft: with the folder blocked, a form
+// typed into and emptied again closes at once, without a box.
+void DraftsTest::anEmptyFormClosesSilentlyWithoutADraft()
+{
+    WindowsFixture::writeBytes(draftFolder(*fx), "a file where the folder would go");
+    fx->start();
+    for (QLineEdit* edit : fieldEdits())
+        edit->clear();  // the remembered values, if any
+    explanationBox()->setFocus();
+    QTest::keyClicks(explanationBox(), QStringLiteral("ab"));
+    MainWindowSeam::keepDraft(*mainWindow());
+    QTest::keyClick(explanationBox(), Qt::Key_Backspace);
+    QTest::keyClick(explanationBox(), Qt::Key_Backspace);
+    mainWindow()->close();
+    QCOMPARE(fx->ends, 1);
     QVERIFY(fx->boxes.empty());
+}
+
+// Typing that never pauses is drafted all the same, within the delay of a
+// change: the delay is a longest wait, not a quiet time. Keys come far
+// faster than the delay, so a timer restarted by each key never fires.
+void DraftsTest::typingThatGoesOnIsDrafted()
+{
+    fx->start();
+    MainWindowSeam::setDraftDelay(*mainWindow(), 300);
+    explanationBox()->setFocus();
+    const auto drafted = [] {
+        const auto bytes = draft::readFile(MainWindowSeam::draftPath(*mainWindow()));
+        const auto d = bytes ? draft::parse(*bytes) : std::nullopt;
+        return d && !d->explanation.empty();
+    };
+    bool draftedWhileTyping = false;
+    for (int key = 0; key < 400 && !draftedWhileTyping; ++key) {
+        QTest::keyClick(explanationBox(), 'k');
+        QTest::qWait(10);
+        draftedWhileTyping = drafted();
+    }
+    QVERIFY(draftedWhileTyping);
+
+    // Each later draft holds the text as it is then, in either box.
+    QTest::keyClicks(explanationBox(), QStringLiteral("END"));
+    previewWindow()->previewBox->setTextBytes("in the preview");
+    MainWindowSeam::keepDraft(*mainWindow());
+    const auto d = draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())));
+    QVERIFY(d && d->explanation.ends_with("kEND") && d->preview == "in the preview");
+    explanationBox()->undo();
+    MainWindowSeam::keepDraft(*mainWindow());
+    QCOMPARE(draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())))->explanation,
+             explanationBox()->textBytes());
 }
 
 // Seven earlier sessions and three files that are no drafts: the menu lists

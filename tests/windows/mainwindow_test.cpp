@@ -98,6 +98,7 @@ private slots:
     void createExamples_data();
     void createExamples();
     void createAgainIsIdentical();
+    void previewEditsComeBackWithUndo();
     void signatureStep_data();
     void signatureStep();
     void signatureAddedCannotBeUndone();
@@ -367,6 +368,34 @@ void MainWindowTest::createAgainIsIdentical()
     createButton()->click();
     QCOMPARE(previewBytes(), first);
     QCOMPARE(explanationBytes(), box);
+}
+
+// A second create replaces the author's edits in the preview as one edit:
+// Ctrl+Z in the preview brings the edited text back byte for byte, and
+// Ctrl+Y the new one. A preview nobody edited keeps no history.
+void MainWindowTest::previewEditsComeBackWithUndo()
+{
+    explanationBox()->setTextBytes("first");
+    createButton()->click();
+    TextBox* preview = previewWindow()->previewBox;
+    QVERIFY(!preview->document()->isUndoAvailable());
+    createButton()->click();
+    QVERIFY(!preview->document()->isUndoAvailable());
+
+    preview->setFocus();
+    preview->moveCursor(QTextCursor::End);
+    QTest::keyClick(preview, Qt::Key_Return);
+    commitText(preview, QStringLiteral("edited \u3042"));
+    const std::string edited = previewBytes();
+    QVERIFY(edited.ends_with("\r\nedited \x82\xa0"));
+    explanationBox()->setTextBytes("second\r\n\r\nlines");
+    createButton()->click();
+    const std::string second = previewBytes();
+    QVERIFY(second.find("second\r\n\r\nlines") != std::string::npos);
+    QTest::keySequence(preview, QKeySequence::Undo);
+    QCOMPARE(previewBytes(), edited);
+    QTest::keySequence(preview, QKeySequence::Redo);
+    QCOMPARE(previewBytes(), second);
 }
 
 void MainWindowTest::signatureStep_data()
