@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -58,6 +59,31 @@ void TextBox::replaceSelectionPermanent(const QString& text)
     cursor.insertText(platform::beforeNul(text));
     doc->setUndoRedoEnabled(true);
     setTextCursor(cursor);
+}
+
+bool TextBox::event(QEvent* event)
+{
+    const bool handled = QPlainTextEdit::event(event);
+    if (event->type() == QEvent::Paint && hasFocus()) {
+        // Two pixels of the highlight colour where the sunken frame is: the
+        // caret alone is hard to find.
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+    return handled;
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    update();
+}
+
+void TextBox::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    update();
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "PreviewWindow.h"
+#include "access.h"
 #include "boxes.h"
 #include "busycursor.h"
 #include "colours.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <vector>
@@ -150,6 +152,7 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     buildExplanation();
     buildButtons();
     setTabChain();
+    makeAccessible();
     // The first field has the focus when the window first shows.
     fieldEdits[0]->setFocus();
     installKeyboardHelpers();
@@ -267,6 +270,45 @@ void MainWindow::setTabChain()
         setTabOrder(chain[i - 1], chain[i]);
 }
 
+void MainWindow::makeAccessible()
+{
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+        platform::nameAfterPanel(fieldEdits[i], labelPanels[i]);
+    platform::nameAfterPanel(explanationBox, labelPanels[9]);
+    // The symbol buttons' hints are read as their descriptions.
+    for (QPushButton* b : insertButtons) {
+        b->setAccessibleDescription(b->toolTip());
+        // The buttons overlap their neighbours by a pixel: the one with the
+        // focus is drawn on top, so its focus ring shows whole.
+        b->installEventFilter(this);
+    }
+
+    // The separator button stays out of the Tab order; its shortcut works
+    // from anywhere in the window and is its key binding for a screen reader.
+    separatorButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    separatorButton->setToolTip(QStringLiteral("仕切線を挿入します (Ctrl+L)"));
+    separatorButton->setAccessibleDescription(separatorButton->toolTip());
+    createButton->setAccessibleDescription(QStringLiteral("説明書を作成します (Enter)"));
+    closeButton->setAccessibleDescription(QStringLiteral("Bunzoraを閉じます (Esc)"));
+
+    // F1 opens the guide, as the about window's logo does.
+    auto* guide = new QAction(this);
+    guide->setObjectName(QStringLiteral("guideShortcut"));
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
+    guide->setShortcutContext(Qt::WindowShortcut);
+    addAction(guide);
+    connect(guide, &QAction::triggered, this, [] { platform::openUrl(userGuideUrl()); });
+}
+
+void MainWindow::announceCreated()
+{
+    // The preview window shows without taking the focus: the author who does
+    // not see it is told, on the control that keeps the focus.
+    platform::announce(explanationBox,
+                       QStringLiteral("説明書を作成しました。プレビューウィンドウに表示しています"
+                                      "（ウィンドウの切り替えで移れます。保存は Ctrl+S）。"));
+}
+
 void MainWindow::installKeyboardHelpers()
 {
     // The input method switched on entry, as the field table says, and the
@@ -316,8 +358,9 @@ void MainWindow::createReadme()
         explanationBox->appendPermanent(std::string_view(explanation).substr(typed));
 
     previewWindow_->previewBox->setTextBytes(text);
-    previewWindow_->setWindowTitle(QStringLiteral("Preview"));
+    previewWindow_->setWindowTitle(PreviewWindow::kTitle);
     showPreviewBeside();
+    announceCreated();
     keepDraft(true, false);
 }
 
@@ -596,6 +639,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // without a quit). Qt would close every window, running closeEvent and
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
+    if (event->type() == QEvent::FocusIn && std::find(insertButtons.begin(), insertButtons.end(), watched) !=
+                                                 insertButtons.end())
+        static_cast<QWidget*>(watched)->raise();
     if (watched == qApp && event->type() == QEvent::Quit) {
         endWithoutStoring();
         return true;
