@@ -406,9 +406,18 @@ void MainWindow::openFile(const std::string& nativePath)
     // while the window is filled, and is gone before any box appears.
     std::optional<core::Document> document;
     QString notSigned;
+    core::Encoding other = core::Encoding::ShiftJis;
     {
         const platform::BusyCursor busy;
-        document = platform::openReadme(nativePath, notSigned);
+        document = platform::openReadme(nativePath, notSigned, other);
+    }
+    if (!document && other != core::Encoding::ShiftJis) {
+        // A readme another editor saved as UTF-8 or UTF-16: converted only
+        // when the author agrees, and written only by a later save.
+        if (!platform::askToConvert(nativePath, other))
+            return;
+        const platform::BusyCursor busy;
+        document = platform::openConverted(nativePath, notSigned);
     }
     if (!document) {
         platform::showMessageBox(notSigned);

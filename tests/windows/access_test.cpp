@@ -236,6 +236,39 @@ private slots:
         QVERIFY(box.isVisible());
     }
 
+    // A readme saved as UTF-8: one question; no leaves the window as it was,
+    // yes fills it, and the file is not written either way.
+    void unicodeReadmeOpensAfterOneQuestion()
+    {
+        const QByteArray utf8 = (sjisqt::decode(readme::kFields[0].label) + QStringLiteral("漢字\r\n") +
+                                 sjisqt::decode(readme::kSeparatorLine) + QStringLiteral("\r\nabc\r\n\r\n") +
+                                 sjisqt::decode(readme::kSignatureLine))
+                                    .toUtf8();
+        const QString file = fx->path(QStringLiteral("utf8.txt"));
+        WindowsFixture::writeBytes(file, utf8.toStdString());
+        QStringList questions;
+        bool answer = false;
+        platform::setQuestionHook([&](const QString& q) {
+            questions.append(q);
+            return answer;
+        });
+        fieldEdits()[0]->setText(QStringLiteral("before"));
+        WindowsFixture::open(file);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions[0].contains(QStringLiteral("UTF-8")));
+        QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("before"));
+        QVERIFY(fx->boxes.empty());
+
+        answer = true;
+        WindowsFixture::open(file);
+        platform::setQuestionHook({});
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("漢字"));
+        QCOMPARE(explanationBox()->textBytes(), "abc\r\n\r\n" + std::string(readme::kSignatureLine));
+        QCOMPARE(WindowsFixture::bytesOf(file), utf8.toStdString());
+        QVERIFY(fx->boxes.empty());
+    }
+
     // The insertion button with the focus is drawn above its neighbours.
     void focusedButtonOnTop()
     {
