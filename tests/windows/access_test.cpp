@@ -92,6 +92,10 @@ private slots:
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
         fx = std::make_unique<WindowsFixture>();
         fx->start();
+        // On the accessibility bus (tests/access/on-a11y-bus.sh) the events
+        // must be checked, not passed over.
+        if (qEnvironmentVariableIsSet("BUNZORA_A11Y_BUS"))
+            QTRY_VERIFY(QAccessible::isActive());
     }
     void cleanup()
     {
