@@ -19,6 +19,12 @@ QString spokenName(QStringView caption);
 // screen reader reads "ソフト名" with the field (labelled-by relation).
 void nameAfterPanel(QWidget* field, QLabel* panel);
 
+// Draws a focus ring just inside button while it holds the focus, in the
+// button's text colour: whole even where a neighbour overlaps the button's
+// edge, and as far from the face in contrast as its caption is, in a light
+// theme or a dark one.
+void drawFocusRingInside(QWidget* button);
+
 // Tells a screen reader what just happened, without moving the focus: the
 // text becomes target's accessible description, and a description change
 // and an alert are sent for it, which a screen reader reads for the object

@@ -61,29 +61,28 @@ void TextBox::replaceSelectionPermanent(const QString& text)
     setTextCursor(cursor);
 }
 
-bool TextBox::event(QEvent* event)
+void TextBox::paintEvent(QPaintEvent* event)
 {
-    const bool handled = QPlainTextEdit::event(event);
-    if (event->type() == QEvent::Paint && hasFocus()) {
-        // Two pixels of the highlight colour where the sunken frame is: the
-        // caret alone is hard to find.
-        QPainter painter(this);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-    }
-    return handled;
+    QPlainTextEdit::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Two pixels of the highlight colour along the inside of the frame, in
+    // the text's margin: the caret alone is hard to find.
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
 }
 
 void TextBox::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
-    update();
+    viewport()->update();
 }
 
 void TextBox::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
-    update();
+    viewport()->update();
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event)

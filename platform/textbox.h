@@ -28,8 +28,8 @@ public:
     void replaceSelectionPermanent(const QString& text);
 
 protected:
-    // Paints a focus frame over the box's own frame while it holds the focus.
-    bool event(QEvent* event) override;
+    // Paints a focus frame inside the box's own frame while it holds the focus.
+    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

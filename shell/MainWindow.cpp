@@ -279,8 +279,9 @@ void MainWindow::makeAccessible()
     for (QPushButton* b : insertButtons) {
         b->setAccessibleDescription(b->toolTip());
         // The buttons overlap their neighbours by a pixel: the one with the
-        // focus is drawn on top, so its focus ring shows whole.
+        // focus is drawn on top, and a ring inside it shows whole.
         b->installEventFilter(this);
+        platform::drawFocusRingInside(b);
     }
 
     // The separator button stays out of the Tab order; its shortcut works

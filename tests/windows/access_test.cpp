@@ -3,6 +3,7 @@
 // accessibility interface, the separator's shortcut and F1, the beep at the
 // field limit with no accessible event for a refused character, the
 // announcement after create, and the about window's text and logo.
+#include "../common/darkpalette.h"
 #include "AboutDialog.h"
 #include "access.h"
 #include "fixture.h"
@@ -12,6 +13,8 @@
 #include <QAccessibleActionInterface>
 #include <QDesktopServices>
 #include <QInputMethodEvent>
+
+#include <cmath>
 
 namespace {
 
@@ -64,6 +67,20 @@ QList<QObject*> labelledBy(QObject* o)
     for (const auto& [iface, relation] : accessible(o)->relations(QAccessible::Label))
         labels.append(iface->object());
     return labels;
+}
+
+// The contrast ratio of two colours, as WCAG defines it (1 to 21).
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void typeKey(QWidget* w, QChar ch)
@@ -271,6 +288,61 @@ private slots:
         QCOMPARE(explanationBox()->textBytes(), "abc\r\n\r\n" + std::string(readme::kSignatureLine));
         QCOMPARE(WindowsFixture::bytesOf(file), utf8.toStdString());
         QVERIFY(fx->boxes.empty());
+    }
+
+    // The focused insertion button's ring: drawn whole inside the button, at
+    // least 3:1 against the face it is drawn on, in a light and a dark theme.
+    void focusRingVisible_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void focusRingVisible()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QApplication::setPalette(darkPalette());
+            fx->start();
+        }
+        QPushButton* b = insertButtons()[1];
+        const int y = 3;  // the ring's top edge
+        const auto ringContrast = [&] {
+            const QImage shot = b->grab().toImage();
+            double best = 1;
+            for (int x = 4; x + 1 < shot.width() - 4; ++x)
+                best = std::max(best, contrast(shot.pixelColor(x, y), shot.pixelColor(x + 1, y)));
+            return best;
+        };
+        const double unfocused = ringContrast();
+        b->setFocus();
+        QCoreApplication::processEvents();
+        const double focused = ringContrast();
+        QApplication::setPalette(before);
+        QVERIFY2(focused >= 3.0, qPrintable(QString::number(focused)));
+        QVERIFY2(unfocused < 1.5, qPrintable(QString::number(unfocused)));
+    }
+
+    // The explanation and preview boxes draw a frame while they hold the
+    // focus, not only the caret.
+    void textBoxesShowTheirFocus()
+    {
+        for (TextBox* box : {explanationBox(), previewWindow()->previewBox}) {
+            box->window()->show();
+            box->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(box->window()));
+            QWidget* other = box == explanationBox() ? static_cast<QWidget*>(fieldEdits()[0])
+                                                     : previewWindow()->saveButton;
+            other->setFocus();
+            QCoreApplication::processEvents();
+            const QColor before = box->grab().toImage().pixelColor(box->frameWidth(), box->height() / 2);
+            box->setFocus();
+            QCoreApplication::processEvents();
+            const QColor after = box->grab().toImage().pixelColor(box->frameWidth(), box->height() / 2);
+            QVERIFY2(after == box->palette().color(QPalette::Highlight), qPrintable(box->window()->objectName() + (box->hasFocus() ? " focused" : " unfocused")));
+            QVERIFY(before != after);
+        }
     }
 
     // The insertion button with the focus is drawn above its neighbours.
