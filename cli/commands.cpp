@@ -39,7 +39,7 @@ std::string otherEncodingNote(const std::string& name, core::Encoding encoding)
         return {};
     return about(name, "the text is " + std::string(core::encodingName(encoding)) +
                            ", not Shift-JIS; it reads as a readme once converted: "
-                           "\"bunzora-cli read --from-utf8\" reads it");
+                           "\"bunzora-cli read --from-unicode\" reads it");
 }
 
 // An input file named on the command line, or standard input for "-", read
@@ -304,7 +304,7 @@ core::Document openDocument(const std::string& path, const std::string& name, co
     }
 }
 
-// The same for read --from-utf8: a file of UTF-8 or UTF-16 text is converted
+// The same for read --from-unicode: a file of UTF-8 or UTF-16 text is converted
 // to Shift-JIS by the codec first (a character without a Shift-JIS code
 // becomes what the windows would show for it); other bytes are read as they
 // are.
@@ -487,11 +487,11 @@ Exit compose(const ComposeOptions& options)
     return Ok;
 }
 
-Exit read(const std::string& path, bool json, bool fromUtf8)
+Exit read(const std::string& path, bool json, bool fromUnicode)
 {
     const std::string name = nameOf(path);
-    core::Document document = fromUtf8 ? openConvertedDocument(path, name, readInput(path))
-                                       : openDocument(path, name, readInput(path));
+    core::Document document = fromUnicode ? openConvertedDocument(path, name, readInput(path))
+                                          : openDocument(path, name, readInput(path));
     std::array<std::u16string, readme::kFieldCount> fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i] = sjis::decode(document.values[i]);

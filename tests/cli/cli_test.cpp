@@ -896,7 +896,7 @@ void CliTest::closedPipe()
 void CliTest::unicodeReadmes()
 {
     // A readme saved as UTF-8 or UTF-16 (with its mark): read and check name
-    // the encoding; read --from-utf8 reads it; a Shift-JIS readme reads the
+    // the encoding; read --from-unicode reads it; a Shift-JIS readme reads the
     // same with the option.
     QTemporaryDir dir;
     const QString text = sjisqt::decode(label(1)) + QStringLiteral("漢字\r\n") + sjisqt::decode(kSep) +
@@ -919,14 +919,14 @@ void CliTest::unicodeReadmes()
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("Readme.txt"));
         writeFile(path, c.bytes.toStdString());
-        const CliRun converted = runCli({QStringLiteral("read"), QStringLiteral("--from-utf8"), path});
+        const CliRun converted = runCli({QStringLiteral("read"), QStringLiteral("--from-unicode"), path});
         QVERIFY2(converted.exit == 0, c.what);
         QVERIFY2(QString::fromUtf8(bytes(converted.out)).startsWith(QStringLiteral("name: 漢字\n")), c.what);
         if (c.encoding.isEmpty())
             continue;
         const QString note = path + QStringLiteral(": the text is ") + c.encoding +
                              QStringLiteral(", not Shift-JIS; it reads as a readme once converted: "
-                                            "\"bunzora-cli read --from-utf8\" reads it\n");
+                                            "\"bunzora-cli read --from-unicode\" reads it\n");
         const CliRun plain = runCli({QStringLiteral("read"), path});
         QCOMPARE(plain.exit, 11);
         QVERIFY2(plain.err.endsWith(note), qPrintable(plain.err));
