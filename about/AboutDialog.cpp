@@ -87,6 +87,16 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     productLabel->move(48, 64);
     productLabel->adjustSize();
 
+    // A screen reader reads the window's text as it opens, and reaches the
+    // logo (Tab from OK; Space or Enter opens the guide) by its name.
+    setAccessibleDescription(QStringLiteral("%1 %2 %3").arg(productLabel->text(), versionLabel->text(),
+                                                            copyrightLabel->text()));
+    logoImage->setAccessibleName(QStringLiteral("使い方ガイドを開く"));
+    logoImage->setAccessibleDescription(QStringLiteral("Bunzoraのロゴ。Space か Enter で使い方ガイドを開きます"));
+    logoImage->setToolTip(QStringLiteral("使い方ガイドを開きます"));
+    setTabOrder(okButton, logoImage);
+    okButton->setFocus();
+
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(logoImage, &ClickableLabel::clicked, this, platform::handler(this, &AboutDialog::openUserGuide));
 }

@@ -31,6 +31,17 @@ Failure refused(const std::string& name, const core::Failure& refusal)
     return Failure{exitOf(refusal.kind), about(name, refusalText(refusal))};
 }
 
+// The line after a refusal of a file that is UTF-8 or UTF-16 text reading as
+// a readme once converted; empty for any other file.
+std::string otherEncodingNote(const std::string& name, core::Encoding encoding)
+{
+    if (encoding == core::Encoding::ShiftJis)
+        return {};
+    return about(name, "the text is " + std::string(core::encodingName(encoding)) +
+                           ", not Shift-JIS; it reads as a readme once converted: "
+                           "\"bunzora-cli read --from-unicode\" reads it");
+}
+
 // An input file named on the command line, or standard input for "-", read
 // a piece at a time with the open command's checks and refusals, and no
 // more than kInputLimit bytes of it.
@@ -284,6 +295,27 @@ core::Document openDocument(const std::string& path, const std::string& name, co
     try {
         return core::documentOf(readme::read(bytes), path);
     } catch (const core::Failure& f) {
+        core::Failure named = f;
+        core::noteOtherEncoding(named, bytes);
+        Failure failure = refused(name, named);
+        if (const std::string note = otherEncodingNote(name, named.encoding); !note.empty())
+            failure.lines.push_back(note);
+        throw failure;
+    }
+}
+
+// The same for read --from-unicode: a file of UTF-8 or UTF-16 text is converted
+// to Shift-JIS by the codec first (a character without a Shift-JIS code
+// becomes what the windows would show for it); other bytes are read as they
+// are.
+core::Document openConvertedDocument(const std::string& path, const std::string& name, const std::string& bytes)
+{
+    std::optional<core::Converted> converted = core::convertFromUnicode(bytes);
+    if (!converted)
+        return openDocument(path, name, bytes);
+    try {
+        return core::documentOf(readme::read(converted->bytes), path);
+    } catch (const core::Failure& f) {
         throw refused(name, f);
     }
 }
@@ -455,10 +487,11 @@ Exit compose(const ComposeOptions& options)
     return Ok;
 }
 
-Exit read(const std::string& path, bool json)
+Exit read(const std::string& path, bool json, bool fromUnicode)
 {
     const std::string name = nameOf(path);
-    core::Document document = openDocument(path, name, readInput(path));
+    core::Document document = fromUnicode ? openConvertedDocument(path, name, readInput(path))
+                                          : openDocument(path, name, readInput(path));
     std::array<std::u16string, readme::kFieldCount> fields;
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i] = sjis::decode(document.values[i]);
@@ -481,12 +514,19 @@ Exit read(const std::string& path, bool json)
 Exit check(const std::string& path)
 {
     const std::string name = nameOf(path);
-    const std::vector<core::Finding> findings = core::check(readInput(path));
+    const std::string bytes = readInput(path);
+    const std::vector<core::Finding> findings = core::check(bytes);
     if (findings.empty())
         return Ok;
     std::string out;
     for (const core::Finding& f : findings)
         out += findingText(name, f) + '\n';
+    if (findings.front().kind == core::Finding::Kind::Refused) {
+        core::Failure refusal(findings.front().refusal, path);
+        core::noteOtherEncoding(refusal, bytes);
+        if (const std::string note = otherEncodingNote(name, refusal.encoding); !note.empty())
+            out += note + '\n';
+    }
     writeOutput(out);
     return CheckFailed;
 }

@@ -31,7 +31,9 @@ struct ComposeOptions {
 };
 
 Exit compose(const ComposeOptions& options);
-Exit read(const std::string& path, bool json);
+// fromUnicode: a file of UTF-8 or UTF-16 (with its mark) text is converted to
+// Shift-JIS first.
+Exit read(const std::string& path, bool json, bool fromUnicode = false);
 Exit check(const std::string& path);
 
 }  // namespace cli

@@ -109,6 +109,9 @@ int run(int argc, char** argv)
     readCommand->allow_extras();
     readCommand->add_option("FILE", readPath, "the readme text, or - for standard input")->required();
     readCommand->add_flag("--json", json, "print a JSON object of the ten keys");
+    bool fromUnicode = false;
+    readCommand->add_flag("--from-unicode", fromUnicode,
+                          "convert a file of UTF-8 or UTF-16 (with its mark) text to Shift-JIS first");
     readCommand->footer(std::string(kManual));
 
     std::string checkPath;
@@ -157,7 +160,7 @@ int run(int argc, char** argv)
     if (composeCommand->parsed())
         return cli::compose(compose);
     if (readCommand->parsed())
-        return cli::read(readPath, json);
+        return cli::read(readPath, json, fromUnicode);
     if (checkCommand->parsed())
         return cli::check(checkPath);
     throw UsageError{"no command given (compose, read or check)"};

@@ -70,7 +70,13 @@ Document documentOf(readme::ReadResult&& result, const std::string& path)
 
 Document openReadme(const std::string& path)
 {
-    return documentOf(readme::read(readWholeFile(path)), path);
+    const std::string bytes = readWholeFile(path);
+    try {
+        return documentOf(readme::read(bytes), path);
+    } catch (Failure& refusal) {
+        noteOtherEncoding(refusal, bytes);
+        throw;
+    }
 }
 
 // ---- create ----------------------------------------------------------------------

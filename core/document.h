@@ -41,6 +41,12 @@ std::string displayName(std::string_view nativePath);
 
 // ---- refusals ----------------------------------------------------------------
 
+// What text a file holds: Shift-JIS bytes (a readme as it stands), or Unicode
+// text that another editor wrote and that the open can convert.
+enum class Encoding { ShiftJis, Utf8, Utf8WithMark, Utf16LE, Utf16BE };
+// "UTF-8", "UTF-8 (BOM)", "UTF-16LE", "UTF-16BE"; "Shift-JIS".
+std::string_view encodingName(Encoding encoding);
+
 // A refusal, as data: what it is and the facts each front end words its
 // message from (the windows as their boxes say it, platform/refusals.h;
 // bunzora-cli from its own table). Nothing here is a sentence.
@@ -67,6 +73,9 @@ public:
     std::string system;  // the system's own reason (strerror, FormatMessage) where reason needs one
     int index = 0;       // NoLine, TooShort: Read's line index
     std::string backup;  // CannotWrite: the native path of the old content's backup, or empty
+    // open: not ShiftJis when the file is valid Unicode text in this encoding
+    // that reads as a readme once converted (openConverted opens it).
+    Encoding encoding = Encoding::ShiftJis;
 
     // For a log or a debugger only: the front ends word a refusal from the
     // fields above.
@@ -96,8 +105,29 @@ struct Document {
 // index, NotSigned) naming path.
 Document documentOf(readme::ReadResult&& result, const std::string& path = {});
 
-// The open command: readWholeFile, then Read, all or nothing.
+// The open command: readWholeFile, then Read, all or nothing. A refusal of a
+// file that is UTF-8 or UTF-16 text reading as a readme once converted says
+// so in Failure::encoding.
 Document openReadme(const std::string& path);
+
+// Bytes Read refused, when they are Unicode text: valid UTF-8 with at least
+// one byte above 7F (pure ASCII is Shift-JIS too and stays as it is), with or
+// without a byte-order mark, or UTF-16 with its mark. The text is converted
+// to Shift-JIS bytes by the codec: a character Shift-JIS cannot hold becomes
+// what the codec writes for it. Nothing for any other bytes.
+struct Converted {
+    Encoding encoding;
+    std::string bytes;
+};
+std::optional<Converted> convertFromUnicode(std::string_view bytes);
+// Sets refusal.encoding when the refused bytes convert and then read as a
+// readme.
+void noteOtherEncoding(Failure& refusal, std::string_view bytes);
+
+// The open of a file the author agreed to convert: readWholeFile, the
+// conversion, then Read, all or nothing. Throws the refusal openReadme would
+// for a file that does not convert or does not read as a readme then.
+Document openConverted(const std::string& path);
 
 // ---- create ------------------------------------------------------------------
 

@@ -17,6 +17,12 @@ std::function<void(BoxKind, const QString&)>& boxHook()
     return hook;
 }
 
+std::function<bool(const QString&)>& questionHook()
+{
+    static std::function<bool(const QString&)> hook;
+    return hook;
+}
+
 QWidget* activeOwner()
 {
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
@@ -115,6 +121,24 @@ void showMessageBox(const QString& text)
     box.setDefaultButton(QMessageBox::Ok);
     keepCentredOnScreen(&box);
     box.exec();
+}
+
+bool askYesNo(const QString& question)
+{
+    if (questionHook())
+        return questionHook()(question);
+    QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), question,
+                    QMessageBox::Yes | QMessageBox::No, activeOwner());
+    box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    keepCentredOnScreen(&box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void setQuestionHook(std::function<bool(const QString&)> hook)
+{
+    questionHook() = std::move(hook);
 }
 
 void setBoxHook(std::function<void(BoxKind, const QString&)> hook)

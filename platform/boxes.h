@@ -18,6 +18,9 @@ void showErrorBox(const QString& message);
 // The plain message box: centred on the screen, no icon; Enter and Esc press OK.
 void showMessageBox(const QString& text);
 
+// A question with Yes and No (No the default and Esc); true for Yes.
+bool askYesNo(const QString& question);
+
 // The text the error box shows for a message.
 QString errorBoxText(const QString& message);
 
@@ -32,5 +35,8 @@ void returnKeyboardAfterModalWindows();
 // Test seam: while set, the boxes are not shown; the hook gets the kind and
 // the text that would have been shown.
 void setBoxHook(std::function<void(BoxKind, const QString&)> hook);
+// Test seam: while set, the question is not shown; the hook gets its text
+// and gives the answer.
+void setQuestionHook(std::function<bool(const QString&)> hook);
 
 }  // namespace platform

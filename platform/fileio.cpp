@@ -1,5 +1,6 @@
 #include "fileio.h"
 
+#include "boxes.h"
 #include "errors.h"
 #include "refusals.h"
 #include "settingslocation.h"
@@ -24,6 +25,45 @@ std::optional<core::Document> openReadme(const std::string& nativePath, QString&
 {
     try {
         return core::openReadme(nativePath);
+    } catch (const core::Failure& f) {
+        if (f.kind != core::Failure::Kind::NotSigned)
+            throw errorOf(f);
+        notSigned = QString::fromStdString(refusalText(f));
+        return std::nullopt;
+    }
+}
+
+std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned,
+                                         core::Encoding& other)
+{
+    other = core::Encoding::ShiftJis;
+    try {
+        return core::openReadme(nativePath);
+    } catch (const core::Failure& f) {
+        if (f.encoding != core::Encoding::ShiftJis) {
+            other = f.encoding;
+            return std::nullopt;
+        }
+        if (f.kind != core::Failure::Kind::NotSigned)
+            throw errorOf(f);
+        notSigned = QString::fromStdString(refusalText(f));
+        return std::nullopt;
+    }
+}
+
+bool askToConvert(const std::string& nativePath, core::Encoding encoding)
+{
+    const QString name = QString::fromUtf8(core::encodingName(encoding));
+    return askYesNo(QStringLiteral("%1\nは Shift-JIS ではなく %2 で書かれた説明書です。\n\n"
+                                   "Shift-JIS に変換して開きますか？\n"
+                                   "Shift-JIS にない文字は置き換えられます。ファイルは保存するまで変わりません。")
+                        .arg(displayPath(nativePath), name));
+}
+
+std::optional<core::Document> openConverted(const std::string& nativePath, QString& notSigned)
+{
+    try {
+        return core::openConverted(nativePath);
     } catch (const core::Failure& f) {
         if (f.kind != core::Failure::Kind::NotSigned)
             throw errorOf(f);

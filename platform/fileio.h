@@ -24,6 +24,16 @@ QString displayPath(const std::string& nativePath);
 // is answered with the text of the plain message box the open command
 // shows instead, in notSigned, and no document.
 std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned);
+// The same, except that a file which is UTF-8 or UTF-16 text reading as a
+// readme once converted gives no document, no notSigned and its encoding in
+// other (else other is Shift-JIS): the caller asks askToConvert(), then opens
+// it with openConverted().
+std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned,
+                                         core::Encoding& other);
+// The question before such a file is converted; true when the author agrees.
+bool askToConvert(const std::string& nativePath, core::Encoding encoding);
+// The converted open (core::openConverted), its refusals as openReadme's.
+std::optional<core::Document> openConverted(const std::string& nativePath, QString& notSigned);
 
 // The save command's write (core::saveFile): never truncates the original
 // first; a failure raises platform::Error naming the file (and the backup of

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -80,6 +81,30 @@ void TextBox::replaceSelectionPermanent(const QString& text)
     cursor.insertText(platform::beforeNul(text));
     doc->setUndoRedoEnabled(true);
     setTextCursor(cursor);
+}
+
+void TextBox::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // Two pixels of the highlight colour along the inside of the frame, in
+    // the text's margin: the caret alone is hard to find.
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    viewport()->update();
+}
+
+void TextBox::focusOutEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event)

@@ -36,6 +36,10 @@ public:
     void replaceSelectionPermanent(const QString& text);
 
 protected:
+    // Paints a focus frame inside the box's own frame while it holds the focus.
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;

@@ -1,7 +1,9 @@
 #include "textfit.h"
 
 #include "sjisqt.h"
+#include "system.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QValidator>
@@ -57,6 +59,33 @@ public:
     {
         previous_ = field->text();
         QObject::connect(field, &QLineEdit::textChanged, this, [this](const QString& t) { previous_ = t; });
+        field->installEventFilter(this);
+    }
+
+    // A typed key none of whose text fits beeps, as the system's edit
+    // control does at its limit, and never reaches the field: let through,
+    // the field would insert the character, tell a screen reader so, and
+    // only then take it back.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != field_ || event->type() != QEvent::KeyPress || bypass_)
+            return false;
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed.isEmpty() || typed.front().unicode() < 0x20 || typed.front().unicode() == 0x7f)
+            return false;
+        if (field_->isReadOnly())
+            return false;
+        QString input = field_->text();
+        const int start = field_->hasSelectedText() ? field_->selectionStart() : field_->cursorPosition();
+        const int length = field_->hasSelectedText() ? int(field_->selectedText().size()) : 0;
+        input.replace(start, length, typed);
+        const QString without = field_->text().remove(start, length);
+        int pos = start + int(typed.size());
+        if (validate(input, pos) == Acceptable && input != without)
+            return false;
+        beep();
+        event->accept();
+        return true;
     }
 
     void bypassNext(bool on) { bypass_ = on; }

@@ -13,7 +13,7 @@
 PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
 {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Preview"));
+    setWindowTitle(kTitle);
     setFont(platform::pixelFont(platform::msPGothic(), 12));
     setClientSize(443, 342);
 
@@ -21,6 +21,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
     previewBox->setObjectName(QStringLiteral("Memo1"));
     previewBox->setGeometry(8, 8, 425, 297);
     previewBox->setFont(platform::pixelFont(platform::msGothic(), 11));
+    previewBox->setAccessibleName(QStringLiteral("説明書のプレビュー"));
 
     saveButton = new QPushButton(QStringLiteral("保存"), client());
     saveButton->setObjectName(QStringLiteral("BitBtn1"));

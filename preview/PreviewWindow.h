@@ -22,6 +22,9 @@ class PreviewWindow : public BaseWindow {
 public:
     explicit PreviewWindow(QWidget* parent = nullptr);
 
+    // The window's title, in the language of the rest of the program.
+    static inline const QString kTitle = QStringLiteral("プレビュー");
+
     TextBox* previewBox;
     QPushButton* saveButton;
     QAction* saveShortcut;

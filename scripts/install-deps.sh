@@ -28,6 +28,8 @@ test_packages=(
   libqt6test6
   libgtest-dev libbenchmark-dev
   xvfb xauth openbox xdotool x11-utils
+  # the walk of the main window over the real AT-SPI bus (tests/access)
+  at-spi2-core python3-pyatspi
   fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-x11 ibus ibus-mozc
   acl attr
   desktop-file-utils appstream

@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "PreviewWindow.h"
+#include "access.h"
 #include "boxes.h"
 #include "busycursor.h"
 #include "colours.h"
@@ -40,6 +41,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <vector>
@@ -148,7 +150,7 @@ QString draftLabel(int number, const draft::Draft& d)
 // that takes no file; else the disk is full or the system refused.
 QString draftFolderTrouble(const std::string& folder)
 {
-    QString path = QFile::decodeName(QByteArray::fromStdString(folder));
+    QString path = platform::fromNativePath(folder);
     for (;;) {
         const QFileInfo info(path);
         if (info.exists()) {
@@ -187,6 +189,7 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     buildExplanation();
     buildButtons();
     setTabChain();
+    makeAccessible();
     // The first field has the focus when the window first shows.
     fieldEdits[0]->setFocus();
     installKeyboardHelpers();
@@ -304,6 +307,46 @@ void MainWindow::setTabChain()
         setTabOrder(chain[i - 1], chain[i]);
 }
 
+void MainWindow::makeAccessible()
+{
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+        platform::nameAfterPanel(fieldEdits[i], labelPanels[i]);
+    platform::nameAfterPanel(explanationBox, labelPanels[9]);
+    // The symbol buttons' hints are read as their descriptions.
+    for (QPushButton* b : insertButtons) {
+        b->setAccessibleDescription(b->toolTip());
+        // The buttons overlap their neighbours by a pixel: the one with the
+        // focus is drawn on top, and a ring inside it shows whole.
+        b->installEventFilter(this);
+        platform::drawFocusRingInside(b);
+    }
+
+    // The separator button stays out of the Tab order; its shortcut works
+    // from anywhere in the window and is its key binding for a screen reader.
+    separatorButton->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    separatorButton->setToolTip(QStringLiteral("仕切線を挿入します (Ctrl+L)"));
+    separatorButton->setAccessibleDescription(separatorButton->toolTip());
+    createButton->setAccessibleDescription(QStringLiteral("説明書を作成します (Enter)"));
+    closeButton->setAccessibleDescription(QStringLiteral("Bunzoraを閉じます (Esc)"));
+
+    // F1 opens the guide, as the about window's logo does.
+    auto* guide = new QAction(this);
+    guide->setObjectName(QStringLiteral("guideShortcut"));
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
+    guide->setShortcutContext(Qt::WindowShortcut);
+    addAction(guide);
+    connect(guide, &QAction::triggered, this, [] { platform::openUrl(userGuideUrl()); });
+}
+
+void MainWindow::announceCreated()
+{
+    // The preview window shows without taking the focus: the author who does
+    // not see it is told, on the control that keeps the focus.
+    platform::announce(explanationBox,
+                       QStringLiteral("説明書を作成しました。プレビューウィンドウに表示しています"
+                                      "（ウィンドウの切り替えで移れます。保存は Ctrl+S）。"));
+}
+
 void MainWindow::installKeyboardHelpers()
 {
     // The input method switched on entry, as the field table says, and the
@@ -362,8 +405,9 @@ void MainWindow::createReadme()
     else
         preview->setTextBytes(text);
     preview->document()->setModified(false);
-    previewWindow_->setWindowTitle(QStringLiteral("Preview"));
+    previewWindow_->setWindowTitle(PreviewWindow::kTitle);
     showPreviewBeside();
+    announceCreated();
     keepDraft(true, false);
 }
 
@@ -409,9 +453,18 @@ void MainWindow::openFile(const std::string& nativePath)
     // while the window is filled, and is gone before any box appears.
     std::optional<core::Document> document;
     QString notSigned;
+    core::Encoding other = core::Encoding::ShiftJis;
     {
         const platform::BusyCursor busy;
-        document = platform::openReadme(nativePath, notSigned);
+        document = platform::openReadme(nativePath, notSigned, other);
+    }
+    if (!document && other != core::Encoding::ShiftJis) {
+        // A readme another editor saved as UTF-8 or UTF-16: converted only
+        // when the author agrees, and written only by a later save.
+        if (!platform::askToConvert(nativePath, other))
+            return;
+        const platform::BusyCursor busy;
+        document = platform::openConverted(nativePath, notSigned);
     }
     if (!document) {
         platform::showMessageBox(notSigned);
@@ -697,6 +750,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // without a quit). Qt would close every window, running closeEvent and
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
+    if (event->type() == QEvent::FocusIn && std::find(insertButtons.begin(), insertButtons.end(), watched) !=
+                                                 insertButtons.end())
+        static_cast<QWidget*>(watched)->raise();
     if (watched == qApp && event->type() == QEvent::Quit) {
         endWithoutStoring();
         return true;

@@ -125,6 +125,9 @@ private:
     void buildExplanation();
     void buildButtons();
     void setTabChain();
+    // Names for a screen reader, the separator's shortcut and F1 for the
+    // guide: every command from the keyboard, the Tab order left as it is.
+    void makeAccessible();
     // The input method switched on entry and the keyboard's return after
     // modal windows.
     void installKeyboardHelpers();
@@ -168,6 +171,8 @@ private:
     bool formIsEmpty() const;
 
     void showPreviewBeside();
+    // Tells a screen reader that the readme was made and where it is.
+    void announceCreated();
     // The one way the program ends: the preview window closed for good and
     // the event loop ended.
     void endProgram();

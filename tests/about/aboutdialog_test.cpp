@@ -177,9 +177,10 @@ void AboutDialogTest::layoutMatchesTheDesign()
     QCOMPARE(box.logoImage->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(box.programIcon->pixmap().size(), QSize(32, 32));
 
-    // Only the OK button takes the keyboard focus.
+    // Only the OK button and the logo (the way to the guide) take the
+    // keyboard focus; OK has it first.
     for (QWidget* w : box.findChildren<QWidget*>()) {
-        if (w != box.okButton)
+        if (w != box.okButton && w != box.logoImage)
             QVERIFY2(w->focusPolicy() == Qt::NoFocus, qPrintable(w->objectName()));
     }
     QCOMPARE(box.focusWidget(), box.okButton);

@@ -118,6 +118,7 @@ private slots:
     void readRefusals_data();
     void readRefusals();
     void readShowsValues();
+    void unicodeReadmes();
     void readJsonThenCompose_data();
     void readJsonThenCompose();
     void check_data();
@@ -890,6 +891,49 @@ void CliTest::closedPipe()
     QCOMPARE(p.exitCode(), 7);
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
              QStringLiteral("bunzora-cli: standard output: Write error. Broken pipe.\n"));
+}
+
+void CliTest::unicodeReadmes()
+{
+    // A readme saved as UTF-8 or UTF-16 (with its mark): read and check name
+    // the encoding; read --from-unicode reads it; a Shift-JIS readme reads the
+    // same with the option.
+    QTemporaryDir dir;
+    const QString text = sjisqt::decode(label(1)) + QStringLiteral("漢字\r\n") + sjisqt::decode(kSep) +
+                         QStringLiteral("\r\nabc\r\n\r\n") + kSigText;
+    QByteArray utf16 = QByteArrayLiteral("\xFF\xFE");
+    for (const QChar c : text) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString encoding;
+    } cases[] = {
+        {"UTF-8", text.toUtf8(), QStringLiteral("UTF-8")},
+        {"UTF-8 with a mark", QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), QStringLiteral("UTF-8 (BOM)")},
+        {"UTF-16LE", utf16, QStringLiteral("UTF-16LE")},
+        {"Shift-JIS", bytes(sjisqt::encode(text)), QString()},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("Readme.txt"));
+        writeFile(path, c.bytes.toStdString());
+        const CliRun converted = runCli({QStringLiteral("read"), QStringLiteral("--from-unicode"), path});
+        QVERIFY2(converted.exit == 0, c.what);
+        QVERIFY2(QString::fromUtf8(bytes(converted.out)).startsWith(QStringLiteral("name: 漢字\n")), c.what);
+        if (c.encoding.isEmpty())
+            continue;
+        const QString note = path + QStringLiteral(": the text is ") + c.encoding +
+                             QStringLiteral(", not Shift-JIS; it reads as a readme once converted: "
+                                            "\"bunzora-cli read --from-unicode\" reads it\n");
+        const CliRun plain = runCli({QStringLiteral("read"), path});
+        QCOMPARE(plain.exit, 11);
+        QVERIFY2(plain.err.endsWith(note), qPrintable(plain.err));
+        const CliRun check = runCli({QStringLiteral("check"), path});
+        QCOMPARE(check.exit, 1);
+        QVERIFY2(QString::fromUtf8(bytes(check.out)).endsWith(note), check.out.c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(CliTest)

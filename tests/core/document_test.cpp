@@ -5,6 +5,7 @@
 #include "document.h"
 #include "messages.h"
 #include "refusals.h"
+#include "sjis.h"
 #include "texts.h"
 
 #include <gtest/gtest.h>
@@ -255,3 +256,101 @@ TEST(CoreTexts, DateAndErrorBox)
 }
 
 }  // namespace
+
+// ---- readmes that another editor saved as UTF-8 or UTF-16 ----------------------
+
+namespace {
+
+std::string utf8Of(std::u16string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | c >> 6);
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | c >> 12);
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | c >> 18);
+            out += char(0x80 | (c >> 12 & 0x3F));
+            out += char(0x80 | (c >> 6 & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string utf16Of(std::u16string_view text, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t c : text) {
+        const char high = char(c >> 8), low = char(c & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CoreFiles, UnicodeReadmesOpenOnlyWhenConverted)
+{
+    // The software name holds a character Shift-JIS has (漢), one it has not
+    // (é, written as the codec writes it) and one outside the BMP.
+    const std::u16string name = u"漢字é\U0001F600";
+    std::u16string text = sjis::decode(readmeText("@@"));
+    text.replace(text.find(u"@@"), 2, name);
+    const std::string sjisName = sjis::encode(name);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        core::Encoding encoding;  // ShiftJis: refused as it stands, no conversion offered
+    };
+    const Case cases[] = {
+        {"UTF-8", utf8Of(text), core::Encoding::Utf8},
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8Of(text), core::Encoding::Utf8WithMark},
+        {"UTF-16LE with a mark", utf16Of(text, false), core::Encoding::Utf16LE},
+        {"UTF-16BE with a mark", utf16Of(text, true), core::Encoding::Utf16BE},
+        {"UTF-16 without a mark", utf16Of(text, false).substr(2), core::Encoding::ShiftJis},
+        {"UTF-16 of an odd length", utf16Of(text, false) + "x", core::Encoding::ShiftJis},
+        {"invalid UTF-8", utf8Of(text) + "\xC0\xAF", core::Encoding::ShiftJis},
+        {"UTF-8 that is no readme", utf8Of(u"漢字だけ\r\n"), core::Encoding::ShiftJis},
+        {"ASCII that is no readme", "just ascii\r\n", core::Encoding::ShiftJis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = path("readme.txt");
+        write(file, c.bytes);
+        const std::optional<core::Failure> refusal = failureOf([&] { core::openReadme(file); });
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->encoding, c.encoding);
+        if (c.encoding == core::Encoding::ShiftJis) {
+            EXPECT_TRUE(failureOf([&] { core::openConverted(file); }));
+            continue;
+        }
+        const core::Document d = core::openConverted(file);
+        EXPECT_EQ(d.values[0], sjisName);
+        EXPECT_EQ(d.explanation, "abc\r\n\r\n" + kSig);
+        // Nothing is written by the open.
+        EXPECT_EQ(contentOf(file), c.bytes);
+    }
+}
+
+TEST_F(CoreFiles, ShiftJisThatIsAlsoUtf8OpensAsItIs)
+{
+    // A Shift-JIS value that is valid UTF-8 too ("ﾃｩ" in Shift-JIS, "é" in
+    // UTF-8): the file reads as a readme as it stands and is never converted.
+    const std::string file = path("readme.txt");
+    const std::string bytes = readmeText("\xC3\xA9");
+    write(file, bytes);
+    EXPECT_EQ(core::openReadme(file).values[0], "\xC3\xA9");
+    EXPECT_EQ(core::encodingName(core::Encoding::Utf16BE), "UTF-16BE");
+}

@@ -53,7 +53,7 @@ same_icon() { # name, window
 
 x windowactivate --sync "$main" 2>/dev/null || true
 x key Return # the create command: the preview window shows
-preview=$(find_window '^Preview$') || fail "the preview window did not show"
+preview=$(find_window '^プレビュー$') || fail "the preview window did not show"
 same_icon "preview window" "$preview"
 
 x windowactivate --sync "$main" 2>/dev/null || true

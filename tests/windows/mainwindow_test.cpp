@@ -162,7 +162,7 @@ void MainWindowTest::layout_data()
     QTest::newRow("Button7") << "Button7" << QRect(136, 416, 25, 25) << QStringLiteral("Ver") << pgothic << 12
                              << false << QStringLiteral("Verを挿入します");
     QTest::newRow("Button1") << "Button1" << QRect(8, 448, 73, 21) << QStringLiteral("仕切線挿入") << pgothic
-                             << 12 << false << QString();
+                             << 12 << false << QStringLiteral("仕切線を挿入します (Ctrl+L)");
     QTest::newRow("BitBtn1") << "BitBtn1" << QRect(280, 448, 69, 21) << QStringLiteral("作成") << pgothic
                              << 12 << true << QString();
     QTest::newRow("BitBtn3") << "BitBtn3" << QRect(360, 448, 73, 21) << QStringLiteral("閉じる") << pgothic
@@ -207,7 +207,7 @@ void MainWindowTest::windowsAndMenu()
 
     QVERIFY(previewWindow());
     QVERIFY(!previewWindow()->isVisible());
-    QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("Preview"));
+    QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("プレビュー"));
     QCOMPARE(previewWindow()->client()->size(), QSize(443, 342));
     QCOMPARE(previewWindow()->previewBox->geometry(), QRect(8, 8, 425, 297));
     QCOMPARE(previewWindow()->previewBox->font().family(), platform::msGothic());
@@ -353,7 +353,7 @@ void MainWindowTest::createExamples()
         QCOMPARE(previewBytes().size(), sum);
     }
     QVERIFY(previewWindow()->isVisible());
-    QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("Preview"));
+    QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("プレビュー"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
 }
 

@@ -1,0 +1,34 @@
+// What a screen reader is told about the windows' controls: a field's name
+// after its label panel (and the panel as its label), and a short message
+// read out to someone who does not see a window change.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QLabel;
+class QWidget;
+
+namespace platform {
+
+// A label panel's caption as a person would say it: without the brackets,
+// the colon and the padding around it ("【 ソフト名 】" -> "ソフト名").
+QString spokenName(QStringView caption);
+
+// Names field after its label panel and makes the panel its label, so a
+// screen reader reads "ソフト名" with the field (labelled-by relation).
+void nameAfterPanel(QWidget* field, QLabel* panel);
+
+// Draws a focus ring just inside button while it holds the focus, in the
+// button's text colour: whole even where a neighbour overlaps the button's
+// edge, and as far from the face in contrast as its caption is, in a light
+// theme or a dark one.
+void drawFocusRingInside(QWidget* button);
+
+// Tells a screen reader what just happened, without moving the focus: the
+// text becomes target's accessible description, and a description change
+// and an alert are sent for it, which a screen reader reads for the object
+// that holds the focus.
+void announce(QWidget* target, const QString& text);
+
+}  // namespace platform

@@ -1,0 +1,361 @@
+// What a screen reader and a keyboard user get from the windows: names,
+// labelled-by relations, descriptions and key bindings through Qt's
+// accessibility interface, the separator's shortcut and F1, the beep at the
+// field limit with no accessible event for a refused character, the
+// announcement after create, and the about window's text and logo.
+#include "../common/darkpalette.h"
+#include "AboutDialog.h"
+#include "access.h"
+#include "fixture.h"
+#include "textfit.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QDesktopServices>
+#include <QInputMethodEvent>
+
+#include <cmath>
+
+namespace {
+
+// The accessible events sent while it lives, as (kind, object) pairs. Qt
+// hands events on only while a screen reader bridge is active (never on the
+// offscreen platform): where none is, active() is false and the checks of
+// events are left to the run over the real bus.
+class EventLog {
+public:
+    EventLog()
+    {
+        QAccessible::setActive(true);
+        log() = &events;
+        QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            if (log())
+                log()->push_back({e->type(), e->object()});
+        });
+    }
+    ~EventLog()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        log() = nullptr;
+    }
+    static bool active() { return QAccessible::isActive(); }
+    bool has(QAccessible::Event kind, const QObject* object) const
+    {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const auto& e) { return e.first == kind && e.second == object; });
+    }
+    std::vector<std::pair<QAccessible::Event, QObject*>> events;
+
+private:
+    static std::vector<std::pair<QAccessible::Event, QObject*>>*& log()
+    {
+        static std::vector<std::pair<QAccessible::Event, QObject*>>* l = nullptr;
+        return l;
+    }
+};
+
+QAccessibleInterface* accessible(QObject* o)
+{
+    return QAccessible::queryAccessibleInterface(o);
+}
+
+// The objects that label o, through the relations a screen reader reads (the
+// labelled-by relation over AT-SPI).
+QList<QObject*> labelledBy(QObject* o)
+{
+    QList<QObject*> labels;
+    for (const auto& [iface, relation] : accessible(o)->relations(QAccessible::Label))
+        labels.append(iface->object());
+    return labels;
+}
+
+// The contrast ratio of two colours, as WCAG defines it (1 to 21).
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+void typeKey(QWidget* w, QChar ch)
+{
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+}  // namespace
+
+class AccessTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowsFixture> fx;
+    int beeps = 0;
+    QList<QUrl> opened;
+
+public slots:
+    void openUrl(const QUrl& url) { opened.append(url); }
+
+private slots:
+    void init()
+    {
+        beeps = 0;
+        opened.clear();
+        platform::setBeepHook([this] { ++beeps; });
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+        fx = std::make_unique<WindowsFixture>();
+        fx->start();
+        // On the accessibility bus (tests/access/on-a11y-bus.sh) the events
+        // must be checked, not passed over.
+        if (qEnvironmentVariableIsSet("BUNZORA_A11Y_BUS"))
+            QTRY_VERIFY(QAccessible::isActive());
+    }
+    void cleanup()
+    {
+        fx.reset();
+        platform::setBeepHook({});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    }
+
+    void spokenNames_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("half-width padding") << QStringLiteral("【ソ  フト  名】") << QStringLiteral("ソフト名");
+        QTest::newRow("full-width padding") << QStringLiteral("【用　　　途】") << QStringLiteral("用途");
+        QTest::newRow("none") << QStringLiteral("【バージョン】") << QStringLiteral("バージョン");
+    }
+    void spokenNames()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, name);
+        QCOMPARE(platform::spokenName(caption), name);
+    }
+
+    // Every field and the explanation box: named after its panel, labelled by
+    // it; the preview box and the preview window named in Japanese.
+    void namesAndRelations()
+    {
+        const QStringList names = {
+            QStringLiteral("ソフト名"), QStringLiteral("バージョン"), QStringLiteral("著作権者"),
+            QStringLiteral("用途"),     QStringLiteral("動作環境"),   QStringLiteral("最終更新日"),
+            QStringLiteral("解凍方法"), QStringLiteral("種別"),       QStringLiteral("開発環境"),
+            QStringLiteral("その他説明")};
+        const auto edits = fieldEdits();
+        std::vector<QWidget*> controls(edits.begin(), edits.end());
+        controls.push_back(explanationBox());
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            QAccessibleInterface* a = accessible(controls[i]);
+            QCOMPARE(a->text(QAccessible::Name), names[int(i)]);
+            QCOMPARE(labelledBy(controls[i]), QList<QObject*>{labelPanels()[i]});
+        }
+        QCOMPARE(accessible(previewWindow()->previewBox)->text(QAccessible::Name),
+                 QStringLiteral("説明書のプレビュー"));
+        QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("プレビュー"));
+        // The symbol buttons read their hints as descriptions.
+        for (QPushButton* b : insertButtons())
+            QCOMPARE(accessible(b)->text(QAccessible::Description), b->toolTip());
+    }
+
+    // The separator's shortcut: its key binding, in its hint, and it inserts
+    // from a field without the button entering the Tab order.
+    void separatorShortcut()
+    {
+        auto* separator = control<QPushButton>(QStringLiteral("Button1"));
+        QCOMPARE(separator->focusPolicy(), Qt::ClickFocus);
+        QAccessibleActionInterface* actions = accessible(separator)->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                 QStringList{QKeySequence(Qt::CTRL | Qt::Key_L).toString(QKeySequence::NativeText)});
+        QVERIFY(separator->toolTip().contains(QStringLiteral("Ctrl+L")));
+
+        fieldEdits()[0]->setFocus();
+        QTest::keyClick(fieldEdits()[0], Qt::Key_L, Qt::ControlModifier);
+        QTRY_COMPARE(explanationBox()->textBytes(), std::string(64, '-') + "\r\n");
+        QCOMPARE(QApplication::focusWidget(), explanationBox());
+    }
+
+    void f1OpensTheGuide()
+    {
+        fieldEdits()[3]->setFocus();
+        QTest::keyClick(fieldEdits()[3], Qt::Key_F1);
+        QCOMPARE(opened, QList<QUrl>{userGuideUrl()});
+    }
+
+    // A key refused at 46 bytes beeps and reaches no screen reader; a key that
+    // fits is reported and does not beep.
+    void byteLimitBeepsSilently()
+    {
+        QLineEdit* e = fieldEdits()[0];
+        e->setFocus();
+        platform::setFieldText(e, QString(45, u'a'));
+        e->end(false);
+        {
+            EventLog log;
+            typeKey(e, u'b');
+            QCOMPARE(beeps, 0);
+            QVERIFY(!log.active() || log.has(QAccessible::TextInserted, e));
+        }
+        {
+            EventLog log;
+            typeKey(e, u'c');
+            typeKey(e, u'漢');
+            QCOMPARE(e->text(), QString(45, u'a') + u'b');
+            QCOMPARE(beeps, 2);
+            QVERIFY(!log.has(QAccessible::TextInserted, e));
+            QVERIFY(!log.has(QAccessible::TextRemoved, e));
+            QVERIFY(!log.has(QAccessible::TextUpdated, e));
+        }
+        // A character that fits in place of the selection is typed.
+        e->setSelection(0, 1);
+        typeKey(e, u'z');
+        QCOMPARE(e->text(), u'z' + QString(44, u'a') + u'b');
+        QCOMPARE(beeps, 2);
+        // A double-byte character where one byte is left: refused.
+        platform::setFieldText(e, QString(45, u'a'));
+        e->end(false);
+        typeKey(e, u'漢');
+        QCOMPARE(beeps, 3);
+        QCOMPARE(e->text(), QString(45, u'a'));
+    }
+
+    // After create the box that keeps the focus tells a screen reader so.
+    void createIsAnnounced()
+    {
+        EventLog log;
+        createButton()->click();
+        QVERIFY(!log.active() || log.has(QAccessible::DescriptionChanged, explanationBox()));
+        QVERIFY(!log.active() || log.has(QAccessible::Alert, explanationBox()));
+        QVERIFY(accessible(explanationBox())->text(QAccessible::Description).contains(
+            QStringLiteral("作成しました")));
+        QCOMPARE(QApplication::focusWidget(), explanationBox());
+    }
+
+    // The about window's text is its description, read as it opens; the logo
+    // is reached by Tab, named, and Space or Enter opens the guide.
+    void aboutWindow()
+    {
+        AboutDialog box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        const QString description = accessible(&box)->text(QAccessible::Description);
+        QVERIFY(description.contains(QStringLiteral("Bunzora")));
+        QVERIFY(description.contains(box.versionLabel->text()));
+        QVERIFY(description.contains(QStringLiteral("(C) 2026")));
+        QCOMPARE(accessible(box.logoImage)->text(QAccessible::Name), QStringLiteral("使い方ガイドを開く"));
+
+        QCOMPARE(QApplication::focusWidget(), box.okButton);
+        QTest::keyClick(box.okButton, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box.logoImage);
+        QTest::keyClick(box.logoImage, Qt::Key_Space);
+        QTest::keyClick(box.logoImage, Qt::Key_Return);
+        QCOMPARE(opened, (QList<QUrl>{userGuideUrl(), userGuideUrl()}));
+        QVERIFY(box.isVisible());
+    }
+
+    // A readme saved as UTF-8: one question; no leaves the window as it was,
+    // yes fills it, and the file is not written either way.
+    void unicodeReadmeOpensAfterOneQuestion()
+    {
+        const QByteArray utf8 = (sjisqt::decode(readme::kFields[0].label) + QStringLiteral("漢字\r\n") +
+                                 sjisqt::decode(readme::kSeparatorLine) + QStringLiteral("\r\nabc\r\n\r\n") +
+                                 sjisqt::decode(readme::kSignatureLine))
+                                    .toUtf8();
+        const QString file = fx->path(QStringLiteral("utf8.txt"));
+        WindowsFixture::writeBytes(file, utf8.toStdString());
+        QStringList questions;
+        bool answer = false;
+        platform::setQuestionHook([&](const QString& q) {
+            questions.append(q);
+            return answer;
+        });
+        fieldEdits()[0]->setText(QStringLiteral("before"));
+        WindowsFixture::open(file);
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions[0].contains(QStringLiteral("UTF-8")));
+        QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("before"));
+        QVERIFY(fx->boxes.empty());
+
+        answer = true;
+        WindowsFixture::open(file);
+        platform::setQuestionHook({});
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("漢字"));
+        QCOMPARE(explanationBox()->textBytes(), "abc\r\n\r\n" + std::string(readme::kSignatureLine));
+        QCOMPARE(WindowsFixture::bytesOf(file), utf8.toStdString());
+        QVERIFY(fx->boxes.empty());
+    }
+
+    // The focused insertion button's ring: drawn whole inside the button, at
+    // least 3:1 against the face it is drawn on, in a light and a dark theme.
+    void focusRingVisible_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void focusRingVisible()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark) {
+            QApplication::setPalette(darkPalette());
+            fx->start();
+        }
+        QPushButton* b = insertButtons()[1];
+        const int y = 3;  // the ring's top edge
+        const auto ringContrast = [&] {
+            const QImage shot = b->grab().toImage();
+            double best = 1;
+            for (int x = 4; x + 1 < shot.width() - 4; ++x)
+                best = std::max(best, contrast(shot.pixelColor(x, y), shot.pixelColor(x + 1, y)));
+            return best;
+        };
+        const double unfocused = ringContrast();
+        b->setFocus();
+        QCoreApplication::processEvents();
+        const double focused = ringContrast();
+        QApplication::setPalette(before);
+        QVERIFY2(focused >= 3.0, qPrintable(QString::number(focused)));
+        QVERIFY2(unfocused < 1.5, qPrintable(QString::number(unfocused)));
+    }
+
+    // The explanation and preview boxes draw a frame while they hold the
+    // focus, not only the caret.
+    void textBoxesShowTheirFocus()
+    {
+        for (TextBox* box : {explanationBox(), previewWindow()->previewBox}) {
+            box->window()->show();
+            box->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(box->window()));
+            QWidget* other = box == explanationBox() ? static_cast<QWidget*>(fieldEdits()[0])
+                                                     : previewWindow()->saveButton;
+            other->setFocus();
+            QCoreApplication::processEvents();
+            const QColor before = box->grab().toImage().pixelColor(box->frameWidth(), box->height() / 2);
+            box->setFocus();
+            QCoreApplication::processEvents();
+            const QColor after = box->grab().toImage().pixelColor(box->frameWidth(), box->height() / 2);
+            QVERIFY2(after == box->palette().color(QPalette::Highlight), qPrintable(box->window()->objectName() + (box->hasFocus() ? " focused" : " unfocused")));
+            QVERIFY(before != after);
+        }
+    }
+
+    // The insertion button with the focus is drawn above its neighbours.
+    void focusedButtonOnTop()
+    {
+        const auto buttons = insertButtons();
+        buttons[2]->setFocus();
+        const QObjectList siblings = buttons[2]->parentWidget()->children();
+        QVERIFY(siblings.indexOf(buttons[2]) > siblings.indexOf(buttons[1]));
+        QVERIFY(siblings.indexOf(buttons[2]) > siblings.indexOf(buttons[3]));
+        QCOMPARE(buttons[2]->geometry(), QRect(56, 416, 25, 25));
+    }
+};
+
+QTEST_MAIN(AccessTest)
+#include "access_test.moc"
