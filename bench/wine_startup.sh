@@ -22,7 +22,7 @@ unset QT_QPA_PLATFORM
 wine=$(command -v wine64 || command -v /usr/lib/wine/wine64)
 server=$(command -v wineserver || command -v /usr/lib/wine/wineserver64)
 "$wine" wineboot --init >/dev/null 2>&1 || true
-"$server" -p  # stays up between the runs
+"$server" -p30 &  # stays up between the runs
 trap '"$server" -k 2>/dev/null || true' EXIT
 work=$(mktemp -d)
 trap '"$server" -k 2>/dev/null || true; rm -rf "$work"' EXIT
