@@ -41,6 +41,10 @@ QString executablePath();
 
 // This process's id.
 std::int64_t processId();
+// Whether the existing file or folder at path belongs to a user other than
+// the one this process runs as (always false where files have no such owner
+// the program could tell: Windows).
+bool belongsToAnotherUser(const QString& path);
 // The working folder as the system's bytes (which need not be UTF-8); "."
 // when it cannot be read.
 std::string currentFolder();

@@ -2,6 +2,7 @@
 // working folder, and SIGTERM and SIGHUP carried into the event loop.
 #include "system.h"
 
+#include <QFile>
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -12,6 +13,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -35,6 +37,12 @@ void onEndSignal(int)
 std::int64_t processId()
 {
     return ::getpid();
+}
+
+bool belongsToAnotherUser(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid != ::geteuid();
 }
 
 std::string currentFolder()

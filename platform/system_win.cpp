@@ -17,6 +17,11 @@ std::int64_t processId()
     return static_cast<std::int64_t>(GetCurrentProcessId());
 }
 
+bool belongsToAnotherUser(const QString&)
+{
+    return false;
+}
+
 std::string currentFolder()
 {
     // Paths are UTF-8 on Windows (settings/utf16_win.h), whatever the code page.

@@ -37,10 +37,6 @@
 #include <QTextDocument>
 #include <QThread>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <ctime>
@@ -157,11 +153,9 @@ QString draftFolderTrouble(const std::string& folder)
             if (!info.isDir())
                 return QStringLiteral("A file is where the folder \"%1\" should be")
                     .arg(QDir::toNativeSeparators(path));
-#ifdef Q_OS_UNIX
-            if (info.ownerId() != ::geteuid())
+            if (platform::belongsToAnotherUser(path))
                 return QStringLiteral("The folder \"%1\" belongs to another user")
                     .arg(QDir::toNativeSeparators(path));
-#endif
             if (!info.isWritable())
                 return QStringLiteral("Access is denied");
             break;
