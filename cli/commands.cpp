@@ -474,6 +474,10 @@ Exit read(const std::string& path, bool json)
     for (std::size_t i = 0; i < fields.size(); ++i)
         out += std::string(core::kFieldKeys[i]) + ": " + shown(fields[i]) + '\n';
     out += "explanation:\n" + shown(explanation) + '\n';
+    // On a terminal, a readme's control characters are shown, not acted on;
+    // into a file or a pipe the text goes as it is.
+    if (os::standardOutputIsTerminal())
+        out = escapeControls(out, true);
     writeOutput(out);
     return Ok;
 }
@@ -486,7 +490,7 @@ Exit check(const std::string& path)
         return Ok;
     std::string out;
     for (const core::Finding& f : findings)
-        out += findingText(name, f) + '\n';
+        out += escapeControls(findingText(name, f)) + '\n';
     writeOutput(out);
     return CheckFailed;
 }

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "os.h"
+#include "text.h"
 
 namespace cli {
 
@@ -156,7 +157,9 @@ std::string findingText(std::string_view name, const core::Finding& finding)
 void printLine(std::string_view line) noexcept
 {
     try {
-        std::string s(line);
+        // A name or a value may hold control characters that a terminal
+        // would act on.
+        std::string s = escapeControls(line);
         s += '\n';
         os::writeStandardError(s);
     } catch (...) {
