@@ -29,12 +29,14 @@ namespace {
 std::atomic<long> failAt{-1};
 std::atomic<long> steps{0};
 std::atomic<int> failError{0};
+std::atomic<bool> failOnward{false};
 }  // namespace
 
-void failStep(long n, int err)
+void failStep(long n, int err, bool onward)
 {
     failAt = n;
     failError = err;
+    failOnward = onward;
     steps = 0;
 }
 
@@ -61,7 +63,8 @@ constexpr std::size_t kPiece = 1 << 16;
 // this one fail (faults::failStep).
 bool step()
 {
-    if (faults::steps++ == faults::failAt) {
+    const long s = faults::steps++;
+    if (s == faults::failAt || (faults::failOnward && faults::failAt >= 0 && s > faults::failAt)) {
         errno = faults::failError;
         return false;
     }
@@ -192,7 +195,7 @@ public:
             if (!step())
                 return false;
             const std::string name = (dir / temporaryName(cut)).string();
-            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd < 0) {
                 if (errno == EEXIST)
                     continue;
@@ -305,8 +308,10 @@ Carried carryOver(int fd, const fs::path& target, const struct stat& old)
     // A folder's default ACL gives a new file an ACL the old one did not have.
     if (!hadAcl)
         (void)::fremovexattr(fd, kAclXattr);
+    // Without the old permission bits the new file would have others' (a
+    // pre-made file, the umask's): not carried over.
     if (!step() || ::fchmod(fd, old.st_mode & 07777) != 0)
-        fail(Failure::Stage::Create, errno);
+        return Carried::NotAll;
     return Carried::All;
 }
 
@@ -327,13 +332,14 @@ void syncFolder(const fs::path& dir)
 // behind then.
 std::string copyInto(int source, const fs::path& folder, const std::string& cut, mode_t mode)
 {
+    (void)mode;
     removeLeftovers(folder, cut);
     Temporary t;
-    if (!t.create(folder, cut, false, mode & 0666))
+    if (!t.create(folder, cut, false, 0600))
         return {};
     // The copy may sit in another folder than the file, where others can read
-    // it: it gets no more rights than the file has.
-    if (::fchmod(t.fd, mode & 0666) != 0)
+    // it: it is for this user only, whatever the file's own rights.
+    if (::fchmod(t.fd, 0600) != 0)
         return {};
     if (::lseek(source, 0, SEEK_SET) != 0)
         return {};
@@ -417,6 +423,42 @@ bool reserve(int fd, off_t oldSize, std::string_view data)
     return false;
 }
 
+// Writes the backup's content over the file open as fd and cuts it to
+// oldSize: the file as it was before a write in place that failed. False
+// when that cannot be done (the file keeps what could be written).
+bool restore(int fd, const std::string& backup, off_t oldSize)
+{
+    const int source = ::open(backup.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (source < 0)
+        return false;
+    std::vector<char> buffer(kPiece);
+    off_t at = 0;
+    bool ok = true;
+    for (;;) {
+        if (!step()) {
+            ok = false;
+            break;
+        }
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        if (!writeAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(got)), at)) {
+            ok = false;
+            break;
+        }
+        at += got;
+    }
+    ::close(source);
+    // Back to the old length even when the content could not be put back:
+    // no NULs or new bytes past the old end.
+    const bool cut = ::ftruncate(fd, oldSize) == 0;
+    return ok && at == oldSize && cut && flush(fd);
+}
+
 // Writes data over the file itself, after a backup of its old content:
 // the new length reserved first, then every byte from the start, then the
 // file cut to length.
@@ -438,6 +480,7 @@ Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::strin
         ::close(fd);
         failNotRegular();
     }
+    const off_t oldSize = st.st_size;
     std::string backup;
     try {
         backup = makeBackup(fd, dir, cut, old.st_mode, options);
@@ -455,7 +498,15 @@ Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::strin
     if (!writeAll(fd, data, 0) || !step() || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 ||
         !flush(fd) || ::fstat(fd, &st) != 0) {
         const int e = errno;
+        // The old content back from the backup, at its old length; once
+        // that is on disk the file is as it was and the backup is not
+        // needed. Otherwise the backup stays and is named.
+        const bool restored = restore(fd, backup, oldSize);
         ::close(fd);
+        if (restored) {
+            removeBackup(backup);
+            fail(Failure::Stage::Write, e);
+        }
         fail(Failure::Stage::Write, e, backup);
     }
     ::close(fd);
@@ -508,6 +559,27 @@ Stamp replaceByRename(const fs::path& target, const fs::path& dir, const std::st
     return statResult == 0 ? stampOf(st) : Stamp{};
 }
 
+
+// Whether the link p (lstat as link) may be followed. The kernel's rule for
+// protected symbolic links, which does not apply since the links are read
+// here: in a sticky folder that others can write (/tmp), only a link owned
+// by this user or by the folder's owner is followed. With ownLinksOnly,
+// only this user's own links are followed anywhere.
+bool mayFollow(const fs::path& p, const struct stat& link, bool ownLinksOnly)
+{
+    const uid_t me = ::geteuid();
+    if (link.st_uid == me)
+        return true;
+    if (ownLinksOnly)
+        return false;
+    const fs::path parent = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    struct stat dir { };
+    if (::stat(parent.c_str(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || link.st_uid == dir.st_uid;
+}
+
 }  // namespace
 
 bool isReadOnly(const std::string& path, const struct stat& st)
@@ -517,7 +589,7 @@ bool isReadOnly(const std::string& path, const struct stat& st)
     return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
-std::string resolveTarget(const std::string& path)
+std::string resolveTarget(const std::string& path, bool ownLinksOnly)
 {
     fs::path p = path;
     for (int hops = 0;; ++hops) {
@@ -526,6 +598,8 @@ std::string resolveTarget(const std::string& path)
             return p.string();
         if (hops == 40)
             fail(Failure::Stage::Create, ELOOP);
+        if (!mayFollow(p, st, ownLinksOnly))
+            fail(Failure::Stage::Create, EACCES);
         std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         ssize_t n;
         while ((n = ::readlink(p.c_str(), buffer.data(), buffer.size())) ==
@@ -542,7 +616,8 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
 {
     // Through a symbolic link, the file it points to is replaced (or made),
     // not the link; unless the caller has the link itself replaced.
-    const fs::path target = options.followLinks ? fs::path(resolveTarget(path)) : fs::path(path);
+    const fs::path target =
+        options.followLinks ? fs::path(resolveTarget(path, options.ownLinksOnly)) : fs::path(path);
     struct stat old { };
     bool exists = ::lstat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
