@@ -383,6 +383,9 @@ std::string makeBackup(int source, const fs::path& dir, const std::string& cut, 
             backup = copyInto(source, options.backupFolder, cut, mode);
             if (!backup.empty())
                 return backup;
+        } else if (errno == EPERM) {
+            throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EPERM,
+                          location::notPrivateReason(options.backupFolder));
         }
         e = errno;
     }

@@ -387,6 +387,13 @@ TEST(DraftStore, AFailedWriteKeepsThePreviousDraft)
     ASSERT_TRUE(bytes);
     EXPECT_EQ(draft::parse(*bytes), sample());
 
+    // A folder others can write: no draft is put there.
+    fs::create_directory(tmp.path + "/shared");
+    ::chmod((tmp.path + "/shared").c_str(), 0777);
+    draft::Store shared(tmp.path + "/shared", "s.draft");
+    EXPECT_FALSE(shared.save(sample()));
+    EXPECT_TRUE(fs::is_empty(tmp.path + "/shared"));
+
     // A folder that cannot be made (a file stands where it would go).
     writeFile(tmp.path + "/blocked", "");
     draft::Store blocked(tmp.path + "/blocked/drafts", "s.draft");
