@@ -443,9 +443,11 @@ Exit compose(const ComposeOptions& options)
             // A file written in place keeps its old content beside it, or
             // in the backup folder of the program's state folder.
             const std::string exe = os::executablePath();
-            core::saveFile(*options.output, text,
-                           exe.empty() ? std::string()
-                                       : location::backupFolder(exe, location::Environment::current()));
+            const std::vector<std::string> leftovers = core::saveFile(
+                *options.output, text,
+                exe.empty() ? std::string() : location::backupFolder(exe, location::Environment::current()));
+            for (const std::string& b : leftovers)
+                warnings.push_back(about(name, leftoverBackupText(b)));
         } catch (const core::Failure& f) {
             throw refused(name, f);
         }

@@ -87,6 +87,12 @@ std::string refusalText(const core::Failure& refusal)
     return sentence(std::move(text));
 }
 
+std::string leftoverBackupText(const std::string& backup)
+{
+    return "an earlier save of this file was cut short; a copy of the content it had then is kept in \"" +
+        core::displayName(backup) + "\"";
+}
+
 Exit exitOf(core::Failure::Kind kind)
 {
     switch (kind) {

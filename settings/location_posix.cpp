@@ -119,10 +119,11 @@ std::string settingsFile(const std::string& exePath, const Environment& env)
 {
     const std::string beside = profile::settingsPathFor(exePath);
     const std::string folder = programFolder(exePath);
-    struct stat st { };
-    const bool ownFileBeside = ::lstat(beside.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        st.st_uid == ::geteuid() && writable(beside) && ::geteuid() != 0;
-    if (isPortable(folder) || (!isInstalled(folder) && ownFileBeside))
+    // A settings file beside a program in a folder the user cannot write,
+    // that the user may write: kept there (root may write every file, and
+    // keeps it there only in its own portable copy).
+    const bool fileBeside = ::geteuid() != 0 && exists(beside) && writable(beside);
+    if (isPortable(folder) || (!isInstalled(folder) && fileBeside))
         return beside;
     return withoutTrailingSlashes(baseFolder(env.xdgConfigHome, env.home, "/.config")) + "/bunzora/bunzora.ini";
 }

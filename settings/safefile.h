@@ -44,6 +44,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 struct stat;
 
@@ -84,7 +85,18 @@ struct Options {
     // POSIX: follow only links this user owns (the settings file, whose
     // folder others may share); another's link is refused (EACCES).
     bool ownLinksOnly = false;
+    // When given, set to the backups that earlier saves of the same file
+    // left behind (a save killed while it wrote in place, or one whose old
+    // content could not be put back), beside the file and in backupFolder:
+    // this user's own files under the file's backup names. POSIX.
+    std::vector<std::string>* leftovers = nullptr;
 };
+
+// How many backups of one file, in one folder, earlier saves may leave
+// before a write in place is refused: a file whose saves fail again and
+// again does not pile up copies without bound, and none is removed that may
+// hold the only copy of what was there. The refusal names them.
+inline constexpr std::size_t kKeptBackups = 3;
 
 // Replaces the file at path with data, as described above, and returns the
 // stamp of the file written. On any failure the old file stays as it was,

@@ -138,6 +138,32 @@ bool isTemporaryName(const std::string& entry, const std::string& cut)
     return true;
 }
 
+// The backups of the file (cut) in folder that earlier saves left: this
+// user's own regular files named "<cut>.<16 hex digits>.bak".
+std::vector<std::string> backupsIn(const fs::path& folder, const std::string& cut)
+{
+    std::vector<std::string> found;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return found;
+    const std::string prefix = cut + ".";
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
+        if (entry.size() != prefix.size() + kHexDigits + 4 || entry.compare(0, prefix.size(), prefix) != 0 ||
+            entry.compare(entry.size() - 4, 4, ".bak") != 0)
+            continue;
+        bool hex = true;
+        for (std::size_t i = prefix.size(); i < prefix.size() + kHexDigits; ++i)
+            hex = hex && std::isxdigit(static_cast<unsigned char>(entry[i]));
+        struct stat st { };
+        if (hex && ::fstatat(::dirfd(d), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            found.push_back((folder / entry).string());
+    }
+    ::closedir(d);
+    return found;
+}
+
 // Removes the temporary files of earlier saves of the same file that no
 // save holds locked any more: what a save killed before its rename left
 // behind. A save under way holds its temporary file locked.
@@ -484,6 +510,18 @@ Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::strin
         failNotRegular();
     }
     const off_t oldSize = st.st_size;
+    std::vector<std::string> kept = backupsIn(dir, cut);
+    if (kept.size() < kKeptBackups && !options.backupFolder.empty())
+        kept = backupsIn(options.backupFolder, cut);
+    if (kept.size() >= kKeptBackups) {
+        ::close(fd);
+        std::string names;
+        for (const std::string& k : kept)
+            names += (names.empty() ? "\"" : ", \"") + k + "\"";
+        throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EEXIST,
+                      "copies that earlier saves of this file left are still kept (" + names +
+                          "); restore or remove them first");
+    }
     std::string backup;
     try {
         backup = makeBackup(fd, dir, cut, old.st_mode, options);
@@ -635,6 +673,12 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const std::string cut = cutName(dir, target.filename().string());
     removeLeftovers(dir, cut);
+    if (options.leftovers) {
+        *options.leftovers = backupsIn(dir, cut);
+        if (!options.backupFolder.empty() && fs::path(options.backupFolder) != dir)
+            for (std::string& b : backupsIn(options.backupFolder, cut))
+                options.leftovers->push_back(std::move(b));
+    }
     // A rename would leave the file's other names with the old content.
     if (exists && old.st_nlink > 1)
         return writeInPlace(target, dir, cut, old, data, options);

@@ -409,6 +409,44 @@ TEST_F(SafeFile, ALinkOfAnotherUserIsFollowedOnlyWhereItIsSafe)
     EXPECT_EQ(contentOf(victim), kNew);
 }
 
+// A backup that an earlier save of the same file left (a save killed while
+// it wrote in place) is found and named by the next save, beside the file
+// and in the backup folder; other files are not. At kKeptBackups such
+// copies, a write in place is refused before anything changes, naming them.
+TEST_F(SafeFile, BackupsLeftByEarlierSavesAreNamedAndBounded)
+{
+    put(target, kOld);
+    const fs::path beside = dir / "Readme.txt.0123456789abcdef.bak";
+    put(beside, "older");
+    put(dir / "Other.txt.0123456789abcdef.bak", "another file's");
+    put(dir / "Readme.txt.not-hex-digits!.bak", "not a backup's name");
+    fs::create_directories(backups);
+    const fs::path inFolder = backups / "Readme.txt.fedcba9876543210.bak";
+    put(inFolder, "oldest");
+    std::vector<std::string> found;
+    safefile::Options options = withBackups();
+    options.leftovers = &found;
+    safefile::replace(target.string(), kNew, options);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected{inFolder.string(), beside.string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(contentOf(beside), "older");  // not removed: it may hold the only copy
+
+    // A hard link is written in place: with three copies kept, refused.
+    ASSERT_EQ(::link(target.c_str(), (dir / "other name.txt").c_str()), 0);
+    put(dir / "Readme.txt.1111111111111111.bak", "older");
+    put(dir / "Readme.txt.2222222222222222.bak", "older");
+    try {
+        safefile::replace(target.string(), kOld, options);
+        ADD_FAILURE() << "saved in place with three copies kept";
+    } catch (const safefile::Failure& f) {
+        EXPECT_EQ(f.reason, files::Reason::NoBackup);
+        EXPECT_NE(std::string(f.what()).find(beside.string()), std::string::npos) << f.what();
+    }
+    EXPECT_EQ(contentOf(target), kNew);
+}
+
 // ------------------------------------------------------------- refusals
 
 // A save that cannot go ahead changes nothing and says why: no copy of the
