@@ -9,8 +9,7 @@
 // puts it there), the system layout (<prefix>/bin/bunzora with
 // <prefix>/share/bunzora/guide.html), or a system folder of programs
 // (/usr/bin, /usr/local/bin...). For root, who can write every folder, the
-// program's folder is a portable copy only when root owns it and no one
-// else can write it. A copy installed where
+// program's folder is a portable copy only when root owns it. A copy installed where
 // the user cannot write (a package, a system prefix) keeps them in the
 // user's folders of the XDG base directory rules: the settings file in
 // $XDG_CONFIG_HOME/bunzora/bunzora.ini (default ~/.config), the state in

@@ -71,9 +71,10 @@ bool isPortable(const std::string& folder)
 {
     if (isInstalled(folder) || !writable(folder))
         return false;
-    // Root may write everywhere: only a folder of root's own that no one
-    // else can write is root's portable copy.
-    return ::geteuid() != 0 || isPrivateFolder(folder);
+    // Root may write everywhere: only a folder root owns is root's portable
+    // copy (what goes into it, drafts/ and backups/, is made for root only).
+    struct stat st { };
+    return ::geteuid() != 0 || (::stat(folder.c_str(), &st) == 0 && st.st_uid == 0);
 }
 
 }  // namespace

@@ -92,9 +92,9 @@ TEST_F(Folder, AnInstalledCopyUsesTheUsersFoldersThoughItsFolderCanBeWritten)
     EXPECT_EQ(location::stateFolder(portable, env), "/st/bunzora");
 }
 
-// Root can write every folder: only a program folder of root's own that no
-// one else can write is its portable copy; else root's own folders.
-TEST_F(Folder, RootKeepsNothingInAFolderOthersCanTouch)
+// Root can write every folder: only a program folder root owns is its
+// portable copy; else root's own folders.
+TEST_F(Folder, RootKeepsNothingInAnotherUsersProgramFolder)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the rule for root";
@@ -102,12 +102,10 @@ TEST_F(Folder, RootKeepsNothingInAFolderOthersCanTouch)
     const std::string exe = (dir / "bunzora").string();
     ::chmod(dir.c_str(), 0700);
     EXPECT_EQ(location::stateFolder(exe, env), dir.string());
-    ::chmod(dir.c_str(), 0777);
-    EXPECT_EQ(location::stateFolder(exe, env), "/st/bunzora");
-    EXPECT_EQ(location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");
     ::chmod(dir.c_str(), 0755);
     ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
     EXPECT_EQ(location::stateFolder(exe, env), "/st/bunzora");
+    EXPECT_EQ(location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");
     // Root's own settings file beside another's program is not taken either.
     std::ofstream(exe + ".ini") << "";
     EXPECT_EQ(location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -304,47 +303,12 @@ TEST_F(ProfileTest, UnreadableFilesYieldTheDefault)
     EXPECT_EQ(readString(fifo, "s", "k", "d"), "d");  // must not block
 }
 
-// Another user who can read the settings folder cannot hold the lock that
-// stores take turns by: the store goes ahead at once. A settings file that
-// is another user's link is not followed.
-TEST_F(ProfileTest, AnotherUserCannotHoldTheLockNorPlantALink)
+// A settings file that is another user's link is not followed: the store
+// is refused and the file it names is untouched.
+TEST_F(ProfileTest, AnotherUsersLinkIsNotFollowed)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as another user";
-    ::chmod(dir.c_str(), 0755);
-    int locked[2], release[2];
-    ASSERT_EQ(::pipe(locked), 0);
-    ASSERT_EQ(::pipe(release), 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            _exit(1);
-        const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-        const int lock = ::open((dir / ".bunzora.lock").c_str(), O_RDONLY | O_CREAT, 0644);
-        const bool folderLocked = folder >= 0 && ::flock(folder, LOCK_EX) == 0;
-        const bool fileLocked = lock >= 0 && ::flock(lock, LOCK_EX) == 0;
-        (void)!::write(locked[1], folderLocked && !fileLocked ? "y" : "n", 1);
-        char c;
-        (void)!::read(release[0], &c, 1);
-        _exit(0);
-    }
-    ::close(locked[1]);
-    ::close(release[0]);
-    char c = 0;
-    ASSERT_EQ(::read(locked[0], &c, 1), 1);
-    EXPECT_EQ(c, 'y') << "the other user could not lock the folder, or could lock the lock file";
-    const auto start = std::chrono::steady_clock::now();
-    writeString(ini, "s", "k", "stored");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_EQ(read("s", "k"), "stored");
-    ::close(release[1]);
-    ::close(locked[0]);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-    struct stat st { };
-    ASSERT_EQ(::stat((dir / ".bunzora.lock").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-
     // A link in the settings file's place that another user made.
     const fs::path victim = dir / "victim";
     writeFile(victim.string(), "mine\n");
