@@ -475,9 +475,11 @@ Exit compose(const ComposeOptions& options)
             // A file written in place keeps its old content beside it, or
             // in the backup folder of the program's state folder.
             const std::string exe = os::executablePath();
-            core::saveFile(*options.output, text,
-                           exe.empty() ? std::string()
-                                       : location::backupFolder(exe, location::Environment::current()));
+            const std::vector<std::string> leftovers = core::saveFile(
+                *options.output, text,
+                exe.empty() ? std::string() : location::backupFolder(exe, location::Environment::current()));
+            for (const std::string& b : leftovers)
+                warnings.push_back(about(name, leftoverBackupText(b)));
         } catch (const core::Failure& f) {
             throw refused(name, f);
         }
@@ -507,6 +509,10 @@ Exit read(const std::string& path, bool json, bool fromUnicode)
     for (std::size_t i = 0; i < fields.size(); ++i)
         out += std::string(core::kFieldKeys[i]) + ": " + shown(fields[i]) + '\n';
     out += "explanation:\n" + shown(explanation) + '\n';
+    // On a terminal, a readme's control characters are shown, not acted on;
+    // into a file or a pipe the text goes as it is.
+    if (os::standardOutputIsTerminal())
+        out = escapeControls(out, true);
     writeOutput(out);
     return Ok;
 }
@@ -520,12 +526,12 @@ Exit check(const std::string& path)
         return Ok;
     std::string out;
     for (const core::Finding& f : findings)
-        out += findingText(name, f) + '\n';
+        out += escapeControls(findingText(name, f)) + '\n';
     if (findings.front().kind == core::Finding::Kind::Refused) {
         core::Failure refusal(findings.front().refusal, path);
         core::noteOtherEncoding(refusal, bytes);
         if (const std::string note = otherEncodingNote(name, refusal.encoding); !note.empty())
-            out += note + '\n';
+            out += escapeControls(note) + '\n';
     }
     writeOutput(out);
     return CheckFailed;

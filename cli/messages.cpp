@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "os.h"
+#include "text.h"
 
 namespace cli {
 
@@ -86,6 +87,12 @@ std::string refusalText(const core::Failure& refusal)
     return sentence(std::move(text));
 }
 
+std::string leftoverBackupText(const std::string& backup)
+{
+    return "an earlier save of this file was cut short; a copy of the content it had then is kept in \"" +
+        core::displayName(backup) + "\"";
+}
+
 Exit exitOf(core::Failure::Kind kind)
 {
     switch (kind) {
@@ -156,7 +163,9 @@ std::string findingText(std::string_view name, const core::Finding& finding)
 void printLine(std::string_view line) noexcept
 {
     try {
-        std::string s(line);
+        // A name or a value may hold control characters that a terminal
+        // would act on.
+        std::string s = escapeControls(line);
         s += '\n';
         os::writeStandardError(s);
     } catch (...) {

@@ -37,6 +37,9 @@ struct WriteError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 void writeStandardOutput(std::string_view bytes);
+// Whether standard output is a terminal (a console on Windows), not a file or
+// a pipe.
+bool standardOutputIsTerminal();
 void writeStandardError(std::string_view bytes);
 
 }  // namespace cli::os

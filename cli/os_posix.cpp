@@ -69,6 +69,11 @@ std::size_t readStandardInput(char* to, std::size_t n)
     }
 }
 
+bool standardOutputIsTerminal()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
 void writeStandardOutput(std::string_view bytes)
 {
     writeAll(STDOUT_FILENO, bytes);

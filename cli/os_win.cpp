@@ -94,6 +94,14 @@ std::size_t readStandardInput(char* to, std::size_t n)
     return got;
 }
 
+bool standardOutputIsTerminal()
+{
+    const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_CHAR &&
+        GetConsoleMode(h, &mode);
+}
+
 void writeStandardOutput(std::string_view bytes)
 {
     writeAll(STD_OUTPUT_HANDLE, bytes);

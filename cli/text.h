@@ -45,6 +45,13 @@ std::string placeOf(std::string_view utf8, std::size_t offset, std::size_t first
 std::string toUtf8(std::u16string_view text);
 void appendUtf8(std::string& out, char32_t c);
 
+// text with its control characters shown as escapes, so that a file name or
+// a readme cannot set a terminal's title or move its cursor: C0 controls and
+// DEL as "\x1b", the C1 controls (U+0080 to U+009F) as "\u009b". With
+// keepLines, LF and tab stay as they are (read's text on a terminal).
+// Everything else, bad UTF-8 included, is left alone.
+std::string escapeControls(std::string_view text, bool keepLines = false);
+
 // "U+1F600 \"😀\"", or "U+0000" for what does not print.
 std::string describe(char32_t c);
 

@@ -106,14 +106,17 @@ std::string ReadmeText::finish() &&
 
 // ---- save ------------------------------------------------------------------------
 
-void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder)
+std::vector<std::string> saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder)
 {
+    std::vector<std::string> leftovers;
     if (const std::optional<files::Reason> reason = refusalBeforeSave(path))
         throw Failure(Failure::Kind::CannotCreate, path, *reason);
     try {
         // A writable file in a folder that takes no new file is written in
         // place after a whole copy of its old content, so it can still be saved.
-        safefile::replace(path, bytes, safefile::Options{backupFolder});
+        safefile::Options options{backupFolder};
+        options.leftovers = &leftovers;
+        safefile::replace(path, bytes, options);
     } catch (const safefile::Failure& f) {
         const bool created = f.stage == safefile::Failure::Stage::Create;
         Failure refusal(created ? Failure::Kind::CannotCreate : Failure::Kind::CannotWrite, path, f.reason,
@@ -122,6 +125,7 @@ void saveFile(const std::string& path, std::string_view bytes, const std::string
             refusal.backup = f.backup;
         throw refusal;
     }
+    return leftovers;
 }
 
 // ---- the date ----------------------------------------------------------------------

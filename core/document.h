@@ -161,8 +161,11 @@ private:
 // (CannotCreate or CannotWrite); after a failed write in place
 // Failure::backup names the backup. A write in place keeps the old content
 // beside the file, or in backupFolder when it cannot (empty: beside the file
-// only, else the save is refused).
-void saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder = {});
+// only, else the save is refused). Returns the backups of the file that
+// earlier saves left behind (a save killed while it wrote in place), for
+// the user to be told: the save does not remove them.
+std::vector<std::string> saveFile(const std::string& path, std::string_view bytes,
+                                  const std::string& backupFolder = {});
 // Why a save to path is refused before anything is written (Folder,
 // NotRegular, ReadOnly), or nothing. The system's half: document_posix.cpp,
 // document_win.cpp.

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <utility>
 
 namespace draft {
@@ -22,6 +23,8 @@ constexpr std::string_view kDraftSuffix = ".draft";
 constexpr std::string_view kTempSuffix = ".tmp";
 // A temporary file older than this belongs to a write that was killed.
 constexpr std::int64_t kStaleTempSeconds = 60;
+// A session's lock file is ".<draft's name>.lock".
+constexpr std::string_view kLockSuffix = ".lock";
 
 std::uint64_t fnv1a(std::string_view bytes)
 {
@@ -102,6 +105,42 @@ private:
     std::string_view rest_;
 };
 
+bool allDigits(std::string_view s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether name is a session's draft as sessionFileName names it:
+// YYYYMMDD-HHMMSS-<pid>.draft.
+bool isSessionName(std::string_view name)
+{
+    if (!name.ends_with(kDraftSuffix))
+        return false;
+    name.remove_suffix(kDraftSuffix.size());
+    return name.size() > 16 && name.size() <= 16 + 19 && allDigits(name.substr(0, 8)) && name[8] == '-' &&
+        allDigits(name.substr(9, 6)) && name[15] == '-' && allDigits(name.substr(16));
+}
+
+std::string lockName(std::string_view draftName)
+{
+    return "." + std::string(draftName) + std::string(kLockSuffix);
+}
+
+// The draft's name a session's lock file is for, or empty.
+std::string_view lockedDraftName(std::string_view name)
+{
+    if (!name.starts_with(".") || !name.ends_with(kLockSuffix))
+        return {};
+    name.remove_prefix(1);
+    name.remove_suffix(kLockSuffix.size());
+    return isSessionName(name) ? name : std::string_view{};
+}
+
+bool hasNoLineBreakOrNul(std::string_view s)
+{
+    return s.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
 // The drafts in folder, newest first (by modification time).
 std::vector<os::FileInFolder> draftsIn(const std::string& folder)
 {
@@ -117,11 +156,24 @@ std::vector<os::FileInFolder> draftsIn(const std::string& folder)
     return drafts;
 }
 
-// Whether name is a temporary file of a draft's save.
+// Whether name is a temporary file of a session's draft's save:
+// ".<draft>.<16 hex digits>.tmp" (safefile.h), or "<draft>.tmp" from an
+// earlier version of the program.
 bool isDraftTemporary(std::string_view name)
 {
-    return name.ends_with(kTempSuffix) &&
-        name.find(std::string(kDraftSuffix) + ".") != std::string_view::npos;
+    if (!name.ends_with(kTempSuffix))
+        return false;
+    name.remove_suffix(kTempSuffix.size());
+    if (isSessionName(name))
+        return true;
+    if (!name.starts_with(".") || name.size() < 18 || name[name.size() - 17] != '.')
+        return false;
+    const std::string_view hex = name.substr(name.size() - 16);
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        }))
+        return false;
+    return isSessionName(name.substr(1, name.size() - 18));
 }
 
 }  // namespace
@@ -129,7 +181,7 @@ bool isDraftTemporary(std::string_view name)
 std::string serialize(const Draft& d)
 {
     std::string out;
-    std::size_t size = 200 + d.explanation.size() + d.preview.size();
+    std::size_t size = 200 + d.explanation.size() + d.preview.size() + d.savedFile.size();
     for (const std::string& f : d.fields)
         size += f.size() + 20;
     out.reserve(size);
@@ -137,6 +189,7 @@ std::string serialize(const Draft& d)
     out.append("version " + std::to_string(kVersion) + "\n");
     out.append("saved " + std::to_string(std::max<std::int64_t>(d.savedAt, 0)) + "\n");
     out.append(d.previewShown ? "preview-shown 1\n" : "preview-shown 0\n");
+    appendBlock(out, "saved-file", d.savedFile);
     for (const std::string& f : d.fields)
         appendBlock(out, "field", f);
     appendBlock(out, "explanation", d.explanation);
@@ -152,7 +205,7 @@ std::optional<Draft> parse(std::string_view bytes)
         return std::nullopt;
     // A later version may lay the rest out differently: it is not read.
     const std::optional<std::int64_t> version = r.number("version");
-    if (!version || *version != kVersion)
+    if (!version || (*version != 1 && *version != kVersion))
         return std::nullopt;
     Draft d;
     const std::optional<std::int64_t> saved = r.number("saved");
@@ -161,9 +214,17 @@ std::optional<Draft> parse(std::string_view bytes)
         return std::nullopt;
     d.savedAt = *saved;
     d.previewShown = *shown == 1;
+    if (*version >= 2) {
+        std::optional<std::string> savedFile = r.block("saved-file");
+        if (!savedFile || savedFile->find('\0') != std::string::npos)
+            return std::nullopt;
+        d.savedFile = std::move(*savedFile);
+    }
     for (std::string& f : d.fields) {
         std::optional<std::string> value = r.block("field");
-        if (!value)
+        // A value with a line break or a NUL is refused, as an opened
+        // readme's is: it would write a header line of its own.
+        if (!value || !hasNoLineBreakOrNul(*value))
             return std::nullopt;
         f = std::move(*value);
     }
@@ -182,6 +243,14 @@ std::optional<Draft> parse(std::string_view bytes)
     return d;
 }
 
+bool repeatsSavedFile(const Draft& d)
+{
+    if (!d.savedFile.empty())
+        return true;
+    return d.explanation.empty() && d.preview.empty() &&
+        std::all_of(d.fields.begin(), d.fields.end(), [](const std::string& f) { return f.empty(); });
+}
+
 std::string folderFor(const std::string& exePath)
 {
     return os::join(location::stateFolder(exePath, location::Environment::current()), "drafts");
@@ -198,28 +267,59 @@ std::string sessionFileName(std::int64_t startedAt, std::int64_t pid)
 std::optional<std::string> readFile(const std::string& path)
 {
     try {
-        return files::readWhole(path);
+        files::InputFile file(path);
+        if (file.size() > kMaxFileBytes)
+            return std::nullopt;
+        std::string bytes = files::readRest(file);
+        // It grew while being read.
+        if (bytes.size() > kMaxFileBytes)
+            return std::nullopt;
+        return bytes;
     } catch (const files::Failure&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
 }
 
 Store::Store(std::string folder, std::string fileName)
-    : folder_(std::move(folder)), path_(os::join(folder_, fileName))
+    : folder_(std::move(folder)), path_(os::join(folder_, fileName)), lockPath_(os::join(folder_, lockName(fileName)))
 { }
+
+Store::~Store()
+{
+    if (lock_ != -1) {
+        // Removed while still held, so that no other session takes the
+        // name for a stale lock in between.
+        os::removeFile(lockPath_);
+        os::releaseLock(lock_);
+    }
+}
 
 bool Store::save(const Draft& d) noexcept
 {
     try {
         if (!location::makeFolders(folder_))
             return false;
+        // The session's lock, from its first draft on: the pruning of other
+        // sessions leaves this draft alone while the lock is held. Without
+        // a lock (a folder that takes no more files) the draft is still
+        // written, and the first draft prunes the folder.
+        if (lock_ == -1)
+            lock_ = os::holdLock(lockPath_);
         // For this user only; a link in the draft's place is replaced, not
         // followed.
         safefile::Options options;
         options.mode = 0600;
         options.followLinks = false;
         safefile::replace(path_, serialize(d), options);
-        prune();
+        // Other sessions' drafts only come and go when they start, so one
+        // pruning per session keeps the folder bounded; it reads the
+        // drafts, which takes time that every write need not spend.
+        if (!pruned_) {
+            prune();
+            pruned_ = true;
+        }
         return true;
     } catch (...) {
         // The disk is full, the folder takes no file, or no memory for a
@@ -230,21 +330,48 @@ bool Store::save(const Draft& d) noexcept
 
 void Store::prune() const
 {
-    std::size_t kept = 0;
+    struct Candidate {
+        std::string path;
+        std::string lock;
+        bool repeats;  // only repeats a saved file, or an empty form
+    };
+    std::vector<Candidate> candidates;  // newest first
     for (const os::FileInFolder& f : draftsIn(folder_)) {
         const std::string path = os::join(folder_, f.name);
-        if (path == path_)
+        if (path == path_ || !isSessionName(f.name))
             continue;
-        // This session's draft is the newest, and always stays.
-        if (++kept < kKept)
-            continue;
-        os::removeFile(path);
+        const std::string lock = os::join(folder_, lockName(f.name));
+        if (os::lockHeld(lock))
+            continue;  // a session still running
+        const std::optional<std::string> bytes = readFile(path);
+        const std::optional<Draft> d = bytes ? parse(*bytes) : std::nullopt;
+        if (!d)
+            continue;  // not a draft of this program's format: not this program's to remove
+        candidates.push_back({path, lock, repeatsSavedFile(*d)});
     }
-    // What writes that were killed left behind (a save under way is younger).
+    // A form saved nowhere outranks one that repeats a saved file.
+    std::stable_partition(candidates.begin(), candidates.end(), [](const Candidate& c) { return !c.repeats; });
+    for (std::size_t i = kKept - 1; i < candidates.size(); ++i) {
+        os::removeFile(candidates[i].path);
+        os::removeUnlessHeld(candidates[i].lock);
+    }
+
+    // What writes that were killed left behind (a save under way is younger
+    // and holds its file), and the locks of sessions that were killed.
     const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-    for (const os::FileInFolder& f : os::filesIn(folder_))
-        if (isDraftTemporary(f.name) && now - f.modified / 1000000000 > kStaleTempSeconds)
-            os::removeFile(os::join(folder_, f.name));
+    const std::vector<os::FileInFolder> files = os::filesIn(folder_);
+    std::set<std::string_view> names;
+    for (const os::FileInFolder& f : files)
+        names.insert(f.name);
+    for (const os::FileInFolder& f : files) {
+        const std::string path = os::join(folder_, f.name);
+        if (isDraftTemporary(f.name) && now - f.modified / 1000000000 > kStaleTempSeconds) {
+            os::removeUnlessHeld(path);
+        } else if (const std::string_view draftName = lockedDraftName(f.name); !draftName.empty()) {
+            if (!names.contains(draftName) && os::join(folder_, draftName) != path_)
+                os::removeUnlessHeld(path);
+        }
+    }
 }
 
 std::vector<Entry> Store::list(std::size_t max) const

@@ -14,16 +14,21 @@
 //
 // Each session (one run of the program) writes its own file in the drafts
 // folder, named by the session's start time and process id, so two programs
-// running at once never write the same file. A write is the safe replace of
+// running at once never write the same file. A session holds a lock file of
+// its own beside its draft (".<name>.lock") for as long as it runs, so that
+// another session's pruning never removes the draft of a program that is
+// still running. A write is the safe replace of
 // every other save (safefile::replace): a kill at any moment leaves the
 // previous draft whole. Files are made 0600, folders 0700 (POSIX; on
 // Windows the folder under %LOCALAPPDATA% is the user's own).
 //
 // The file, in this order (each <n> a decimal byte count, each \n one LF):
 //   Bunzora draft\n
-//   version 1\n
+//   version 2\n
 //   saved <seconds since 1970>\n
 //   preview-shown <0|1>\n
+//   saved-file <n>\n<n bytes>\n   the file the form was opened from or saved to, when
+//                                it equals it; empty otherwise (version 2 only)
 //   field <n>\n<n bytes>\n        nine times, fields 1 to 9
 //   explanation <n>\n<n bytes>\n
 //   preview <n>\n<n bytes>\n
@@ -45,9 +50,16 @@
 
 namespace draft {
 
-inline constexpr int kVersion = 1;
+inline constexpr int kVersion = 2;
 // How many sessions' drafts are kept, and listed.
 inline constexpr std::size_t kKept = 5;
+// The largest draft file that is read. The window holds no more than a few
+// megabytes of text in practice (a 10 MB form is already slow to type in);
+// a draft holds the explanation and the preview, each at most that, so
+// 64 MiB is several times the largest form and still a read that neither
+// exhausts the memory nor holds up the File menu for long. A larger file is
+// not this program's: it is neither read nor listed.
+inline constexpr std::uint64_t kMaxFileBytes = 64ull << 20;
 
 struct Draft {
     std::int64_t savedAt = 0;  // seconds since 1970, UTC
@@ -55,15 +67,26 @@ struct Draft {
     std::string explanation;  // CR LF line breaks
     std::string preview;      // CR LF line breaks
     bool previewShown = false;
+    // The file this form is, byte for byte (the file it was opened from or
+    // saved to), as the system names it; empty when the form is saved
+    // nowhere. Such a draft only repeats a saved file and is the first to be
+    // pruned.
+    std::string savedFile;
 
     bool operator==(const Draft&) const = default;
 };
 
 // The file's bytes for a draft.
 std::string serialize(const Draft& d);
-// The draft a file holds; nothing when the file is damaged, cut short or of a
-// later version.
+// The draft a file holds (version 1 or 2); nothing when the file is damaged,
+// cut short, of another version, or has a CR, an LF or a NUL inside one of the
+// nine fields (which an opened readme refuses too: such a value would write
+// a broken header).
 std::optional<Draft> parse(std::string_view bytes);
+
+// Whether losing the draft loses nothing: the form is empty, or it is a saved
+// file.
+bool repeatsSavedFile(const Draft& d);
 
 // The drafts folder for the executable at exePath: drafts/ in the program's
 // state folder (beside a program in a writable folder, else
@@ -84,11 +107,25 @@ public:
     // folder: the drafts folder (made when the first draft is written);
     // fileName: this session's file in it.
     Store(std::string folder, std::string fileName);
+    // Lets the session's lock go (its draft stays).
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
 
-    // Writes the draft safely as this session's file, then removes the
-    // drafts beyond the newest kKept (never this session's). False when it
-    // could not be written: the folder or the file cannot be made, the disk
-    // is full. Throws nothing.
+    // Writes the draft safely as this session's file, then prunes the
+    // folder. False when it could not be written: the folder or the file
+    // cannot be made, the disk is full. Throws nothing.
+    //
+    // The pruning removes only this program's own drafts: files named as
+    // sessionFileName names them that read as a draft of this version or
+    // version 1. It never removes this session's draft, nor the draft of a
+    // session still running (its lock is held). Of the others, drafts of a
+    // form saved nowhere come first, newest first, then those that only
+    // repeat a saved file or an empty form, newest first; the first
+    // kKept - 1 stay. Files of any other name, damaged files and other
+    // versions are left alone and do not count. A temporary file of a
+    // draft's save goes only when its name is a draft's, it is a minute old
+    // and no save holds it.
     bool save(const Draft& d) noexcept;
 
     // The readable drafts in the folder, newest saved first, at most max.
@@ -104,6 +141,9 @@ private:
 
     std::string folder_;
     std::string path_;
+    std::string lockPath_;
+    std::intptr_t lock_ = -1;  // the session's lock, once the folder exists
+    bool pruned_ = false;
 };
 
 // Writes a store's drafts on a thread of its own, so that writing a large
@@ -151,7 +191,8 @@ private:
     std::thread thread_;
 };
 
-// Reads the whole file (files::readWhole); nothing when it cannot be read.
+// Reads the whole file (files::InputFile); nothing when it cannot be read or
+// is larger than kMaxFileBytes (the size is checked before reading).
 std::optional<std::string> readFile(const std::string& path);
 
 }  // namespace draft

@@ -25,6 +25,19 @@ std::vector<FileInFolder> filesIn(const std::string& folder);
 // Removes the file at path, if it can.
 void removeFile(const std::string& path);
 
+// Removes the regular file at path unless a process holds it (a save under
+// way holds its temporary file locked; on Windows, open). A link is not
+// followed.
+void removeUnlessHeld(const std::string& path);
+
+// Makes (0600, a link not followed) or opens the lock file at path and holds
+// it for this process until releaseLock; -1 when it cannot.
+std::intptr_t holdLock(const std::string& path);
+void releaseLock(std::intptr_t lock);
+// Whether a process holds the lock file at path (holdLock); false when there
+// is none.
+bool lockHeld(const std::string& path);
+
 // This process's id.
 std::int64_t processId();
 

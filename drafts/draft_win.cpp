@@ -46,6 +46,46 @@ void removeFile(const std::string& path)
     DeleteFileW(win::toWide(path).c_str());
 }
 
+// A file open without FILE_SHARE_DELETE (a save's temporary file, a held
+// lock) cannot be removed: the removal fails and the file stays.
+void removeUnlessHeld(const std::string& path)
+{
+    const std::wstring wide = win::toWide(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return;
+    DeleteFileW(wide.c_str());
+}
+
+std::intptr_t holdLock(const std::string& path)
+{
+    // Open for as long as the session runs, shared with no one who would
+    // write or remove it.
+    const HANDLE h = CreateFileW(win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                 nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return -1;
+    return reinterpret_cast<std::intptr_t>(h);
+}
+
+void releaseLock(std::intptr_t lock)
+{
+    if (lock != -1)
+        CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
+
+bool lockHeld(const std::string& path)
+{
+    const HANDLE h = CreateFileW(win::toWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return false;
+}
+
 std::int64_t processId()
 {
     return static_cast<std::int64_t>(GetCurrentProcessId());

@@ -117,9 +117,11 @@ write("safefile", "rename-refused-in-place", save(1, 4, error=3, flags=0))
 
 
 # Drafts: whole files as the program writes them (a FNV-1a 64 checksum of
-# everything before the last line), and a later version's.
-def draft(values, explanation, preview, shown, saved=1765720000, version=1):
+# everything before the last line), of both versions, and a later version's.
+def draft(values, explanation, preview, shown, saved=1765720000, version=1, saved_file=b""):
     out = b"Bunzora draft\nversion %d\nsaved %d\npreview-shown %d\n" % (version, saved, shown)
+    if version >= 2:
+        out += b"saved-file %d\n" % len(saved_file) + saved_file + b"\n"
     for v in values:
         out += b"field %d\n" % len(v) + v + b"\n"
     out += b"explanation %d\n" % len(explanation) + explanation + b"\n"
@@ -133,4 +135,6 @@ write("draft", "empty", b"")
 write("draft", "blank-form", draft([b""] * 9, b"", b"", 0))
 write("draft", "full-form", draft(VALUES, b"text\r\n\r\n" + SIG, compose(VALUES, b"text\r\n\r\n" + SIG), 1))
 write("draft", "escapes-and-long", draft([b"\x80\xa0\xfd", b"a" * 60] + [b""] * 7, b"\n\r\x00", b"", 0))
-write("draft", "later-version", b"Bunzora draft\nversion 2\nsaved 1\n")
+write("draft", "later-version", b"Bunzora draft\nversion 3\nsaved 1\n")
+write("draft", "v2-saved-file", draft(VALUES, b"text\r\n", b"", 0, version=2, saved_file=b"/home/u/readme.txt"))
+write("draft", "v2-field-with-break", draft([b"a\r\nb"] + [b""] * 8, b"", b"", 0, version=2))

@@ -72,16 +72,21 @@ std::optional<core::Document> openConverted(const std::string& nativePath, QStri
     }
 }
 
-void writeWholeFile(const QString& path, std::string_view bytes)
+QStringList writeWholeFile(const QString& path, std::string_view bytes)
 {
     // A writable file in a folder that takes no new file is written in
     // place after a copy of its old content is kept: beside it, or in the
     // program's backup folder.
+    std::vector<std::string> leftovers;
     try {
-        core::saveFile(nativePath(path), bytes, nativePath(backupFolderFor(executablePath())));
+        leftovers = core::saveFile(nativePath(path), bytes, nativePath(backupFolderFor(executablePath())));
     } catch (const core::Failure& f) {
         throw errorOf(f);
     }
+    QStringList texts;
+    for (const std::string& b : leftovers)
+        texts << QString::fromStdString(leftoverBackupText(nativePath(path), b));
+    return texts;
 }
 
 }  // namespace platform

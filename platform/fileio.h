@@ -9,6 +9,7 @@
 #include "document.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,9 @@ std::optional<core::Document> openConverted(const std::string& nativePath, QStri
 
 // The save command's write (core::saveFile): never truncates the original
 // first; a failure raises platform::Error naming the file (and the backup of
-// its old content, when one was kept).
-void writeWholeFile(const QString& path, std::string_view bytes);
+// its old content, when one was kept). Returns, for a box each, the texts
+// that name the copies earlier saves of the file left behind
+// (leftoverBackupText); the save shows them.
+QStringList writeWholeFile(const QString& path, std::string_view bytes);
 
 }  // namespace platform

@@ -37,6 +37,13 @@ std::string why(const core::Failure& refusal)
 
 }  // namespace
 
+std::string leftoverBackupText(const std::string& path, const std::string& backup)
+{
+    return "An earlier save of \"" + core::displayName(path) +
+        "\" was cut short. A copy of the content the file had then is kept in \"" + core::displayName(backup) +
+        "\"";
+}
+
 std::string refusalText(const core::Failure& refusal)
 {
     const std::string name = core::displayName(refusal.path);

@@ -23,4 +23,10 @@ namespace platform {
 // or the system's own.
 std::string refusalText(const core::Failure& refusal);
 
+// The text of the box that tells, after a save, of a copy of the file's old
+// content that an earlier save of it left behind (a save cut short while it
+// wrote in place): "An earlier save of \"NAME\" was cut short. A copy of
+// the content the file had then is kept in \"BACKUP\"".
+std::string leftoverBackupText(const std::string& path, const std::string& backup);
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "PreviewWindow.h"
 
+#include "boxes.h"
 #include "dialogs.h"
 #include "errors.h"
 #include "fileio.h"
@@ -57,6 +58,8 @@ void PreviewWindow::saveReadme()
     const std::optional<QString> path = platform::runFileDialog(this, setup);
     if (!path)
         return;
-    platform::writeWholeFile(*path, previewBox->textBytes());
+    const QStringList leftovers = platform::writeWholeFile(*path, previewBox->textBytes());
     emit saved();
+    for (const QString& text : leftovers)
+        platform::showMessageBox(text);
 }

@@ -4,7 +4,12 @@
 // (platform/settingslocation.h).
 //
 // A copy of the program in a folder the user can write (a portable folder,
-// the build folder) keeps both beside the executable. A copy installed where
+// the build folder) keeps both beside the executable, unless it is an
+// installed copy: a file named "installed" beside it (the Windows installer
+// puts it there), the system layout (<prefix>/bin/bunzora with
+// <prefix>/share/bunzora/guide.html), or a system folder of programs
+// (/usr/bin, /usr/local/bin...). For root, who can write every folder, the
+// program's folder is a portable copy only when root owns it. A copy installed where
 // the user cannot write (a package, a system prefix) keeps them in the
 // user's folders of the XDG base directory rules: the settings file in
 // $XDG_CONFIG_HOME/bunzora/bunzora.ini (default ~/.config), the state in
@@ -59,7 +64,16 @@ std::string backupFolder(const std::string& exePath, const Environment& env);
 // Makes the folders missing on the way to folder, from the top down, each
 // only for this user (mode 0700), as the XDG base directory rules ask. An
 // existing folder is left as it is. False with errno set when folder does not
-// exist afterwards.
+// exist afterwards, and (EPERM) when it is not a private folder
+// (isPrivateFolder): nothing is to be written there.
 bool makeFolders(const std::string& folder);
+
+// Whether folder belongs to this user and no one else can write it (POSIX: a
+// group that can write it is only the user's own private group). Windows:
+// true for any folder.
+bool isPrivateFolder(const std::string& folder);
+
+// The sentence that says why folder is not used (makeFolders's EPERM).
+std::string notPrivateReason(const std::string& folder);
 
 }  // namespace location

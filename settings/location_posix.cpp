@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,7 +45,56 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// Folders where the system keeps its programs: a copy there is installed,
+// whatever else is beside it.
+bool isSystemProgramFolder(const std::string& folder)
+{
+    for (const char* system : {"/bin", "/sbin", "/usr/bin", "/usr/sbin", "/usr/local/bin", "/usr/local/sbin",
+                               "/usr/games", "/usr/local/games"})
+        if (folder == system)
+            return true;
+    return false;
+}
+
+// Whether the program in folder is an installed copy: the installer's mark
+// beside it, the system layout (<prefix>/bin with the guide in
+// <prefix>/share/bunzora/), or a system folder of programs.
+bool isInstalled(const std::string& folder)
+{
+    return exists(folder + "/installed") || exists(folder + "/../share/bunzora/guide.html") ||
+        isSystemProgramFolder(withoutTrailingSlashes(folder));
+}
+
+// Whether the program's folder is a copy of the user's own that keeps its
+// settings and state beside the program (see location.h).
+bool isPortable(const std::string& folder)
+{
+    if (isInstalled(folder) || !writable(folder))
+        return false;
+    // Root may write everywhere: only a folder root owns is root's portable
+    // copy (what goes into it, drafts/ and backups/, is made for root only).
+    struct stat st { };
+    return ::geteuid() != 0 || (::stat(folder.c_str(), &st) == 0 && st.st_uid == 0);
+}
+
 }  // namespace
+
+bool isPrivateFolder(const std::string& folder)
+{
+    struct stat st { };
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    if (st.st_mode & S_IWOTH)
+        return false;
+    if (!(st.st_mode & S_IWGRP))
+        return true;
+    // A group that can write it is only the user's own private group (one
+    // of that name with no other members, as many systems give each user).
+    const group* g = ::getgrgid(st.st_gid);
+    const passwd* p = ::getpwuid(st.st_uid);
+    return g && p && p->pw_gid == st.st_gid && (!g->gr_mem || !g->gr_mem[0]) &&
+        std::string(g->gr_name) == p->pw_name;
+}
 
 Environment Environment::current()
 {
@@ -68,7 +119,12 @@ bool writable(const std::string& path)
 std::string settingsFile(const std::string& exePath, const Environment& env)
 {
     const std::string beside = profile::settingsPathFor(exePath);
-    if (writable(programFolder(exePath)) || (exists(beside) && writable(beside)))
+    const std::string folder = programFolder(exePath);
+    // A settings file beside a program in a folder the user cannot write,
+    // that the user may write: kept there (root may write every file, and
+    // keeps it there only in its own portable copy).
+    const bool fileBeside = ::geteuid() != 0 && exists(beside) && writable(beside);
+    if (isPortable(folder) || (!isInstalled(folder) && fileBeside))
         return beside;
     return withoutTrailingSlashes(baseFolder(env.xdgConfigHome, env.home, "/.config")) + "/bunzora/bunzora.ini";
 }
@@ -76,7 +132,7 @@ std::string settingsFile(const std::string& exePath, const Environment& env)
 std::string stateFolder(const std::string& exePath, const Environment& env)
 {
     const std::string folder = programFolder(exePath);
-    if (writable(folder))
+    if (isPortable(folder))
         return folder;
     return withoutTrailingSlashes(baseFolder(env.xdgStateHome, env.home, "/.local/state")) + "/bunzora";
 }
@@ -84,6 +140,11 @@ std::string stateFolder(const std::string& exePath, const Environment& env)
 std::string backupFolder(const std::string& exePath, const Environment& env)
 {
     return withoutTrailingSlashes(stateFolder(exePath, env)) + "/backups";
+}
+
+std::string notPrivateReason(const std::string& folder)
+{
+    return "The folder \"" + folder + "\" belongs to another user or others can write it, so nothing is kept there";
 }
 
 bool makeFolders(const std::string& folder)
@@ -100,6 +161,12 @@ bool makeFolders(const std::string& folder)
         return false;
     if (!S_ISDIR(st.st_mode)) {
         errno = ENOTDIR;
+        return false;
+    }
+    // Another user's folder, or one others can write: they could read
+    // what is put there, or swap it for their own.
+    if (!isPrivateFolder(folder)) {
+        errno = EPERM;
         return false;
     }
     return true;

@@ -117,10 +117,36 @@ bool writable(const std::string& path)
     return true;
 }
 
+namespace {
+
+// The installer puts a file named "installed" beside an installed copy,
+// which keeps its settings and state in the user's folders even when its
+// folder can be written (a per-user install).
+bool isInstalled(const std::string& folder)
+{
+    const std::string mark =
+        folder + (!folder.empty() && (folder.back() == '\\' || folder.back() == '/') ? "" : "\\") + "installed";
+    return attributesOf(mark) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+bool isPrivateFolder(const std::string&)
+{
+    return true;
+}
+
+std::string notPrivateReason(const std::string& folder)
+{
+    return "The folder \"" + folder + "\" belongs to another user or others can write it, so nothing is kept there";
+}
+
 std::string settingsFile(const std::string& exePath, const Environment& env)
 {
     const std::string beside = besideProgram(exePath);
-    if (writable(programFolder(exePath)) || (attributesOf(beside) != INVALID_FILE_ATTRIBUTES && writable(beside)))
+    const std::string folder = programFolder(exePath);
+    if (!isInstalled(folder) &&
+        (writable(folder) || (attributesOf(beside) != INVALID_FILE_ATTRIBUTES && writable(beside))))
         return beside;
     std::string base = userFolder(env.appData);
     if (base.empty())
@@ -131,7 +157,7 @@ std::string settingsFile(const std::string& exePath, const Environment& env)
 std::string stateFolder(const std::string& exePath, const Environment& env)
 {
     const std::string folder = programFolder(exePath);
-    if (writable(folder))
+    if (!isInstalled(folder) && writable(folder))
         return folder;
     std::string base = userFolder(env.localAppData);
     if (base.empty())

@@ -424,7 +424,7 @@ void File::writeStrings(std::string_view section, const std::vector<KeyValue>& v
     // symbolic link's target).
     std::string target;
     try {
-        target = safefile::resolveTarget(path);
+        target = safefile::resolveTarget(path, options_.ownLinksOnly);
     } catch (const safefile::Failure& f) {
         fail(path, f.what());
     }

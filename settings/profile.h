@@ -35,10 +35,15 @@ inline constexpr std::chrono::milliseconds kLockWait{3000};
 class File {
 public:
     // options: where a write in place keeps the file's old content when it
-    // cannot keep it beside the file (safefile.h).
+    // cannot keep it beside the file (safefile.h). A write follows only
+    // symbolic links this user owns: a link another user planted in a
+    // shared folder would have the settings written into their choice of
+    // this user's files.
     explicit File(std::string path, safefile::Options options = {})
         : path_(std::move(path)), options_(std::move(options))
-    { }
+    {
+        options_.ownLinksOnly = true;
+    }
 
     // The value of key in section, or def when the file, section or key is
     // missing or the file cannot be read. At most bufferSize - 1 bytes come

@@ -22,8 +22,11 @@
 //   - the new length is reserved before the first byte of the file changes,
 //     so a full disk is found while the old content is still whole (and the
 //     save then fails with the file untouched);
-//   - the backup is removed once the write succeeded and kept, and named in
-//     the failure, when it failed;
+//   - the backup is removed once the write succeeded; when the write failed,
+//     the old content is copied back from it and the file cut to its old
+//     length, and the backup is removed once that is on disk (the failure
+//     then names no backup: the file is as it was); only when even that
+//     fails is the backup kept and named in the failure;
 //   - when no copy can be made anywhere, the save is refused and the file is
 //     left as it was.
 // Anything but a regular file (a pipe, a device, a socket) is refused.
@@ -41,6 +44,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 struct stat;
 
@@ -78,7 +82,21 @@ struct Options {
     // (the drafts, in a folder that is the program's own). Windows follows
     // a link either way.
     bool followLinks = true;
+    // POSIX: follow only links this user owns (the settings file, whose
+    // folder others may share); another's link is refused (EACCES).
+    bool ownLinksOnly = false;
+    // When given, set to the backups that earlier saves of the same file
+    // left behind (a save killed while it wrote in place, or one whose old
+    // content could not be put back), beside the file and in backupFolder:
+    // this user's own files under the file's backup names. POSIX.
+    std::vector<std::string>* leftovers = nullptr;
 };
+
+// How many backups of one file, in one folder, earlier saves may leave
+// before a write in place is refused: a file whose saves fail again and
+// again does not pile up copies without bound, and none is removed that may
+// hold the only copy of what was there. The refusal names them.
+inline constexpr std::size_t kKeptBackups = 3;
 
 // Replaces the file at path with data, as described above, and returns the
 // stamp of the file written. On any failure the old file stays as it was,
@@ -88,8 +106,12 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
 
 // The file that a save to path writes: path itself, or the end of its chain
 // of symbolic links, which need not exist. Throws Failure (Create) for a
-// chain that loops or a link that cannot be read.
-std::string resolveTarget(const std::string& path);
+// chain that loops or a link that cannot be read, and (EACCES) for a link
+// that is not followed: on POSIX, one in a sticky folder that others can
+// write whose owner is neither this user nor the folder's (the kernel's
+// rule for protected symbolic links, applied here since the links are read
+// here), and with ownLinksOnly any link this user does not own.
+std::string resolveTarget(const std::string& path, bool ownLinksOnly = false);
 
 // True when an existing file counts as read-only for this process. access()
 // grants root everything; for root a file counts as read-only when nobody has
@@ -110,12 +132,13 @@ inline constexpr const char* kInUse =
     "The file is in use by another program, which does not let it be replaced; close it there and save again";
 
 // For tests that make the system fail: every step of a save that the system
-// can refuse (creating, writing, flushing, renaming a file, reserving space)
-// counts as one. failStep(n, err) makes the n-th step from now (0 the next
-// one) fail with err; failStep(-1, 0) turns that off. stepsTaken() counts the
-// steps since the last failStep. Not for concurrent saves.
+// can refuse (creating, writing, flushing, renaming a file, reserving space,
+// reading a backup back) counts as one. failStep(n, err) makes the n-th step
+// from now (0 the next one) fail with err, and with onward every later step
+// too (a disk that went away); failStep(-1, 0) turns that off. stepsTaken()
+// counts the steps since the last failStep. Not for concurrent saves.
 namespace faults {
-void failStep(long n, int err);
+void failStep(long n, int err, bool onward = false);
 long stepsTaken();
 }  // namespace faults
 

@@ -29,12 +29,14 @@ namespace {
 std::atomic<long> failAt{-1};
 std::atomic<long> steps{0};
 std::atomic<int> failError{0};
+std::atomic<bool> failOnward{false};
 }  // namespace
 
-void failStep(long n, int err)
+void failStep(long n, int err, bool onward)
 {
     failAt = n;
     failError = err;
+    failOnward = onward;
     steps = 0;
 }
 
@@ -61,7 +63,8 @@ constexpr std::size_t kPiece = 1 << 16;
 // this one fail (faults::failStep).
 bool step()
 {
-    if (faults::steps++ == faults::failAt) {
+    const long s = faults::steps++;
+    if (s == faults::failAt || (faults::failOnward && faults::failAt >= 0 && s > faults::failAt)) {
         errno = faults::failError;
         return false;
     }
@@ -135,6 +138,32 @@ bool isTemporaryName(const std::string& entry, const std::string& cut)
     return true;
 }
 
+// The backups of the file (cut) in folder that earlier saves left: this
+// user's own regular files named "<cut>.<16 hex digits>.bak".
+std::vector<std::string> backupsIn(const fs::path& folder, const std::string& cut)
+{
+    std::vector<std::string> found;
+    DIR* d = ::opendir(folder.c_str());
+    if (!d)
+        return found;
+    const std::string prefix = cut + ".";
+    while (const dirent* e = ::readdir(d)) {
+        const std::string entry = e->d_name;
+        if (entry.size() != prefix.size() + kHexDigits + 4 || entry.compare(0, prefix.size(), prefix) != 0 ||
+            entry.compare(entry.size() - 4, 4, ".bak") != 0)
+            continue;
+        bool hex = true;
+        for (std::size_t i = prefix.size(); i < prefix.size() + kHexDigits; ++i)
+            hex = hex && std::isxdigit(static_cast<unsigned char>(entry[i]));
+        struct stat st { };
+        if (hex && ::fstatat(::dirfd(d), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid())
+            found.push_back((folder / entry).string());
+    }
+    ::closedir(d);
+    return found;
+}
+
 // Removes the temporary files of earlier saves of the same file that no
 // save holds locked any more: what a save killed before its rename left
 // behind. A save under way holds its temporary file locked.
@@ -192,7 +221,7 @@ public:
             if (!step())
                 return false;
             const std::string name = (dir / temporaryName(cut)).string();
-            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
             if (fd < 0) {
                 if (errno == EEXIST)
                     continue;
@@ -305,8 +334,10 @@ Carried carryOver(int fd, const fs::path& target, const struct stat& old)
     // A folder's default ACL gives a new file an ACL the old one did not have.
     if (!hadAcl)
         (void)::fremovexattr(fd, kAclXattr);
+    // Without the old permission bits the new file would have others' (a
+    // pre-made file, the umask's): not carried over.
     if (!step() || ::fchmod(fd, old.st_mode & 07777) != 0)
-        fail(Failure::Stage::Create, errno);
+        return Carried::NotAll;
     return Carried::All;
 }
 
@@ -327,13 +358,14 @@ void syncFolder(const fs::path& dir)
 // behind then.
 std::string copyInto(int source, const fs::path& folder, const std::string& cut, mode_t mode)
 {
+    (void)mode;
     removeLeftovers(folder, cut);
     Temporary t;
-    if (!t.create(folder, cut, false, mode & 0666))
+    if (!t.create(folder, cut, false, 0600))
         return {};
     // The copy may sit in another folder than the file, where others can read
-    // it: it gets no more rights than the file has.
-    if (::fchmod(t.fd, mode & 0666) != 0)
+    // it: it is for this user only, whatever the file's own rights.
+    if (::fchmod(t.fd, 0600) != 0)
         return {};
     if (::lseek(source, 0, SEEK_SET) != 0)
         return {};
@@ -377,6 +409,9 @@ std::string makeBackup(int source, const fs::path& dir, const std::string& cut, 
             backup = copyInto(source, options.backupFolder, cut, mode);
             if (!backup.empty())
                 return backup;
+        } else if (errno == EPERM) {
+            throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EPERM,
+                          location::notPrivateReason(options.backupFolder));
         }
         e = errno;
     }
@@ -417,6 +452,42 @@ bool reserve(int fd, off_t oldSize, std::string_view data)
     return false;
 }
 
+// Writes the backup's content over the file open as fd and cuts it to
+// oldSize: the file as it was before a write in place that failed. False
+// when that cannot be done (the file keeps what could be written).
+bool restore(int fd, const std::string& backup, off_t oldSize)
+{
+    const int source = ::open(backup.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (source < 0)
+        return false;
+    std::vector<char> buffer(kPiece);
+    off_t at = 0;
+    bool ok = true;
+    for (;;) {
+        if (!step()) {
+            ok = false;
+            break;
+        }
+        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        if (!writeAll(fd, std::string_view(buffer.data(), static_cast<std::size_t>(got)), at)) {
+            ok = false;
+            break;
+        }
+        at += got;
+    }
+    ::close(source);
+    // Back to the old length even when the content could not be put back:
+    // no NULs or new bytes past the old end.
+    const bool cut = ::ftruncate(fd, oldSize) == 0;
+    return ok && at == oldSize && cut && flush(fd);
+}
+
 // Writes data over the file itself, after a backup of its old content:
 // the new length reserved first, then every byte from the start, then the
 // file cut to length.
@@ -438,6 +509,19 @@ Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::strin
         ::close(fd);
         failNotRegular();
     }
+    const off_t oldSize = st.st_size;
+    std::vector<std::string> kept = backupsIn(dir, cut);
+    if (kept.size() < kKeptBackups && !options.backupFolder.empty())
+        kept = backupsIn(options.backupFolder, cut);
+    if (kept.size() >= kKeptBackups) {
+        ::close(fd);
+        std::string names;
+        for (const std::string& k : kept)
+            names += (names.empty() ? "\"" : ", \"") + k + "\"";
+        throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EEXIST,
+                      "copies that earlier saves of this file left are still kept (" + names +
+                          "); restore or remove them first");
+    }
     std::string backup;
     try {
         backup = makeBackup(fd, dir, cut, old.st_mode, options);
@@ -455,7 +539,15 @@ Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::strin
     if (!writeAll(fd, data, 0) || !step() || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 ||
         !flush(fd) || ::fstat(fd, &st) != 0) {
         const int e = errno;
+        // The old content back from the backup, at its old length; once
+        // that is on disk the file is as it was and the backup is not
+        // needed. Otherwise the backup stays and is named.
+        const bool restored = restore(fd, backup, oldSize);
         ::close(fd);
+        if (restored) {
+            removeBackup(backup);
+            fail(Failure::Stage::Write, e);
+        }
         fail(Failure::Stage::Write, e, backup);
     }
     ::close(fd);
@@ -508,6 +600,27 @@ Stamp replaceByRename(const fs::path& target, const fs::path& dir, const std::st
     return statResult == 0 ? stampOf(st) : Stamp{};
 }
 
+
+// Whether the link p (lstat as link) may be followed. The kernel's rule for
+// protected symbolic links, which does not apply since the links are read
+// here: in a sticky folder that others can write (/tmp), only a link owned
+// by this user or by the folder's owner is followed. With ownLinksOnly,
+// only this user's own links are followed anywhere.
+bool mayFollow(const fs::path& p, const struct stat& link, bool ownLinksOnly)
+{
+    const uid_t me = ::geteuid();
+    if (link.st_uid == me)
+        return true;
+    if (ownLinksOnly)
+        return false;
+    const fs::path parent = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    struct stat dir { };
+    if (::stat(parent.c_str(), &dir) != 0)
+        return false;
+    const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+    return !shared || link.st_uid == dir.st_uid;
+}
+
 }  // namespace
 
 bool isReadOnly(const std::string& path, const struct stat& st)
@@ -517,7 +630,7 @@ bool isReadOnly(const std::string& path, const struct stat& st)
     return ::access(path.c_str(), W_OK) != 0 && errno == EACCES;
 }
 
-std::string resolveTarget(const std::string& path)
+std::string resolveTarget(const std::string& path, bool ownLinksOnly)
 {
     fs::path p = path;
     for (int hops = 0;; ++hops) {
@@ -526,6 +639,8 @@ std::string resolveTarget(const std::string& path)
             return p.string();
         if (hops == 40)
             fail(Failure::Stage::Create, ELOOP);
+        if (!mayFollow(p, st, ownLinksOnly))
+            fail(Failure::Stage::Create, EACCES);
         std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         ssize_t n;
         while ((n = ::readlink(p.c_str(), buffer.data(), buffer.size())) ==
@@ -542,7 +657,8 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
 {
     // Through a symbolic link, the file it points to is replaced (or made),
     // not the link; unless the caller has the link itself replaced.
-    const fs::path target = options.followLinks ? fs::path(resolveTarget(path)) : fs::path(path);
+    const fs::path target =
+        options.followLinks ? fs::path(resolveTarget(path, options.ownLinksOnly)) : fs::path(path);
     struct stat old { };
     bool exists = ::lstat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT)
@@ -557,6 +673,12 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const std::string cut = cutName(dir, target.filename().string());
     removeLeftovers(dir, cut);
+    if (options.leftovers) {
+        *options.leftovers = backupsIn(dir, cut);
+        if (!options.backupFolder.empty() && fs::path(options.backupFolder) != dir)
+            for (std::string& b : backupsIn(options.backupFolder, cut))
+                options.leftovers->push_back(std::move(b));
+    }
     // A rename would leave the file's other names with the old content.
     if (exists && old.st_nlink > 1)
         return writeInPlace(target, dir, cut, old, data, options);

@@ -21,6 +21,7 @@
 
 #include "safefile.h"
 #include "files.h"
+#include "location.h"
 #include "utf16_win.h"
 
 #include <windows.h>
@@ -41,12 +42,13 @@ namespace {
 // and refuses.
 long stepsTaken_ = 0;
 long failAt_ = -1;
+bool failOnward_ = false;
 DWORD failWith_ = 0;
 
 bool step()
 {
     const long n = stepsTaken_++;
-    if (n == failAt_) {
+    if (n == failAt_ || (failOnward_ && failAt_ >= 0 && n > failAt_)) {
         SetLastError(failWith_);
         return false;
     }
@@ -213,9 +215,10 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     const std::wstring cut = cutName(nameOf(target));
     std::wstring backup = makeBackupIn(folderOf(target), cut, old);
     if (backup.empty() && !backupFolder.empty()) {
+        // Made with its parents: %LOCALAPPDATA%\Bunzora may not exist yet.
         const std::wstring fallback = win::fullPath(win::toWide(backupFolder));
-        CreateDirectoryW(fallback.c_str(), nullptr);
-        backup = makeBackupIn(fallback, cut, old);
+        if (location::makeFolders(backupFolder))
+            backup = makeBackupIn(fallback, cut, old);
     }
     if (backup.empty()) {
         const DWORD error = GetLastError();
@@ -240,8 +243,22 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     }
     length.QuadPart = static_cast<LONGLONG>(data.size());
     if (!writeAll(h.get(), data) || !SetFilePointerEx(h.get(), length, nullptr, FILE_BEGIN) ||
-        !SetEndOfFile(h.get()) || !step() || !FlushFileBuffers(h.get()))
-        failNow(Failure::Stage::Write, backupName);
+        !SetEndOfFile(h.get()) || !step() || !FlushFileBuffers(h.get())) {
+        // The old content and length back; once that is on disk the file is
+        // as it was and the copy is not needed, else the copy is named.
+        const DWORD error = GetLastError();
+        LARGE_INTEGER oldLength{};
+        oldLength.QuadPart = static_cast<LONGLONG>(old.size());
+        if (SetFilePointerEx(h.get(), start, nullptr, FILE_BEGIN) && writeAll(h.get(), old) &&
+            SetFilePointerEx(h.get(), oldLength, nullptr, FILE_BEGIN) && SetEndOfFile(h.get()) &&
+            step() && FlushFileBuffers(h.get())) {
+            DeleteFileW(backup.c_str());
+            fail(Failure::Stage::Write, error);
+        }
+        SetFilePointerEx(h.get(), oldLength, nullptr, FILE_BEGIN);
+        SetEndOfFile(h.get());
+        fail(Failure::Stage::Write, error, backupName);
+    }
     const Stamp stamp = stampOf(h.get());
     if (!h.close())
         failNow(Failure::Stage::Write, backupName);
@@ -299,7 +316,7 @@ bool isReadOnly(const std::string& path, const struct stat&)
         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string resolveTarget(const std::string& path)
+std::string resolveTarget(const std::string& path, bool /*ownLinksOnly*/)
 {
     // ReplaceFileW and CreateFileW follow a symbolic link to the file it
     // names; the path itself is the file a save writes.
@@ -307,10 +324,11 @@ std::string resolveTarget(const std::string& path)
 }
 
 namespace faults {
-void failStep(long n, int err)
+void failStep(long n, int err, bool onward)
 {
     stepsTaken_ = 0;
     failAt_ = n;
+    failOnward_ = onward;
     failWith_ = windowsErrorOf(err);
 }
 long stepsTaken()

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,6 +134,7 @@ private slots:
     void fileNamesThatAreNotUtf8();
     void symbolicLinkLoop();
     void closedPipe();
+    void controlCharactersShownEscaped();
 };
 
 // ---- compose ----------------------------------------------------------------
@@ -934,6 +936,47 @@ void CliTest::unicodeReadmes()
         QCOMPARE(check.exit, 1);
         QVERIFY2(QString::fromUtf8(bytes(check.out)).endsWith(note), check.out.c_str());
     }
+}
+
+void CliTest::controlCharactersShownEscaped()
+{
+    // A name with an escape sequence that would set a terminal's title: the
+    // message shows its control characters as \x1b and \x07.
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("a\x1b]0;owned\x07" "b.txt"));
+    const CliRun missing = runCli({QStringLiteral("read"), name});
+    QCOMPARE(missing.exit, 3);
+    QCOMPARE(missing.err, QStringLiteral("bunzora-cli: %1/a\\x1b]0;owned\\x07b.txt: Cannot open file. The file "
+                                         "does not exist.\n")
+                              .arg(dir.path()));
+    // check's findings name the file the same way.
+    const QString bad = dir.filePath(QStringLiteral("c\x1b[2Jd.txt"));
+    writeFile(bad, "not a readme\r\n");
+    const CliRun checked = runCli({QStringLiteral("check"), bad});
+    QVERIFY(checked.out.find("c\\x1b[2Jd.txt") != std::string::npos);
+    QVERIFY(checked.out.find('\x1b') == std::string::npos);
+
+    // A readme whose explanation holds an escape sequence and a C1 control:
+    // into a pipe and as JSON it goes as it is; on a terminal it is shown.
+    const QString path = dir.filePath(QStringLiteral("Readme.txt"));
+    writeFile(path, allHeaderLines() + kSep + "\r\nred\x1b[31m text\tend\r\n\r\n" + kSig + "\r\n\r\n");
+    const CliRun piped = runCli({QStringLiteral("read"), path});
+    QCOMPARE(piped.exit, 0);
+    QVERIFY(piped.out.find("red\x1b[31m text\tend\n") != std::string::npos);
+    const CliRun json = runCli({QStringLiteral("read"), path, QStringLiteral("--json")});
+    QVERIFY(json.out.find(R"(red\u001b[31m text\tend)") != std::string::npos);
+
+    if (QStandardPaths::findExecutable(QStringLiteral("script")).isEmpty())
+        QSKIP("no script(1) to give the program a terminal");
+    QProcess p;
+    p.start(QStringLiteral("script"),
+            {QStringLiteral("-qec"), QStringLiteral("'%1' read '%2'").arg(QStringLiteral(BUNZORA_CLI), path),
+             QStringLiteral("/dev/null")});
+    QVERIFY(p.waitForFinished(30000));
+    const QByteArray shown = p.readAllStandardOutput();
+    QVERIFY2(shown.contains("red\\x1b[31m text\tend"), shown.constData());
+    QVERIFY(!shown.contains('\x1b'));
+    QVERIFY(shown.startsWith("name: "));
 }
 
 QTEST_GUILESS_MAIN(CliTest)

@@ -9,10 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,7 +28,8 @@ namespace {
 
 // A draft with the texts the program cannot lose: a value longer than a field
 // takes (46 bytes), bytes that are no Shift-JIS and come from the codec's
-// escapes, a lone CR and LF, CR LF line breaks, double-byte text.
+// escapes, control bytes in a field, CR LF line breaks, a lone CR and LF and
+// NULs in the explanation, double-byte text.
 draft::Draft sample()
 {
     draft::Draft d;
@@ -34,7 +38,8 @@ draft::Draft sample()
     d.fields[1] = "1.10";
     d.fields[2] = std::string(60, 'a');
     d.fields[3] = "\x80\xa0\xfd\xfe\xff\x81";  // stray bytes, a lone lead byte at the end
-    d.fields[8] = "field\nwith\rbreaks";
+    d.fields[8] = "field with\tcontrol\x01bytes";
+    d.savedFile = "/home/u/\x83\x75 readme.txt";
     d.explanation = "line 1\r\n\x82\xa0\r\n\r\n" + std::string(3, '\0') + "end";
     d.preview = "check 0000000000000000\n";  // looks like a trailer
     d.previewShown = true;
@@ -95,6 +100,7 @@ TEST(DraftFile, DamagedTruncatedOrFutureReadsAsNothing)
     } cases[] = {
         {"empty", ""},
         {"later version", "Bunzora draft\nversion 2\nanything a later version writes\n"},
+        {"next version", "Bunzora draft\nversion 3\nsaved 1\npreview-shown 0\nsaved-file 0\n\n"},
         {"version zero", "Bunzora draft\nversion 0\n"},
         {"huge length", "Bunzora draft\nversion 1\nsaved 1\npreview-shown 0\nfield 99999999999999999999\n"},
         {"negative length", "Bunzora draft\nversion 1\nsaved 1\npreview-shown 0\nfield -1\n\n"},
@@ -102,6 +108,141 @@ TEST(DraftFile, DamagedTruncatedOrFutureReadsAsNothing)
     };
     for (const auto& c : cases)
         EXPECT_FALSE(draft::parse(c.bytes)) << c.name;
+}
+
+// A file of the first version still reads (it has no saved file).
+TEST(DraftFile, ReadsTheFirstVersion)
+{
+    const std::string v1 =
+        "Bunzora draft\nversion 1\nsaved 1765720000\npreview-shown 1\nfield 8\nv1 field\nfield 0\n\nfield 0\n\n"
+        "field 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nexplanation 5\nline1\npreview 0\n\n"
+        "check 64023abddbbe73e6\n";
+    const std::optional<draft::Draft> d = draft::parse(v1);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->fields[0], "v1 field");
+    EXPECT_EQ(d->explanation, "line1");
+    EXPECT_TRUE(d->previewShown);
+    EXPECT_TRUE(d->savedFile.empty());
+}
+
+// A field with a CR, an LF or a NUL is refused as an opened readme's would
+// be (it would write a header line of its own); the texts may hold them.
+TEST(DraftFile, ALineBreakOrNulInAFieldIsRefused)
+{
+    for (const std::string& bad : {"a\rb"s, "a\nb"s, "a\0b"s, "\r\n"s}) {
+        for (std::size_t field : {0u, 8u}) {
+            draft::Draft d = sample();
+            d.fields[field] = bad;
+            EXPECT_FALSE(draft::parse(draft::serialize(d))) << "field " << field;
+        }
+    }
+    draft::Draft d = sample();
+    d.savedFile = "a\0b"s;
+    EXPECT_FALSE(draft::parse(draft::serialize(d)));
+}
+
+TEST(DraftFile, WhatRepeatsASavedFile)
+{
+    EXPECT_TRUE(draft::repeatsSavedFile(draft::Draft{}));  // an empty form
+    draft::Draft typed;
+    typed.fields[4] = "x";
+    EXPECT_FALSE(draft::repeatsSavedFile(typed));
+    typed.savedFile = "/r/readme.txt";
+    EXPECT_TRUE(draft::repeatsSavedFile(typed));
+}
+
+// A file larger than a draft can be is neither read into memory nor listed;
+// the size is checked before a byte is read.
+TEST(DraftStore, ATooLargeFileIsNotReadNorListed)
+{
+    TempFolder tmp;
+    const std::string big = tmp.path + "/" + draft::sessionFileName(1765720000, 1);
+    writeFile(big, draft::serialize(sample()));
+    // Sparse: no disk space used.
+    fs::resize_file(big, draft::kMaxFileBytes + 1);
+    EXPECT_FALSE(draft::readFile(big));
+    draft::Store store(tmp.path, draft::sessionFileName(1765720001, 2));
+    ASSERT_TRUE(store.save(sample()));
+    const std::vector<draft::Entry> entries = store.list();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, store.path());
+    EXPECT_TRUE(fs::exists(big));  // not this program's format: not removed either
+}
+
+// The pruning removes only this program's own drafts of dead sessions, and
+// those that repeat a saved file before any form saved nowhere.
+TEST(DraftStore, PruningKeepsWhatMatters)
+{
+    TempFolder tmp;
+    std::int64_t clock = 1765720000;
+    const auto write = [&](const std::string& text, const std::string& savedFile) {
+        ++clock;
+        auto store = std::make_unique<draft::Store>(tmp.path, draft::sessionFileName(clock, clock % 1000));
+        draft::Draft d;
+        d.savedAt = clock;
+        d.fields[0] = text;
+        d.savedFile = savedFile;
+        EXPECT_TRUE(store->save(d));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // distinct modification times
+        return store;
+    };
+    // A session still running, then four whose forms were typed and never
+    // saved.
+    const std::unique_ptr<draft::Store> running = write("running", "");
+    for (int i = 0; i < 4; ++i)
+        write("typed", "");
+    // Junk and other versions under a draft's name, and a stranger's file.
+    const std::string junk = tmp.path + "/" + draft::sessionFileName(1, 1);
+    const std::string future = tmp.path + "/" + draft::sessionFileName(2, 2);
+    writeFile(junk, "not a draft");
+    writeFile(future, "Bunzora draft\nversion 9\n");
+    writeFile(tmp.path + "/mine.draft", draft::serialize(sample()));
+    // Six later sessions that only opened a saved file.
+    for (int i = 0; i < 6; ++i)
+        write("opened " + std::to_string(i), "/r/readme.txt");
+
+    EXPECT_TRUE(fs::exists(running->path()));
+    for (std::int64_t typed = 1765720002; typed <= 1765720005; ++typed)
+        EXPECT_TRUE(fs::exists(tmp.path + "/" + draft::sessionFileName(typed, typed % 1000)));
+    EXPECT_TRUE(fs::exists(junk));
+    EXPECT_TRUE(fs::exists(future));
+    EXPECT_TRUE(fs::exists(tmp.path + "/mine.draft"));
+    // The four typed forms fill the four places beside the writer's own: of
+    // the repeats, only the last writer's own draft is left.
+    int repeats = 0;
+    for (const auto& e : fs::directory_iterator(tmp.path))
+        if (const std::optional<std::string> b = draft::readFile(e.path().string()))
+            if (const std::optional<draft::Draft> d = draft::parse(*b); d && d->fields[0].starts_with("opened"))
+                ++repeats;
+    EXPECT_EQ(repeats, 1);
+
+    // The running session's lock is beside its draft.
+    EXPECT_TRUE(fs::exists(tmp.path + "/." + fs::path(running->path()).filename().string() + ".lock"));
+}
+
+// A temporary file of a draft's save that a save still holds stays, however
+// old; a lock file of a killed session goes.
+TEST(DraftStore, HeldTemporaryFilesAndLiveLocksStay)
+{
+    TempFolder tmp;
+    const std::string held = tmp.path + "/.20251214-134640-7.draft.0123456789abcdef.tmp";
+    writeFile(held, "partial");
+    fs::last_write_time(held, fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    const int fd = ::open(held.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string staleLock = tmp.path + "/.20251214-134640-8.draft.lock";
+    writeFile(staleLock, "");
+    {
+        draft::Store store(tmp.path, draft::sessionFileName(1765720000, 9));
+        ASSERT_TRUE(store.save(sample()));
+        EXPECT_TRUE(fs::exists(held));
+        EXPECT_FALSE(fs::exists(staleLock));
+    }
+    ::close(fd);
+    // The session's own lock file goes when it ends; its draft stays.
+    EXPECT_FALSE(fs::exists(tmp.path + "/." + draft::sessionFileName(1765720000, 9) + ".lock"));
+    EXPECT_TRUE(fs::exists(tmp.path + "/" + draft::sessionFileName(1765720000, 9)));
 }
 
 TEST(DraftStore, WritesOnlyForItsUserAndReadsBack)
@@ -114,8 +255,9 @@ TEST(DraftStore, WritesOnlyForItsUserAndReadsBack)
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(tmp.path + "/state"), 0700u);
     EXPECT_EQ(modeOf(store.path()), 0600u);
-    // Only the draft: no temporary file left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    // Only the draft and the session's lock: no temporary file left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+    EXPECT_EQ(modeOf(folder + "/.20251214-134640-4242.draft.lock"), 0600u);
 
     draft::Draft second = sample();
     second.explanation = "changed";
@@ -244,6 +386,13 @@ TEST(DraftStore, AFailedWriteKeepsThePreviousDraft)
     const std::optional<std::string> bytes = draft::readFile(store.path());
     ASSERT_TRUE(bytes);
     EXPECT_EQ(draft::parse(*bytes), sample());
+
+    // A folder others can write: no draft is put there.
+    fs::create_directory(tmp.path + "/shared");
+    ::chmod((tmp.path + "/shared").c_str(), 0777);
+    draft::Store shared(tmp.path + "/shared", "s.draft");
+    EXPECT_FALSE(shared.save(sample()));
+    EXPECT_TRUE(fs::is_empty(tmp.path + "/shared"));
 
     // A folder that cannot be made (a file stands where it would go).
     writeFile(tmp.path + "/blocked", "");

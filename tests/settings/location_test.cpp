@@ -7,7 +7,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -66,6 +68,72 @@ TEST_F(Folder, APortableProgramKeepsEverythingBesideIt)
     EXPECT_EQ(location::settingsFile(exe, env), exe + ".ini");
     EXPECT_EQ(location::stateFolder(exe, env), dir.string());
     EXPECT_EQ(location::backupFolder(exe, env), (dir / "backups").string());
+}
+
+// The system layout (the guide in <prefix>/share/bunzora/) and the
+// installer's mark make a copy an installed one, whoever can write its folder.
+TEST_F(Folder, AnInstalledCopyUsesTheUsersFoldersThoughItsFolderCanBeWritten)
+{
+    const location::Environment env{"/home/u", "/cfg", "/st"};
+    fs::create_directories(dir / "prefix" / "bin");
+    fs::create_directories(dir / "prefix" / "share" / "bunzora");
+    std::ofstream(dir / "prefix" / "share" / "bunzora" / "guide.html") << "guide";
+    const std::string packaged = (dir / "prefix" / "bin" / "bunzora").string();
+    EXPECT_EQ(location::settingsFile(packaged, env), "/cfg/bunzora/bunzora.ini");
+    EXPECT_EQ(location::stateFolder(packaged, env), "/st/bunzora");
+
+    fs::create_directories(dir / "app");
+    std::ofstream(dir / "app" / "guide.html") << "guide";
+    const std::string portable = (dir / "app" / "bunzora").string();
+    EXPECT_EQ(location::stateFolder(portable, env), (dir / "app").string());
+    std::ofstream(dir / "app" / "installed") << "";
+    std::ofstream(dir / "app" / "bunzora.ini") << "";
+    EXPECT_EQ(location::settingsFile(portable, env), "/cfg/bunzora/bunzora.ini");
+    EXPECT_EQ(location::stateFolder(portable, env), "/st/bunzora");
+}
+
+// Root can write every folder: only a program folder root owns is its
+// portable copy; else root's own folders.
+TEST_F(Folder, RootKeepsNothingInAnotherUsersProgramFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the rule for root";
+    const location::Environment env{"/root", "/cfg", "/st"};
+    const std::string exe = (dir / "bunzora").string();
+    ::chmod(dir.c_str(), 0700);
+    EXPECT_EQ(location::stateFolder(exe, env), dir.string());
+    ::chmod(dir.c_str(), 0755);
+    ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(location::stateFolder(exe, env), "/st/bunzora");
+    EXPECT_EQ(location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");
+    // Root's own settings file beside another's program is not taken either.
+    std::ofstream(exe + ".ini") << "";
+    EXPECT_EQ(location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");
+}
+
+// A state, drafts, backups or config folder that belongs to another user or
+// that others can write is refused (EPERM), and nothing is made in it.
+TEST_F(Folder, AFolderOthersCanTouchIsRefused)
+{
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 0777);
+    errno = 0;
+    EXPECT_FALSE(location::makeFolders(shared.string()));
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_NE(location::notPrivateReason(shared.string()).find(shared.string()), std::string::npos);
+    ::chmod(shared.c_str(), 01777);
+    EXPECT_FALSE(location::makeFolders(shared.string()));
+    // A folder made inside it is this user's own, 0700: that is fine.
+    EXPECT_TRUE(location::makeFolders((shared / "mine").string()));
+    if (::geteuid() == 0) {
+        const fs::path theirs = dir / "theirs";
+        fs::create_directory(theirs);
+        ::chmod(theirs.c_str(), 0700);
+        ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(location::makeFolders(theirs.string()));
+        EXPECT_EQ(errno, EPERM);
+    }
 }
 
 TEST_F(Folder, MakesTheMissingFoldersForThisUserOnly)

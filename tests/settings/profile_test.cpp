@@ -303,6 +303,22 @@ TEST_F(ProfileTest, UnreadableFilesYieldTheDefault)
     EXPECT_EQ(readString(fifo, "s", "k", "d"), "d");  // must not block
 }
 
+// A settings file that is another user's link is not followed: the store
+// is refused and the file it names is untouched.
+TEST_F(ProfileTest, AnotherUsersLinkIsNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    // A link in the settings file's place that another user made.
+    const fs::path victim = dir / "victim";
+    writeFile(victim.string(), "mine\n");
+    const fs::path link = dir / "linked.ini";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    EXPECT_THROW(writeString(link.string(), "s", "k", "v"), profile::WriteError);
+    EXPECT_EQ(readFile(victim.string()), "mine\n");
+}
+
 TEST_F(ProfileTest, RandomBinaryAndHugeFilesReadSafely)
 {
     std::mt19937 rng(12345);

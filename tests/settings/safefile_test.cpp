@@ -119,6 +119,7 @@ struct Run {
     rlim_t fileSizeLimit = RLIM_INFINITY;
     long failStep = -1;  // the step made to fail, with failError
     int failError = EIO;
+    bool failOnward = false;  // every step after failStep fails too
 };
 
 // Saves data to path in a child process as run says.
@@ -139,7 +140,7 @@ Outcome save(const fs::path& path, const std::string& data, const safefile::Opti
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
                 _exit(91);
         }
-        safefile::faults::failStep(run.failStep, run.failError);
+        safefile::faults::failStep(run.failStep, run.failError, run.failOnward);
         std::string report;
         try {
             safefile::replace(path.string(), data, options);
@@ -326,7 +327,9 @@ INSTANTIATE_TEST_SUITE_P(SafeFile, SavePath, testing::ValuesIn(kPaths),
 
 // The backup of a write in place goes into the backup folder when the file's
 // own folder takes no new file; the folders on the way are made for this
-// user only. A failure there names it, and it holds the old content whole.
+// user only. A failure that cannot even put the old content back (every step
+// fails from there on) names it, it holds the old content whole and is for
+// this user only, and the file has its old length back.
 TEST_F(SafeFile, ABackupInTheBackupFolderIsMadeForThisUserAndNamedOnFailure)
 {
     if (!root())
@@ -346,9 +349,11 @@ TEST_F(SafeFile, ABackupInTheBackupFolderIsMadeForThisUserAndNamedOnFailure)
     Outcome o;
     for (long n = 0; n < probe.steps && (o.ok || o.backup.empty()); ++n) {
         put(target, kOld);
-        o = save(target, kNew, withBackups(), {true, RLIM_INFINITY, n});
+        o = save(target, kNew, withBackups(), {true, RLIM_INFINITY, n, EIO, true});
     }
     ASSERT_FALSE(o.backup.empty()) << "no step failed after the backup was made";
+    EXPECT_EQ(fs::file_size(target), kOld.size());
+    EXPECT_EQ(statOf(o.backup).st_mode & 07777, 0600u);
     EXPECT_EQ(o.stage, safefile::Failure::Stage::Write);
     EXPECT_EQ(fs::path(o.backup).parent_path(), backups);
     EXPECT_EQ(contentOf(o.backup), kOld);
@@ -359,6 +364,87 @@ TEST_F(SafeFile, ABackupInTheBackupFolderIsMadeForThisUserAndNamedOnFailure)
         EXPECT_EQ(statOf(f).st_uid, kChildUser) << f;
     }
     EXPECT_EQ(listing(backups), std::vector<std::string>{fs::path(o.backup).filename().string()});
+}
+
+// A link another user planted in a sticky folder that everyone can write
+// (/tmp) is not followed, as the kernel's rule for protected links would
+// not follow it: the save is refused and the file it names is untouched.
+// This user's own link there is followed; with ownLinksOnly (the settings
+// file) only this user's own links are followed anywhere.
+TEST_F(SafeFile, ALinkOfAnotherUserIsFollowedOnlyWhereItIsSafe)
+{
+    if (!root())
+        GTEST_SKIP() << "needs root to act as another user";
+    const fs::path victim = top / "victim.txt";
+    put(victim, kOld);
+    const fs::path shared = top / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const fs::path planted = shared / "Readme.txt";
+    fs::create_symlink(victim, planted);
+    ASSERT_EQ(::lchown(planted.c_str(), kChildUser, kChildUser), 0);
+    try {
+        safefile::replace(planted.string(), kNew);
+        ADD_FAILURE() << "the planted link was followed";
+    } catch (const safefile::Failure& f) {
+        EXPECT_EQ(f.error, EACCES);
+    }
+    EXPECT_EQ(contentOf(victim), kOld);
+    EXPECT_TRUE(fs::is_symlink(planted));
+
+    // Another user's link in a folder that is not shared, or this user's own
+    // link in the shared one: followed, unless only own links may be.
+    const fs::path mine = shared / "mine.txt";
+    fs::create_symlink(victim, mine);
+    safefile::replace(mine.string(), kNew);
+    EXPECT_EQ(contentOf(victim), kNew);
+    const fs::path privateLink = dir / "link.txt";
+    ::chmod(dir.c_str(), 0755);
+    fs::create_symlink(victim, privateLink);
+    ASSERT_EQ(::lchown(privateLink.c_str(), kChildUser, kChildUser), 0);
+    EXPECT_EQ(safefile::resolveTarget(privateLink.string()), victim.string());
+    safefile::Options own;
+    own.ownLinksOnly = true;
+    EXPECT_THROW(safefile::replace(privateLink.string(), kOld, own), safefile::Failure);
+    EXPECT_EQ(contentOf(victim), kNew);
+}
+
+// A backup that an earlier save of the same file left (a save killed while
+// it wrote in place) is found and named by the next save, beside the file
+// and in the backup folder; other files are not. At kKeptBackups such
+// copies, a write in place is refused before anything changes, naming them.
+TEST_F(SafeFile, BackupsLeftByEarlierSavesAreNamedAndBounded)
+{
+    put(target, kOld);
+    const fs::path beside = dir / "Readme.txt.0123456789abcdef.bak";
+    put(beside, "older");
+    put(dir / "Other.txt.0123456789abcdef.bak", "another file's");
+    put(dir / "Readme.txt.not-hex-digits!.bak", "not a backup's name");
+    fs::create_directories(backups);
+    const fs::path inFolder = backups / "Readme.txt.fedcba9876543210.bak";
+    put(inFolder, "oldest");
+    std::vector<std::string> found;
+    safefile::Options options = withBackups();
+    options.leftovers = &found;
+    safefile::replace(target.string(), kNew, options);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> expected{inFolder.string(), beside.string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(contentOf(beside), "older");  // not removed: it may hold the only copy
+
+    // A hard link is written in place: with three copies kept, refused.
+    ASSERT_EQ(::link(target.c_str(), (dir / "other name.txt").c_str()), 0);
+    put(dir / "Readme.txt.1111111111111111.bak", "older");
+    put(dir / "Readme.txt.2222222222222222.bak", "older");
+    try {
+        safefile::replace(target.string(), kOld, options);
+        ADD_FAILURE() << "saved in place with three copies kept";
+    } catch (const safefile::Failure& f) {
+        EXPECT_EQ(f.reason, files::Reason::NoBackup);
+        EXPECT_NE(std::string(f.what()).find(beside.string()), std::string::npos) << f.what();
+    }
+    EXPECT_EQ(contentOf(target), kNew);
 }
 
 // ------------------------------------------------------------- refusals
@@ -501,9 +587,11 @@ INSTANTIATE_TEST_SUITE_P(SafeFile, FullDisk, testing::ValuesIn(kFullDisks),
 // ------------------------------------------------------------- every step failing
 
 // Each step of a save made to fail in turn, on every path: the target then
-// holds its old content or its new one, and when a write in place failed part
-// way, the backup the failure names holds the old content whole. Nothing else
-// is left: no temporary file, no backup but the one named.
+// holds its old content or its new one; a write in place that failed part way
+// puts the old content back and names no backup. Only when every step from
+// there on fails too (the old content cannot be put back) is a backup named,
+// holding the old content whole, and the file has its old length. Nothing
+// else is left: no temporary file, no backup but the one named.
 struct StepCase {
     const char* name;
     const char* setup;
@@ -557,11 +645,12 @@ TEST_P(EveryStep, FailingLeavesTheOldContentOrAWholeBackup)
     const Outcome clean = save(target, data, withBackups(), {c.unprivileged});
     ASSERT_TRUE(clean.ok) << clean;
     const std::vector<std::string> names = listing(dir);
-    int failed = 0, backups_named = 0;
+    int failed = 0, backups_named = 0, backups_named_once = 0;
     for (long n = 0; n < clean.steps; ++n) {
         for (int err : {EIO, ENOSPC, EACCES}) {
+            const bool onward = err == EIO;
             reset();
-            const Outcome o = save(target, data, withBackups(), {c.unprivileged, RLIM_INFINITY, n, err});
+            const Outcome o = save(target, data, withBackups(), {c.unprivileged, RLIM_INFINITY, n, err, onward});
             const std::string now = fs::exists(target) ? contentOf(target) : std::string("<none>");
             const std::string expectedOld = setup == "none" ? "<none>" : old;
             if (o.ok) {
@@ -573,7 +662,9 @@ TEST_P(EveryStep, FailingLeavesTheOldContentOrAWholeBackup)
                     EXPECT_TRUE(now == expectedOld) << "step " << n << ": " << o;
                 } else {
                     ++backups_named;
+                    backups_named_once += onward ? 0 : 1;
                     EXPECT_TRUE(contentOf(o.backup) == old) << "step " << n << ": " << o;
+                    EXPECT_EQ(now.size(), old.size()) << "step " << n << ": " << o;
                     fs::remove(o.backup);
                 }
             }
@@ -585,6 +676,7 @@ TEST_P(EveryStep, FailingLeavesTheOldContentOrAWholeBackup)
         }
     }
     EXPECT_GT(failed, 0);
+    EXPECT_EQ(backups_named_once, 0);
     if (setup == "hard link" || setup == "read-only folder") {
         EXPECT_GT(backups_named, 0);
     }

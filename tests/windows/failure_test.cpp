@@ -571,7 +571,8 @@ void FailureTest::saveRefusesWhatIsNoFile()
 
 // A write in place (here: of a hard-linked file) that fails part-way, after
 // the backup was made and the first byte changed (a failure of the disk,
-// made to happen at each step of the save in turn until one comes there):
+// made to happen at each step of the save in turn until one comes there, and
+// at every step after it, so the old content cannot be put back either):
 // the error names the backup, which holds the old content and stays.
 void FailureTest::failedWriteInPlaceKeepsBackup()
 {
@@ -591,7 +592,7 @@ void FailureTest::failedWriteInPlaceKeepsBackup()
         QVERIFY(::truncate(QFile::encodeName(target).constData(), 0) == 0);
         WindowsFixture::writeBytes(target, old);
         fx->boxes.clear();
-        safefile::faults::failStep(step, EIO);
+        safefile::faults::failStep(step, EIO, true);
         save(target);
         safefile::faults::failStep(-1, 0);
         box = fx->boxes.empty() ? QString() : fx->boxes[0].text;
