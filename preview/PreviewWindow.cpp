@@ -59,7 +59,7 @@ void PreviewWindow::saveReadme()
     if (!path)
         return;
     const QStringList leftovers = platform::writeWholeFile(*path, previewBox->textBytes());
-    emit saved();
+    emit saved(*path);
     for (const QString& text : leftovers)
         platform::showMessageBox(text);
 }

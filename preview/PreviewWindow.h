@@ -34,5 +34,5 @@ public:
 
 signals:
     // A save wrote the preview text to its file.
-    void saved();
+    void saved(const QString& path);
 };

@@ -402,6 +402,7 @@ void MainWindow::createReadme()
     previewWindow_->setWindowTitle(PreviewWindow::kTitle);
     showPreviewBeside();
     announceCreated();
+    previewFromForm_ = true;
     keepDraft(true, false);
 }
 
@@ -469,6 +470,7 @@ void MainWindow::openFile(const std::string& nativePath)
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         platform::setFieldText(fieldEdits[i], sjisqt::decode(document->values[i]));
     explanationBox->setTextBytes(document->explanation);
+    formFile_ = nativePath;
     keepDraft(true, false);
 }
 
@@ -529,17 +531,29 @@ void MainWindow::watchForDraftChanges()
     draftTimer_.setSingleShot(true);
     draftTimer_.setInterval(kDraftDelayMs);
     connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(false, false); });
-    for (QLineEdit* edit : fieldEdits)
-        connect(edit, &QLineEdit::textChanged, this, &MainWindow::draftChanged);
-    connect(explanationBox, &QPlainTextEdit::textChanged, this, [this] {
-        explanationTaken_.reset();
+    const auto formChanged = [this] {
+        formFile_.clear();
+        previewFromForm_ = false;
         draftChanged();
+    };
+    for (QLineEdit* edit : fieldEdits)
+        connect(edit, &QLineEdit::textChanged, this, formChanged);
+    connect(explanationBox, &QPlainTextEdit::textChanged, this, [this, formChanged] {
+        explanationTaken_.reset();
+        formChanged();
     });
     connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, [this] {
         previewTaken_.reset();
+        previewFile_.clear();
+        previewFromForm_ = false;
         draftChanged();
     });
-    connect(previewWindow_, &PreviewWindow::saved, this, [this] { keepDraft(true, false); });
+    connect(previewWindow_, &PreviewWindow::saved, this, [this](const QString& path) {
+        previewFile_ = platform::nativePath(path);
+        if (previewFromForm_)
+            formFile_ = previewFile_;
+        keepDraft(true, false);
+    });
     // The end of the desktop session: kept before the session manager's quit.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { keepDraft(); });
 }
@@ -575,8 +589,13 @@ std::function<draft::Draft()> MainWindow::draftJob()
         previewShown = previewWindow_->isVisible();
     }
     const auto savedAt = static_cast<std::int64_t>(std::time(nullptr));
+    // The form only repeats a saved file when its fields and explanation are
+    // that file's and the preview holds nothing else unsaved.
+    std::string savedFile;
+    if (!formFile_.empty() && (preview.isEmpty() || previewFile_ == formFile_))
+        savedFile = formFile_;
     return [fields = std::move(fields), explanation = std::move(explanation), preview = std::move(preview),
-            previewShown, savedAt] {
+            previewShown, savedAt, savedFile = std::move(savedFile)] {
         draft::Draft d;
         d.savedAt = savedAt;
         for (std::size_t i = 0; i < fields.size(); ++i)
@@ -584,6 +603,7 @@ std::function<draft::Draft()> MainWindow::draftJob()
         d.explanation = TextBox::bytesOf(explanation);
         d.preview = TextBox::bytesOf(preview);
         d.previewShown = previewShown;
+        d.savedFile = savedFile;
         return d;
     };
 }

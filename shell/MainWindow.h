@@ -202,4 +202,11 @@ private:
     bool draftDirty_ = false;
     // The boxes' texts as the last draft took them; reset by any change.
     std::optional<QString> explanationTaken_, previewTaken_;
+    // What the form repeats, so that its draft can go first when the drafts
+    // are pruned: the file its fields and explanation were opened from, or
+    // composed into and saved as, while unchanged since (empty: saved
+    // nowhere); the file the preview's text was saved as, while unchanged
+    // since; and whether the preview is the last create's, unedited.
+    std::string formFile_, previewFile_;
+    bool previewFromForm_ = false;
 };

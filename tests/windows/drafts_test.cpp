@@ -5,6 +5,7 @@
 // parent's choosing and types into the explanation.
 #include "draft.h"
 #include "fixture.h"
+#include "nativepath.h"
 #include "textfit.h"
 
 #include <QMenu>
@@ -118,6 +119,7 @@ private slots:
     void anUnwritableFolderIsToldOnceAtTheClose();
     void anEmptyFormClosesSilentlyWithoutADraft();
     void typingThatGoesOnIsDrafted();
+    void aDraftSaysWhichSavedFileItRepeats();
     void menuListsTheLastFiveNewestFirst();
     void restoreKeepsTheFormBeforeAndShowsThePreview();
 };
@@ -325,6 +327,45 @@ void DraftsTest::typingThatGoesOnIsDrafted()
     MainWindowSeam::keepDraft(*mainWindow());
     QCOMPARE(draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())))->explanation,
              explanationBox()->textBytes());
+}
+
+// A form opened from a file, or created and saved unedited, repeats that
+// file, and its draft says so (pruning lets it go first); any edit to a
+// field, the explanation or an unsaved preview makes it the only copy again.
+void DraftsTest::aDraftSaysWhichSavedFileItRepeats()
+{
+    fx->start();
+    const auto savedFile = [] {
+        MainWindowSeam::keepDraft(*mainWindow(), true);
+        const auto d = draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())));
+        return d ? d->savedFile : std::string("(no draft)");
+    };
+    const QString first = fx->path(QStringLiteral("first.txt"));
+    WindowsFixture::setField(1, "Tool");
+    explanationBox()->setTextBytes("text");
+    createButton()->click();
+    QCOMPARE(savedFile(), std::string());
+    WindowsFixture::save(first);
+    QCOMPARE(savedFile(), platform::nativePath(first));
+
+    WindowsFixture::setField(2, "1.0");
+    QCOMPARE(savedFile(), std::string());
+
+    // Opened: the fields and the explanation are the file's, and the preview
+    // holds the text saved to it.
+    WindowsFixture::open(first);
+    QCOMPARE(savedFile(), platform::nativePath(first));
+    previewWindow()->previewBox->setTextBytes("an edit nobody saved");
+    QCOMPARE(savedFile(), std::string());
+
+    // A create after the open, edited in the preview before its save: the
+    // fields are the first file's, the preview the second's, which one name
+    // cannot say, so the draft counts as the only copy.
+    createButton()->click();
+    previewWindow()->previewBox->appendPermanent("!");
+    const QString second = fx->path(QStringLiteral("second.txt"));
+    WindowsFixture::save(second);
+    QCOMPARE(savedFile(), std::string());
 }
 
 // Seven earlier sessions and three files that are no drafts: the menu lists
