@@ -1,6 +1,7 @@
 // An exclusive lock on a folder, taken by the writes of the settings file so
 // that writers in several processes take turns. Each system has its own half
-// (lock_posix.cpp: flock on the folder).
+// (lock_posix.cpp: flock on the folder, or on a lock file of the user's own
+// for a folder others can open).
 #pragma once
 
 #include <chrono>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -492,6 +493,46 @@ TEST_F(ProfileTest, FolderWithoutWriteRightWritesInPlaceAfterABackup)
     EXPECT_EQ(listing(), std::vector<std::string>{"maker.ini"});
     EXPECT_TRUE(fs::is_empty(backups));
     fs::remove_all(state);
+}
+
+// Another user who can open a shared folder cannot hold the settings lock:
+// for a folder others can open the lock is a file of this user's own, so a
+// store goes ahead while another user keeps the folder itself locked.
+TEST_F(ProfileTest, AnotherUserCannotHoldTheLockOfASharedFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to hold the lock as another user";
+    ::chmod(dir.c_str(), 0755);
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            _exit(90);
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+            _exit(91);
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1)
+            _exit(92);
+        [[maybe_unused]] const ssize_t n = ::read(done[0], &c, 1);  // until the parent is done
+        _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(writeString(ini, "syoki", "cyosaku", "stored"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    ::close(done[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readString(ini, "syoki", "cyosaku", ""), "stored");
 }
 
 // Not a file in place of the settings file: a pipe or a symbolic link that
