@@ -7,6 +7,7 @@
 // tests/settings/safefile_test.cpp. In every row the user is told what went wrong (or nothing went wrong) and no
 // data is lost: the old file stays whole, the windows keep what they held.
 #include "fixture.h"
+#include "lock.h"
 #include "profile.h"
 #include "readme.h"
 #include "safefile.h"
@@ -659,8 +660,9 @@ void FailureTest::lockedSettingsFolder()
     QVERIFY(::pipe(locked) == 0 && ::pipe(release) == 0);
     const pid_t holder = fork();
     if (holder == 0) {
-        const int fd = ::open(QFile::encodeName(fx->dir.path()).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        // The lock as another copy of the program takes it.
+        const profile::FolderLock lock(QFile::encodeName(ini).toStdString(), std::chrono::milliseconds(0));
+        if (lock.busy())
             _exit(1);
         (void)!::write(locked[1], "x", 1);
         pollfd p{release[0], POLLIN, 0};
