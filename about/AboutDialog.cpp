@@ -89,10 +89,11 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 
     // A screen reader reads the window's text as it opens, and reaches the
     // logo (Tab from OK; Space or Enter opens the guide) by its name.
-    setAccessibleDescription(QStringLiteral("%1 %2 %3").arg(productLabel->text(), versionLabel->text(),
-                                                            copyrightLabel->text()));
+    setAccessibleDescription(
+        QStringLiteral("%1 %2 %3").arg(productLabel->text(), versionLabel->text(), copyrightLabel->text()));
     logoImage->setAccessibleName(QStringLiteral("使い方ガイドを開く"));
-    logoImage->setAccessibleDescription(QStringLiteral("Bunzoraのロゴ。Space か Enter で使い方ガイドを開きます"));
+    logoImage->setAccessibleDescription(
+        QStringLiteral("Bunzoraのロゴ。Space か Enter で使い方ガイドを開きます"));
     logoImage->setToolTip(QStringLiteral("使い方ガイドを開きます"));
     setTabOrder(okButton, logoImage);
     okButton->setFocus();

@@ -28,8 +28,8 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent* event)
 void ClickableLabel::keyPressEvent(QKeyEvent* event)
 {
     const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
-    if (plain && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                  event->key() == Qt::Key_Enter)) {
+    if (plain &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
         emit clicked();
         return;

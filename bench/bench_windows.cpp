@@ -280,8 +280,7 @@ benchtable::Row benchCreate(int runs)
             explanationBox()->setPlainText(explanation);
             previewWindow()->previewBox->setPlainText(QString());
         },
-        [&] { createButton()->click(); },
-        [&] { previewWindow()->previewBox->setPlainText(result); });
+        [&] { createButton()->click(); }, [&] { previewWindow()->previewBox->setPlainText(result); });
     explanationBox()->setPlainText(explanation);
     createButton()->click();
     if (previewWindow()->previewBox->textBytes() != resultBytes)

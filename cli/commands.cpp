@@ -1,12 +1,12 @@
 #include "commands.h"
 
-#include "sjis.h"
 #include "document.h"
 #include "fields.h"
 #include "files.h"
 #include "location.h"
 #include "messages.h"
 #include "os.h"
+#include "sjis.h"
 #include "text.h"
 
 #include <algorithm>
@@ -37,9 +37,10 @@ std::string otherEncodingNote(const std::string& name, core::Encoding encoding)
 {
     if (encoding == core::Encoding::ShiftJis)
         return {};
-    return about(name, "the text is " + std::string(core::encodingName(encoding)) +
-                           ", not Shift-JIS; it reads as a readme once converted: "
-                           "\"bunzora-cli read --from-unicode\" reads it");
+    return about(name,
+                 "the text is " + std::string(core::encodingName(encoding)) +
+                     ", not Shift-JIS; it reads as a readme once converted: "
+                     "\"bunzora-cli read --from-unicode\" reads it");
 }
 
 // An input file named on the command line, or standard input for "-", read
@@ -91,8 +92,10 @@ public:
 private:
     Failure tooLarge() const
     {
-        return Failure{TooLarge, about(name_, "larger than " + std::to_string(kInputLimit >> 20) +
-                                                  " MiB, the most bunzora-cli reads")};
+        return Failure{
+            TooLarge,
+            about(name_,
+                  "larger than " + std::to_string(kInputLimit >> 20) + " MiB, the most bunzora-cli reads")};
     }
     Failure cannotOpen(const files::Failure& f) const { return refused(name_, core::cannotOpen(path_, f)); }
 
@@ -169,8 +172,9 @@ std::string escapeProblem(std::u16string_view text, std::size_t i)
         return {};
     const std::u16string pair = sjis::decode(std::string_view(written).substr(0, 2));
     if (pair.size() == 1)
-        return describe(c) + " stands for the byte " + hexByte(byte) + ", which reads back with the next byte (" +
-            hexByte(static_cast<unsigned char>(written[1])) + ") as " + describe(pair[0]);
+        return describe(c) + " stands for the byte " + hexByte(byte) +
+            ", which reads back with the next byte (" + hexByte(static_cast<unsigned char>(written[1])) +
+            ") as " + describe(pair[0]);
     return {};
 }
 
@@ -212,7 +216,8 @@ std::size_t checkText(std::u16string_view text, const std::string& source, bool 
 {
     const Scan seen = scan(text);
     constexpr char16_t breaks[] = {u'\n', u'\r', 0x2028, 0x2029, sjis::kLoneLF, sjis::kLoneCR};
-    const bool hasBreak = oneLine && text.find_first_of(std::u16string_view(breaks, std::size(breaks))) != text.npos;
+    const bool hasBreak =
+        oneLine && text.find_first_of(std::u16string_view(breaks, std::size(breaks))) != text.npos;
     if (!seen.nul && !hasBreak && sjis::fitsUnchanged(text)) {
         line += seen.breaks;
         return 0;  // the usual case, found without looking at each character
@@ -227,7 +232,8 @@ std::size_t checkText(std::u16string_view text, const std::string& source, bool 
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         std::size_t units = 1;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             units = 2;
         }
@@ -308,7 +314,8 @@ core::Document openDocument(const std::string& path, const std::string& name, co
 // to Shift-JIS by the codec first (a character without a Shift-JIS code
 // becomes what the windows would show for it); other bytes are read as they
 // are.
-core::Document openConvertedDocument(const std::string& path, const std::string& name, const std::string& bytes)
+core::Document openConvertedDocument(const std::string& path, const std::string& name,
+                                     const std::string& bytes)
 {
     std::optional<core::Converted> converted = core::convertFromUnicode(bytes);
     if (!converted)
@@ -332,7 +339,7 @@ std::size_t convertExplanation(Input& input, bool fit, core::ReadmeText& readme,
 {
     constexpr std::size_t kPiece = 16384;  // small enough to stay in the cache as UTF-16
     std::string buffer;
-    std::size_t have = 0;     // bytes in buffer not yet converted
+    std::size_t have = 0;  // bytes in buffer not yet converted
     std::size_t want = kPiece;
     bool end = false;
     bool first = true;
@@ -386,7 +393,8 @@ Exit compose(const ComposeOptions& options)
 {
     const auto reads = [](const std::optional<std::string>& p) { return p && *p == kStandardStream; };
     if (reads(options.fieldsJson) && reads(options.explanation))
-        throw Failure{Usage, "standard input (-) can be read only once: --fields-json and --explanation both name it"};
+        throw Failure{
+            Usage, "standard input (-) can be read only once: --fields-json and --explanation both name it"};
 
     Values values;
     std::string jsonName;
@@ -436,10 +444,10 @@ Exit compose(const ComposeOptions& options)
             continue;
         bytes[i] = sjis::encode(*values.fields[i]);
         if (bytes[i].size() > core::kFieldMaxBytes)
-            warnings.push_back(about(sources[i], "warning: " + std::to_string(bytes[i].size()) +
-                                                     " bytes in Shift-JIS, more than the " +
-                                                     std::to_string(core::kFieldMaxBytes) +
-                                                     " a field takes when typed; it is written whole"));
+            warnings.push_back(about(
+                sources[i],
+                "warning: " + std::to_string(bytes[i].size()) + " bytes in Shift-JIS, more than the " +
+                    std::to_string(core::kFieldMaxBytes) + " a field takes when typed; it is written whole"));
     }
     std::string text;
     if (explanationInput) {
@@ -453,8 +461,8 @@ Exit compose(const ComposeOptions& options)
         std::string explanation;
         if (values.explanation) {
             std::size_t line = 1;
-            noCode += checkText(*values.explanation, about(jsonName, kExplanationKey), false, options.fit, problems,
-                                line);
+            noCode += checkText(*values.explanation, about(jsonName, kExplanationKey), false, options.fit,
+                                problems, line);
             if (problems.empty())
                 explanation = sjis::encodeText(*values.explanation);
             values.explanation.reset();  // its memory goes back before the readme text is made

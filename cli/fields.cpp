@@ -21,8 +21,8 @@ void appendJsonString(std::string& out, std::u16string_view text)
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        const bool escape = c < 0x20 || c == '"' || c == '\\' || c == 0x7F || c == 0x2028 || c == 0x2029 ||
-            sjis::isEscape(c);
+        const bool escape =
+            c < 0x20 || c == '"' || c == '\\' || c == 0x7F || c == 0x2028 || c == 0x2029 || sjis::isEscape(c);
         if (!escape)
             continue;
         flush(i);
@@ -157,7 +157,8 @@ Values parseFieldsJson(std::string_view bytes, std::string_view name)
     if (const auto bad = checkUtf8(bytes))
         throw Failure{NotUtf8, about(name, notUtf8(bytes, *bad))};
     FieldsReader reader;
-    const bool ok = nlohmann::json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::json, true, false);
+    const bool ok =
+        nlohmann::json::sax_parse(bytes, &reader, nlohmann::json::input_format_t::json, true, false);
     if (!reader.refusal.empty())
         throw Failure{BadJson, about(name, reader.refusal)};
     if (!ok || !reader.parseError.empty()) {

@@ -24,9 +24,9 @@
 namespace {
 
 constexpr std::string_view kTryHelp = "Try 'bunzora-cli --help'.";
-constexpr std::string_view kManual =
-    "Each command has its own help: bunzora-cli COMMAND --help. The manual page bunzora-cli(1) describes the\n"
-    "keys, messages and exit codes.";
+constexpr std::string_view kManual = "Each command has its own help: bunzora-cli COMMAND --help. The manual "
+                                     "page bunzora-cli(1) describes the\n"
+                                     "keys, messages and exit codes.";
 
 struct UsageError {
     std::string message;
@@ -70,7 +70,8 @@ void refuseExtras(const CLI::App& command)
 int run(int argc, char** argv)
 {
     CLI::App app{"Composes, reads and checks the Shift-JIS readme texts that Bunzora writes.\n"
-                  "Input and output text is UTF-8; - names standard input or output.", "bunzora-cli"};
+                 "Input and output text is UTF-8; - names standard input or output.",
+                 "bunzora-cli"};
     app.set_version_flag("--version", "bunzora-cli " BUNZORA_VERSION, "Print the program's version and exit");
     app.footer(std::string(kManual));
 
@@ -79,10 +80,10 @@ int run(int argc, char** argv)
         "compose", "Write a readme text (Shift-JIS, CR LF) from UTF-8 values, as the create command does");
     composeCommand->allow_extras();
     const std::array<const char*, readme::kFieldCount> fieldHelp = {
-        "software name",   "version (the JSON key is \"version\")",
-        "copyright holder", "purpose",
-        "operating environment", "last update; \"today\" writes today's date as yyyy/mm/dd",
-        "extraction method", "kind",
+        "software name",          "version (the JSON key is \"version\")",
+        "copyright holder",       "purpose",
+        "operating environment",  "last update; \"today\" writes today's date as yyyy/mm/dd",
+        "extraction method",      "kind",
         "development environment"};
     for (std::size_t i = 0; i < readme::kFieldCount; ++i) {
         const std::string name = i == 1 ? "--software-version" : "--" + std::string(core::kFieldKeys[i]);
@@ -90,14 +91,16 @@ int run(int argc, char** argv)
             ->type_name("TEXT")
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
-    composeCommand->add_option("--fields-json", compose.fieldsJson, "a JSON object of the values under their keys")
+    composeCommand
+        ->add_option("--fields-json", compose.fieldsJson, "a JSON object of the values under their keys")
         ->type_name("FILE|-")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     composeCommand->add_option("--explanation", compose.explanation, "the explanation, UTF-8 text")
         ->type_name("FILE|-")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     composeCommand->add_flag("--fit", compose.fit, "write \"?\" for a character without a Shift-JIS code");
-    composeCommand->add_option("-o,--output", compose.output, "replace FILE safely (- or none: standard output)")
+    composeCommand
+        ->add_option("-o,--output", compose.output, "replace FILE safely (- or none: standard output)")
         ->type_name("FILE|-")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     composeCommand->footer(std::string(kManual));

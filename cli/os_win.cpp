@@ -8,8 +8,8 @@
 // they are, for the console to show in its own code page.
 #ifdef _WIN32
 
-#include "os.h"
 #include "files.h"
+#include "os.h"
 #include "utf16_win.h"
 
 #include <windows.h>
@@ -28,8 +28,8 @@ bool isConsole(HANDLE h)
 
 bool isUtf8(std::string_view bytes)
 {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                               0) > 0;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()),
+                               nullptr, 0) > 0;
 }
 
 void writeAll(DWORD which, std::string_view bytes)

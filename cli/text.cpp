@@ -141,7 +141,8 @@ std::string notUtf8(std::string_view utf8, const Utf8Error& error, std::size_t f
     }
     static const char* const hex = "0123456789abcdef";
     const auto byte = static_cast<unsigned char>(utf8[error.offset]);
-    return "not UTF-8 text: " + placeOf(utf8, error.offset, firstLine) + " (byte 0x" + hex[byte >> 4] + hex[byte & 0xF] + ")";
+    return "not UTF-8 text: " + placeOf(utf8, error.offset, firstLine) + " (byte 0x" + hex[byte >> 4] +
+        hex[byte & 0xF] + ")";
 }
 
 void appendUtf8(std::string& out, char32_t c)
@@ -201,7 +202,8 @@ std::string toUtf8(std::u16string_view text)
             out += char(c);
             continue;
         }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -222,8 +224,8 @@ std::string describe(char32_t c)
     // Shown as itself only where it prints: no control or format
     // character, no surrogate, private-use character or noncharacter.
     const bool prints = c > 0x20 && !(c >= 0x7F && c <= 0xA0) && c != 0xAD && !(c >= 0x2000 && c <= 0x200F) &&
-        !(c >= 0x2028 && c <= 0x202F) && !(c >= 0x205F && c <= 0x206F) &&
-        !(c >= 0xD800 && c <= 0xF8FF) && c != 0xFEFF && !(c >= 0xFFF0 && c <= 0xFFFF) && (c & 0xFFFE) != 0xFFFE &&
+        !(c >= 0x2028 && c <= 0x202F) && !(c >= 0x205F && c <= 0x206F) && !(c >= 0xD800 && c <= 0xF8FF) &&
+        c != 0xFEFF && !(c >= 0xFFF0 && c <= 0xFFFF) && (c & 0xFFFE) != 0xFFFE &&
         !(c >= 0xFDD0 && c <= 0xFDEF) && c < 0xE0000;
     if (prints) {
         s += " \"";

@@ -32,8 +32,8 @@ std::string displayName(std::string_view nativePath)
 
 Failure cannotOpen(const std::string& path, const files::Failure& why)
 {
-    const Failure::Kind kind = why.reason == files::Reason::Missing ? Failure::Kind::Missing
-                                                                    : Failure::Kind::CannotOpen;
+    const Failure::Kind kind =
+        why.reason == files::Reason::Missing ? Failure::Kind::Missing : Failure::Kind::CannotOpen;
     return Failure(kind, path, why.reason, why.system);
 }
 
@@ -106,7 +106,8 @@ std::string ReadmeText::finish() &&
 
 // ---- save ------------------------------------------------------------------------
 
-std::vector<std::string> saveFile(const std::string& path, std::string_view bytes, const std::string& backupFolder)
+std::vector<std::string> saveFile(const std::string& path, std::string_view bytes,
+                                  const std::string& backupFolder)
 {
     std::vector<std::string> leftovers;
     if (const std::optional<files::Reason> reason = refusalBeforeSave(path))

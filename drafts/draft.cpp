@@ -169,9 +169,8 @@ bool isDraftTemporary(std::string_view name)
     if (!name.starts_with(".") || name.size() < 18 || name[name.size() - 17] != '.')
         return false;
     const std::string_view hex = name.substr(name.size() - 16);
-    if (!std::all_of(hex.begin(), hex.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        }))
+    if (!std::all_of(hex.begin(), hex.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
         return false;
     return isSessionName(name.substr(1, name.size() - 18));
 }
@@ -283,7 +282,8 @@ std::optional<std::string> readFile(const std::string& path)
 }
 
 Store::Store(std::string folder, std::string fileName)
-    : folder_(std::move(folder)), path_(os::join(folder_, fileName)), lockPath_(os::join(folder_, lockName(fileName)))
+    : folder_(std::move(folder)), path_(os::join(folder_, fileName)),
+      lockPath_(os::join(folder_, lockName(fileName)))
 { }
 
 Store::~Store()
@@ -350,7 +350,8 @@ void Store::prune() const
         candidates.push_back({path, lock, repeatsSavedFile(*d)});
     }
     // A form saved nowhere outranks one that repeats a saved file.
-    std::stable_partition(candidates.begin(), candidates.end(), [](const Candidate& c) { return !c.repeats; });
+    std::stable_partition(candidates.begin(), candidates.end(),
+                          [](const Candidate& c) { return !c.repeats; });
     for (std::size_t i = kKept - 1; i < candidates.size(); ++i) {
         os::removeFile(candidates[i].path);
         os::removeUnlessHeld(candidates[i].lock);

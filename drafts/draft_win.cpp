@@ -31,8 +31,8 @@ std::vector<FileInFolder> filesIn(const std::string& folder)
             (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
         // 100 ns ticks since 1601-01-01.
-        const std::uint64_t ticks = (std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) |
-            found.ftLastWriteTime.dwLowDateTime;
+        const std::uint64_t ticks =
+            (std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
         constexpr std::uint64_t kEpoch = 116444736000000000ULL;
         const std::int64_t since = ticks > kEpoch ? std::int64_t(ticks - kEpoch) : 0;
         files.push_back({win::toUtf8(found.cFileName), since * 100});
@@ -62,9 +62,9 @@ std::intptr_t holdLock(const std::string& path)
 {
     // Open for as long as the session runs, shared with no one who would
     // write or remove it.
-    const HANDLE h = CreateFileW(win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                 nullptr);
+    const HANDLE h =
+        CreateFileW(win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return -1;
     return reinterpret_cast<std::intptr_t>(h);

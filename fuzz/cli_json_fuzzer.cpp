@@ -40,7 +40,8 @@ std::optional<cli::Values> byTree(std::string_view bytes)
         if (!slot)
             return std::nullopt;
         std::u16string text;
-        FUZZ_CHECK(!cli::appendUtf16(value.get<std::string>(), text), "the tree holds a string that is not UTF-8");
+        FUZZ_CHECK(!cli::appendUtf16(value.get<std::string>(), text),
+                   "the tree holds a string that is not UTF-8");
         *slot = std::move(text);
     }
     return values;

@@ -44,7 +44,8 @@ Converted byIconv(std::string_view bytes)
     c.stop = std::size_t(in - bytes.data());
     const std::size_t units = (out.size() - outLeft) / 2;
     for (std::size_t i = 0; i < units; ++i)
-        c.text += char16_t(static_cast<unsigned char>(out[2 * i]) | static_cast<unsigned char>(out[2 * i + 1]) << 8);
+        c.text += char16_t(static_cast<unsigned char>(out[2 * i]) |
+                           static_cast<unsigned char>(out[2 * i + 1]) << 8);
     return c;
 }
 
@@ -65,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK((core::displayName(bytes) == bytes) == !fastError, input);
 
     if (fastError) {
-        FUZZ_CHECK(fastError->offset == plainError->offset && fastError->truncated == plainError->truncated, input);
+        FUZZ_CHECK(fastError->offset == plainError->offset && fastError->truncated == plainError->truncated,
+                   input);
         FUZZ_CHECK(fastError->offset == checked->offset && fastError->truncated == checked->truncated, input);
         // The converter calls a sequence cut by the end incomplete even when
         // its second byte already rules it out (F4 90 at the end); the

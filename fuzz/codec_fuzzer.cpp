@@ -9,7 +9,6 @@
 #include "check.h"
 #include "sjis.h"
 
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<draft::Draft> d = draft::parse(bytes);
     if (d) {
         const std::string again = draft::serialize(*d);
-        const bool current = bytes.substr(14).starts_with("version " + std::to_string(draft::kVersion) + "\n");
+        const bool current =
+            bytes.substr(14).starts_with("version " + std::to_string(draft::kVersion) + "\n");
         if (current && again != bytes)
             fuzzcheck::fail(__FILE__, __LINE__, "an accepted draft does not write back the same",
                             fuzzcheck::hex(bytes) + "\nwrites\n" + fuzzcheck::hex(again));
@@ -44,16 +45,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clean = clean && f.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
     const std::optional<draft::Draft> made_back = draft::parse(draft::serialize(made));
     if (clean && (!made_back || !(*made_back == made)))
-        fuzzcheck::fail(__FILE__, __LINE__, "a draft made of the input does not read back", fuzzcheck::hex(bytes));
+        fuzzcheck::fail(__FILE__, __LINE__, "a draft made of the input does not read back",
+                        fuzzcheck::hex(bytes));
     if (!clean && made_back)
-        fuzzcheck::fail(__FILE__, __LINE__, "a field with a line break or a NUL was accepted", fuzzcheck::hex(bytes));
+        fuzzcheck::fail(__FILE__, __LINE__, "a field with a line break or a NUL was accepted",
+                        fuzzcheck::hex(bytes));
 
     // The bounded read: the input from a file, whole; once per run, a
     // (sparse) file one byte over the bound, refused before it is read.
     const std::filesystem::path file = fuzzscratch::folder("draft") / "input.draft";
     fuzzscratch::put(file, bytes);
     if (draft::readFile(file.string()) != std::optional<std::string>(bytes))
-        fuzzcheck::fail(__FILE__, __LINE__, "a file within the bound does not read whole", fuzzcheck::hex(bytes));
+        fuzzcheck::fail(__FILE__, __LINE__, "a file within the bound does not read whole",
+                        fuzzcheck::hex(bytes));
     static const bool overBound = [] {
         const std::filesystem::path big = fuzzscratch::folder("draft") / "big.draft";
         fuzzscratch::put(big, "Bunzora draft\n");

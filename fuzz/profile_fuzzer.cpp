@@ -15,8 +15,8 @@
 // live in a folder of their own under /dev/shm where there is one, so the
 // flushes to disk cost nothing.
 #include "check.h"
-#include "scratch.h"
 #include "profile.h"
+#include "scratch.h"
 
 #include <cstddef>
 #include <cstdint>

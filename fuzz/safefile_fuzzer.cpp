@@ -18,8 +18,8 @@
 // rest is split at 0x1E into the old content and the new one. The folder
 // lives under /dev/shm where there is one, so flushes cost nothing.
 #include "check.h"
-#include "scratch.h"
 #include "safefile.h"
+#include "scratch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view rest(reinterpret_cast<const char*>(data) + 7, size - 7);
     const std::size_t split = rest.find('\x1e');
     const std::string old = repeated(rest.substr(0, split), oldTimes);
-    const std::string now = split == std::string_view::npos ? std::string() : repeated(rest.substr(split + 1), newTimes);
+    const std::string now =
+        split == std::string_view::npos ? std::string() : repeated(rest.substr(split + 1), newTimes);
 
     const fs::path dir = folder() / "files";
     const fs::path backups = folder() / "state" / "backups";
@@ -103,18 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (path == HardLink)
         fs::create_hard_link(file, dir / "other name.txt");
     const std::vector<std::string> before = path == NewFile ? std::vector<std::string>{"Readme.txt"}
-        : path == DanglingLink                              ? std::vector<std::string>{"Readme.txt", "real.txt"}
-                                                            : names(dir);
+        : path == DanglingLink ? std::vector<std::string>{"Readme.txt", "real.txt"}
+                               : names(dir);
     const bool existed = path != NewFile && path != DanglingLink;
 
-    const std::string what = std::string(kPathNames[path]) + ", step " + std::to_string(step) + " fails with " +
-        std::to_string(error) + ", old " + std::to_string(old.size()) + " bytes, new " + std::to_string(now.size());
+    const std::string what = std::string(kPathNames[path]) + ", step " + std::to_string(step) +
+        " fails with " + std::to_string(error) + ", old " + std::to_string(old.size()) + " bytes, new " +
+        std::to_string(now.size());
     safefile::faults::failStep(step == 0xFFFF ? -1 : step, error);
     bool ok = true;
     std::string backup;
     std::string message;
     try {
-        safefile::replace(target.string(), now, withBackupFolder ? safefile::Options{backups.string()} : safefile::Options{});
+        safefile::replace(target.string(), now,
+                          withBackupFolder ? safefile::Options{backups.string()} : safefile::Options{});
     } catch (const safefile::Failure& f) {
         ok = false;
         backup = f.backup;
@@ -154,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& n : left)
         leftText += n + " ";
     FUZZ_CHECK(left == before, what + ": the folder holds " + leftText);
-    FUZZ_CHECK(inBackups.empty(), what + ": the backup folder holds " + std::to_string(inBackups.size()) + " files");
+    FUZZ_CHECK(inBackups.empty(),
+               what + ": the backup folder holds " + std::to_string(inBackups.size()) + " files");
     return 0;
 }

@@ -54,10 +54,11 @@ std::optional<core::Document> openReadme(const std::string& nativePath, QString&
 bool askToConvert(const std::string& nativePath, core::Encoding encoding)
 {
     const QString name = QString::fromUtf8(core::encodingName(encoding));
-    return askYesNo(QStringLiteral("%1\nは Shift-JIS ではなく %2 で書かれた説明書です。\n\n"
-                                   "Shift-JIS に変換して開きますか？\n"
-                                   "Shift-JIS にない文字は置き換えられます。ファイルは保存するまで変わりません。")
-                        .arg(displayPath(nativePath), name));
+    return askYesNo(
+        QStringLiteral("%1\nは Shift-JIS ではなく %2 で書かれた説明書です。\n\n"
+                       "Shift-JIS に変換して開きますか？\n"
+                       "Shift-JIS にない文字は置き換えられます。ファイルは保存するまで変わりません。")
+            .arg(displayPath(nativePath), name));
 }
 
 std::optional<core::Document> openConverted(const std::string& nativePath, QString& notSigned)

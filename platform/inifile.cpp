@@ -15,13 +15,13 @@ namespace platform {
 // the old content in the program's backup folder when it cannot keep it
 // beside the file.
 IniFile::IniFile(const QString& path)
-    : path_(path),
-      file_(nativePath(path), safefile::Options{nativePath(backupFolderFor(executablePath()))})
+    : path_(path), file_(nativePath(path), safefile::Options{nativePath(backupFolderFor(executablePath()))})
 { }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
-    return sjisqt::decode(file_.readString(sjisqt::encode(section), sjisqt::encode(key), sjisqt::encode(def)));
+    return sjisqt::decode(
+        file_.readString(sjisqt::encode(section), sjisqt::encode(key), sjisqt::encode(def)));
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) const

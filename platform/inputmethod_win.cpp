@@ -7,7 +7,8 @@
 #include <QWidget>
 
 #include <windows.h>
-#include <imm.h>
+
+#include <imm.h>  // after windows.h, which it needs
 
 namespace platform::inputmethodos {
 

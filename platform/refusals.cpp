@@ -40,8 +40,8 @@ std::string why(const core::Failure& refusal)
 std::string leftoverBackupText(const std::string& path, const std::string& backup)
 {
     return "An earlier save of \"" + core::displayName(path) +
-        "\" was cut short. A copy of the content the file had then is kept in \"" + core::displayName(backup) +
-        "\"";
+        "\" was cut short. A copy of the content the file had then is kept in \"" +
+        core::displayName(backup) + "\"";
 }
 
 std::string refusalText(const core::Failure& refusal)

@@ -53,7 +53,8 @@ inline QString fit(QStringView text)
     if (sjis::fitsUnchanged(utf16(text)))
         return text.toString();
     QString fitted(text.size(), Qt::Uninitialized);
-    fitted.resize(static_cast<qsizetype>(sjis::fitInto(utf16(text), reinterpret_cast<char16_t*>(fitted.data()))));
+    fitted.resize(
+        static_cast<qsizetype>(sjis::fitInto(utf16(text), reinterpret_cast<char16_t*>(fitted.data()))));
     return fitted;
 }
 

@@ -72,7 +72,7 @@ void whenSystemAsksToEnd(QObject* context, std::function<void()> then)
                          notifier->setEnabled(false);
                          then();
                      });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onEndSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

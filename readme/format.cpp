@@ -99,7 +99,8 @@ std::vector<Line> splitLines(std::string_view bytes)
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\r' && bytes[i] != '\n')
             continue;
-        const std::size_t breakLength = (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
+        const std::size_t breakLength =
+            (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2 : 1;
         lines.push_back({bytes.substr(start, i - start), bytes.substr(i, breakLength)});
         i += breakLength - 1;
         start = i + 1;

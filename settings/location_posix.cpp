@@ -126,7 +126,8 @@ std::string settingsFile(const std::string& exePath, const Environment& env)
     const bool fileBeside = ::geteuid() != 0 && exists(beside) && writable(beside);
     if (isPortable(folder) || (!isInstalled(folder) && fileBeside))
         return beside;
-    return withoutTrailingSlashes(baseFolder(env.xdgConfigHome, env.home, "/.config")) + "/bunzora/bunzora.ini";
+    return withoutTrailingSlashes(baseFolder(env.xdgConfigHome, env.home, "/.config")) +
+        "/bunzora/bunzora.ini";
 }
 
 std::string stateFolder(const std::string& exePath, const Environment& env)
@@ -144,7 +145,8 @@ std::string backupFolder(const std::string& exePath, const Environment& env)
 
 std::string notPrivateReason(const std::string& folder)
 {
-    return "The folder \"" + folder + "\" belongs to another user or others can write it, so nothing is kept there";
+    return "The folder \"" + folder +
+        "\" belongs to another user or others can write it, so nothing is kept there";
 }
 
 bool makeFolders(const std::string& folder)

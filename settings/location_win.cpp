@@ -99,9 +99,9 @@ bool writable(const std::string& path)
         if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/')
             probe += L'\\';
         probe += L".bunzora-write-test-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-        const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                                     nullptr);
+        const HANDLE h = CreateFileW(
+            probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return false;
         CloseHandle(h);
@@ -109,8 +109,9 @@ bool writable(const std::string& path)
     }
     if (attributes & FILE_ATTRIBUTE_READONLY)
         return false;
-    const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h =
+        CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_SHARING_VIOLATION;
     CloseHandle(h);
@@ -124,8 +125,8 @@ namespace {
 // folder can be written (a per-user install).
 bool isInstalled(const std::string& folder)
 {
-    const std::string mark =
-        folder + (!folder.empty() && (folder.back() == '\\' || folder.back() == '/') ? "" : "\\") + "installed";
+    const std::string mark = folder +
+        (!folder.empty() && (folder.back() == '\\' || folder.back() == '/') ? "" : "\\") + "installed";
     return attributesOf(mark) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -138,7 +139,8 @@ bool isPrivateFolder(const std::string&)
 
 std::string notPrivateReason(const std::string& folder)
 {
-    return "The folder \"" + folder + "\" belongs to another user or others can write it, so nothing is kept there";
+    return "The folder \"" + folder +
+        "\" belongs to another user or others can write it, so nothing is kept there";
 }
 
 std::string settingsFile(const std::string& exePath, const Environment& env)

@@ -10,8 +10,8 @@
 // No other user can then hold the lock and keep the settings from being
 // stored; two users storing into the same shared file at the same moment are
 // not made to take turns (each store still replaces the whole file).
-#include "lock.h"
 #include "location.h"
+#include "lock.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,8 +32,8 @@ namespace {
 // empty when there is none.
 std::string userLockFolder()
 {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/' &&
-        location::isPrivateFolder(runtime))
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime && *runtime == '/' && location::isPrivateFolder(runtime))
         return runtime;
     std::string cache;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
@@ -53,11 +53,13 @@ int openLockFor(const std::string& dir)
     struct stat st { };
     if (::stat(dir.c_str(), &st) != 0)
         return -1;
-    const bool othersCanOpen = st.st_uid != ::geteuid() || (st.st_mode & (S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH));
+    const bool othersCanOpen =
+        st.st_uid != ::geteuid() || (st.st_mode & (S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH));
     if (othersCanOpen) {
         if (const std::string folder = userLockFolder(); !folder.empty()) {
             char name[96];
-            std::snprintf(name, sizeof name, "/settings-%llx-%llx.lock", static_cast<unsigned long long>(st.st_dev),
+            std::snprintf(name, sizeof name, "/settings-%llx-%llx.lock",
+                          static_cast<unsigned long long>(st.st_dev),
                           static_cast<unsigned long long>(st.st_ino));
             const int fd =
                 ::open((folder + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);

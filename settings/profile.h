@@ -9,10 +9,10 @@
 
 #include <chrono>
 #include <cstddef>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <initializer_list>
 #include <vector>
 
 namespace profile {

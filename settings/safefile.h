@@ -124,8 +124,8 @@ inline constexpr const char* kNotRegular = "It is not a regular file (a pipe, a 
 
 // The start of Failure::what() for a save refused because no copy of the old
 // content could be made; the system's reason follows.
-inline constexpr const char* kNoBackup =
-    "The file was left unchanged, because no copy of its old content could be made before writing it in place";
+inline constexpr const char* kNoBackup = "The file was left unchanged, because no copy of its old content "
+                                         "could be made before writing it in place";
 
 // Failure::what() for a file another program holds (Windows).
 inline constexpr const char* kInUse =

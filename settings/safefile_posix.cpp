@@ -156,8 +156,8 @@ std::vector<std::string> backupsIn(const fs::path& folder, const std::string& cu
         for (std::size_t i = prefix.size(); i < prefix.size() + kHexDigits; ++i)
             hex = hex && std::isxdigit(static_cast<unsigned char>(entry[i]));
         struct stat st { };
-        if (hex && ::fstatat(::dirfd(d), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid())
+        if (hex && ::fstatat(::dirfd(d), entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
             found.push_back((folder / entry).string());
     }
     ::closedir(d);
@@ -327,7 +327,8 @@ Carried carryOver(int fd, const fs::path& target, const struct stat& old)
                 return Carried::NotAll;
             value.resize(static_cast<std::size_t>(n));
             const ssize_t got = ::lgetxattr(target.c_str(), name, value.data(), value.size());
-            if (got < 0 || !step() || ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) != 0)
+            if (got < 0 || !step() ||
+                ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(got), 0) != 0)
                 return Carried::NotAll;
         }
     }
@@ -491,8 +492,8 @@ bool restore(int fd, const std::string& backup, off_t oldSize)
 // Writes data over the file itself, after a backup of its old content:
 // the new length reserved first, then every byte from the start, then the
 // file cut to length.
-Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::string& cut, const struct stat& old,
-                   std::string_view data, const Options& options)
+Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::string& cut,
+                   const struct stat& old, std::string_view data, const Options& options)
 {
     if (!step())
         fail(Failure::Stage::Create, errno);
@@ -599,7 +600,6 @@ Stamp replaceByRename(const fs::path& target, const fs::path& dir, const std::st
     syncFolder(dir);
     return statResult == 0 ? stampOf(st) : Stamp{};
 }
-
 
 // Whether the link p (lstat as link) may be followed. The kernel's rule for
 // protected symbolic links, which does not apply since the links are read

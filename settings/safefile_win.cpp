@@ -19,9 +19,9 @@
 // says so, and the temporary file is removed.
 #ifdef _WIN32
 
-#include "safefile.h"
 #include "files.h"
 #include "location.h"
+#include "safefile.h"
 #include "utf16_win.h"
 
 #include <windows.h>
@@ -147,8 +147,8 @@ bool readAll(HANDLE h, std::string& out)
 
 Stamp stampOfPath(const std::wstring& path)
 {
-    win::Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    win::Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return h.valid() ? stampOf(h.get()) : Stamp{};
 }
 
@@ -158,7 +158,8 @@ bool writeNewFile(const std::wstring& path, std::string_view data)
 {
     if (!step())
         return false;
-    win::Handle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::Handle h(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid())
         return false;
     if (!writeAll(h.get(), data) || !step() || !FlushFileBuffers(h.get())) {
@@ -203,8 +204,8 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
 {
     // Read and write sharing only: another writer must not change the file
     // while its copy is made and it is rewritten.
-    win::Handle h(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    win::Handle h(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid())
         failNow(Failure::Stage::Create);
 
@@ -250,8 +251,8 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
         LARGE_INTEGER oldLength{};
         oldLength.QuadPart = static_cast<LONGLONG>(old.size());
         if (SetFilePointerEx(h.get(), start, nullptr, FILE_BEGIN) && writeAll(h.get(), old) &&
-            SetFilePointerEx(h.get(), oldLength, nullptr, FILE_BEGIN) && SetEndOfFile(h.get()) &&
-            step() && FlushFileBuffers(h.get())) {
+            SetFilePointerEx(h.get(), oldLength, nullptr, FILE_BEGIN) && SetEndOfFile(h.get()) && step() &&
+            FlushFileBuffers(h.get())) {
             DeleteFileW(backup.c_str());
             fail(Failure::Stage::Write, error);
         }
@@ -268,24 +269,26 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
 
 // Writes data to a temporary file beside the target and puts it in the
 // target's place.
-Stamp replaceByRename(const std::wstring& target, const std::wstring& temporary, std::string_view data, bool exists,
-                      DWORD oldAttributes)
+Stamp replaceByRename(const std::wstring& target, const std::wstring& temporary, std::string_view data,
+                      bool exists, DWORD oldAttributes)
 {
     if (exists) {
         // Another program that holds the file without delete sharing stops
         // the replace; found here, before anything is written (Wine's
         // ReplaceFileW would leave a copy of its own behind).
-        win::Handle probe(CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::Handle probe(CreateFileW(target.c_str(), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid())
             failNow(Failure::Stage::Create);
     }
     if (!writeNewFile(temporary, data))
         failNow(Failure::Stage::Create);
     const BOOL replaced = !step() ? FALSE
-        : exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                              nullptr)
-               : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        : exists
+        ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                       nullptr)
+        : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
         // ERROR_UNABLE_TO_MOVE_REPLACEMENT and ERROR_UNABLE_TO_REMOVE_REPLACED
         // leave the old file under its name; so does every other failure
@@ -355,8 +358,8 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     // A file with more than one name keeps them all only when written in
     // place.
     if (exists) {
-        win::Handle h(CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        win::Handle h(CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         if (h.valid() && GetFileInformationByHandle(h.get(), &info) && info.nNumberOfLinks > 1) {
             h.close();
@@ -368,8 +371,8 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     const std::wstring temporary = folder + L"\\." + cutName(nameOf(target)) + L"." + randomHex() + L".tmp";
     // A folder that takes no new file: the file itself may still be written.
     {
-        win::Handle probe(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                      nullptr));
+        win::Handle probe(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid()) {
             const DWORD error = GetLastError();
             if (exists && error == ERROR_ACCESS_DENIED)

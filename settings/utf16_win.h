@@ -27,10 +27,11 @@ inline std::string toUtf8(std::wstring_view wide)
 {
     if (wide.empty())
         return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                      nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr,
+                        nullptr);
     return utf8;
 }
 
@@ -61,8 +62,8 @@ inline std::string systemMessage(DWORD error)
     if (text)
         LocalFree(text);
     while (!message.empty() &&
-           (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' || message.back() == L'.' ||
-            message.back() == L'\x3002'))
+           (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
+            message.back() == L'.' || message.back() == L'\x3002'))
         message.pop_back();
     if (message.empty())
         return "Windows error " + std::to_string(error);

@@ -6,8 +6,8 @@
 #include "boxes.h"
 #include "busycursor.h"
 #include "colours.h"
-#include "draft.h"
 #include "dialogs.h"
+#include "draft.h"
 #include "errors.h"
 #include "fileio.h"
 #include "fonts.h"
@@ -251,7 +251,8 @@ void MainWindow::buildFields()
 void MainWindow::buildExplanation()
 {
     QWidget* area = client();
-    labelPanels[9] = makePanel(area, QStringLiteral("Panel10"), sjisqt::decode(readme::kExplanationLabel), 256);
+    labelPanels[9] =
+        makePanel(area, QStringLiteral("Panel10"), sjisqt::decode(readme::kExplanationLabel), 256);
     explanationBox = new TextBox(area);
     explanationBox->setObjectName(QStringLiteral("Memo1"));
     explanationBox->setGeometry(8, 284, 425, 121);
@@ -667,8 +668,7 @@ void MainWindow::restoreDraft(const std::string& path)
 void MainWindow::refreshDraftMenu()
 {
     draftMenu->clear();
-    const std::vector<draft::Entry> entries =
-        drafts_ ? drafts_->store().list() : std::vector<draft::Entry>{};
+    const std::vector<draft::Entry> entries = drafts_ ? drafts_->store().list() : std::vector<draft::Entry>{};
     int number = 0;
     for (const draft::Entry& e : entries) {
         QAction* item = draftMenu->addAction(draftLabel(++number, e.draft));
@@ -764,8 +764,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // without a quit). Qt would close every window, running closeEvent and
     // its store, and a failed store would show a box and hold up the logout.
     // At the end of the session nothing is stored and no box appears.
-    if (event->type() == QEvent::FocusIn && std::find(insertButtons.begin(), insertButtons.end(), watched) !=
-                                                 insertButtons.end())
+    if (event->type() == QEvent::FocusIn &&
+        std::find(insertButtons.begin(), insertButtons.end(), watched) != insertButtons.end())
         static_cast<QWidget*>(watched)->raise();
     if (watched == qApp && event->type() == QEvent::Quit) {
         endWithoutStoring();

@@ -23,14 +23,15 @@ namespace {
 
 QString helpText(const QString& program)
 {
-    return QStringLiteral("Usage: %1 [options] [FILE]\n"
-                          "Bunzora writes the readme text of a software release in Shift-JIS.\n"
-                          "\n"
-                          "  FILE           a readme text to open once the window shows\n"
-                          "  -h, --help     print this help and exit\n"
-                          "  -v, --version  print the version and exit\n"
-                          "\n"
-                          "Qt's own options (-style, -platform, -display, ...) are accepted too.\nSee bunzora(1).\n")
+    return QStringLiteral(
+               "Usage: %1 [options] [FILE]\n"
+               "Bunzora writes the readme text of a software release in Shift-JIS.\n"
+               "\n"
+               "  FILE           a readme text to open once the window shows\n"
+               "  -h, --help     print this help and exit\n"
+               "  -v, --version  print the version and exit\n"
+               "\n"
+               "Qt's own options (-style, -platform, -display, ...) are accepted too.\nSee bunzora(1).\n")
         .arg(program);
 }
 

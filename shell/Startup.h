@@ -16,9 +16,9 @@ class MainWindow;
 struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
-    QString file;     // Run: the file to open once the main window shows, if any, as a full path
+    QString file;            // Run: the file to open once the main window shows, if any, as a full path
     std::string nativeFile;  // the same as the system's bytes, which need not be UTF-8
-    QString message;  // Help, Version: the text to print; Error: what is wrong
+    QString message;         // Help, Version: the text to print; Error: what is wrong
 };
 
 // Reads the arguments (the program's name first): --help / -h, --version / -v,

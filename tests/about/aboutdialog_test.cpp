@@ -138,9 +138,12 @@ void AboutDialogTest::layoutMatchesTheDesign()
         QRect geometry;  // an empty size: the label sizes itself
     };
     const Place places[] = {
-        {"Panel1", &box, {8, 8, 281, 137}},     {"ProgramIcon", box.contentPanel, {8, 64, 32, 32}},
-        {"Version", box.contentPanel, {104, 96, 0, 0}}, {"Copyright", box.contentPanel, {72, 112, 0, 0}},
-        {"OKButton", &box, {111, 156, 75, 25}}, {"Image1", box.contentPanel, {64, 8, 161, 49}},
+        {"Panel1", &box, {8, 8, 281, 137}},
+        {"ProgramIcon", box.contentPanel, {8, 64, 32, 32}},
+        {"Version", box.contentPanel, {104, 96, 0, 0}},
+        {"Copyright", box.contentPanel, {72, 112, 0, 0}},
+        {"OKButton", &box, {111, 156, 75, 25}},
+        {"Image1", box.contentPanel, {64, 8, 161, 49}},
         {"Label1", box.contentPanel, {48, 64, 0, 0}},
     };
     for (const Place& p : places) {

@@ -285,7 +285,8 @@ void CliTest::explanationReadInPieces()
     QCOMPARE(fromFile.err, QString());
     QCOMPARE(fromFile.exit, 0);
     QVERIFY(fromFile.out == expected);
-    const CliRun fromInput = runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), QStringLiteral("-")}, text);
+    const CliRun fromInput =
+        runCli({QStringLiteral("compose"), QStringLiteral("--explanation"), QStringLiteral("-")}, text);
     QCOMPARE(fromInput.exit, 0);
     QVERIFY(fromInput.out == expected);
 }
@@ -306,18 +307,20 @@ void CliTest::placesAcrossPieces_data()
                          << QStringLiteral("line 3000, column 4: U+0000 (NUL) would end the readme text");
     QTest::newRow("not UTF-8") << bytes(before + "ab\xFF\n") << 4
                                << QStringLiteral("not UTF-8 text: line 3000, column 3 (byte 0xff)");
-    QTest::newRow("ends inside a character") << bytes(before + "ab\xE3\x81") << 4
-                                             << QStringLiteral("not UTF-8 text: line 3000 ends inside a character");
+    QTest::newRow("ends inside a character")
+        << bytes(before + "ab\xE3\x81") << 4
+        << QStringLiteral("not UTF-8 text: line 3000 ends inside a character");
     // U+2028 ends a line for the value checks, not for the UTF-8 places,
     // which count the bytes' own line breaks. The piece with the problem
     // holds separators too.
     std::string separated;
     for (int i = 0; i < 3000; ++i)
         separated += "テキスト\xE2\x80\xA8の行\n";
-    QTest::newRow("no code after separators") << bytes(separated + "😀") << 6
-                                              << QStringLiteral("line 6001, column 1: U+1F600");
-    QTest::newRow("not UTF-8 after separators") << bytes(separated + "\xC0") << 4
-                                                << QStringLiteral("not UTF-8 text: line 3001, column 1 (byte 0xc0)");
+    QTest::newRow("no code after separators")
+        << bytes(separated + "😀") << 6 << QStringLiteral("line 6001, column 1: U+1F600");
+    QTest::newRow("not UTF-8 after separators")
+        << bytes(separated + "\xC0") << 4
+        << QStringLiteral("not UTF-8 text: line 3001, column 1 (byte 0xc0)");
 }
 
 void CliTest::placesAcrossPieces()
@@ -367,8 +370,9 @@ void CliTest::composeWarnsAboutLongValues()
     const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--kind"), value});
     QCOMPARE(r.exit, 0);
     QCOMPARE(r.out, label(8) + sjisqt::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
-    QCOMPARE(r.err, QStringLiteral("bunzora-cli: --kind: warning: 48 bytes in Shift-JIS, more than the 46 a field "
-                                   "takes when typed; it is written whole\n"));
+    QCOMPARE(r.err,
+             QStringLiteral("bunzora-cli: --kind: warning: 48 bytes in Shift-JIS, more than the 46 a field "
+                            "takes when typed; it is written whole\n"));
     // 46 bytes exactly: no warning.
     const CliRun fits =
         runCli({QStringLiteral("compose"), QStringLiteral("--kind"), QString(23, QChar(0x3042))});
@@ -399,8 +403,9 @@ void CliTest::badInputWritesNothing_data()
     QTest::newRow("escaped lead byte that pairs with the next character")
         << QStringList{json, QStringLiteral("{f.json}")}
         << Files{{QStringLiteral("f.json"), R"({"name": "ab\uf781@"})"}} << 6
-        << QStringList{QStringLiteral("f.json: name: line 1, column 3: U+F781 stands for the byte 0x81, which "
-                                      "reads back with the next byte (0x40) as U+3000")};
+        << QStringList{
+               QStringLiteral("f.json: name: line 1, column 3: U+F781 stands for the byte 0x81, which "
+                              "reads back with the next byte (0x40) as U+3000")};
     QTest::newRow("escaped byte that is a character of its own, and an escaped LF")
         << QStringList{expl, QStringLiteral("{e.txt}")}
         << Files{{QStringLiteral("e.txt"), QByteArray("a\n\uF7A1\uF70A")}} << 6
@@ -411,9 +416,10 @@ void CliTest::badInputWritesNothing_data()
     QTest::newRow("characters without a code, each listed")
         << QStringList{QStringLiteral("--name"), QStringLiteral("a😀"), expl, QStringLiteral("{e.txt}")}
         << Files{{QStringLiteral("e.txt"), "ok\r\nab\xC3\xA9 \xE2\x82\xAC\n"}} << 6
-        << QStringList{QStringLiteral("bunzora-cli: --name: line 1, column 2: U+1F600 \"😀\" has no Shift-JIS code"),
-                       QStringLiteral("e.txt: line 2, column 3: U+00E9 \"é\" has no Shift-JIS code"),
-                       QStringLiteral("e.txt: line 2, column 5: U+20AC \"€\" has no Shift-JIS code")};
+        << QStringList{
+               QStringLiteral("bunzora-cli: --name: line 1, column 2: U+1F600 \"😀\" has no Shift-JIS code"),
+               QStringLiteral("e.txt: line 2, column 3: U+00E9 \"é\" has no Shift-JIS code"),
+               QStringLiteral("e.txt: line 2, column 5: U+20AC \"€\" has no Shift-JIS code")};
     QTest::newRow("NUL in a JSON value")
         << QStringList{json, QStringLiteral("{f.json}")}
         << Files{{QStringLiteral("f.json"), R"({"explanation": "a\u0000"})"}} << 6
@@ -450,8 +456,7 @@ void CliTest::badInputWritesNothing_data()
     QTest::newRow("output is a folder")
         << QStringList{QStringLiteral("--name"), QStringLiteral("x"), QStringLiteral("-o"),
                        QStringLiteral("{}")}
-        << Files{} << 7
-        << QStringList{QStringLiteral(": Cannot create file. It is a folder.")};
+        << Files{} << 7 << QStringList{QStringLiteral(": Cannot create file. It is a folder.")};
     QTest::newRow("output in a missing folder")
         << QStringList{QStringLiteral("-o"), QStringLiteral("{no/Readme.txt}")} << Files{} << 7
         << QStringList{QStringLiteral("Cannot create file")};
@@ -513,15 +518,15 @@ void CliTest::readRefusals_data()
     QTest::newRow("empty") << QByteArray() << false << 10 << listIndex.arg(QStringLiteral("%1"), "-1");
     QTest::newRow("line breaks only")
         << QByteArray("\r\n\n\r") << false << 10 << listIndex.arg(QStringLiteral("%1"), "-1");
-    QTest::newRow("NUL first") << bytes("\0"s + kSig) << false << 10 << listIndex.arg(QStringLiteral("%1"), "-1");
+    QTest::newRow("NUL first") << bytes("\0"s + kSig) << false << 10
+                               << listIndex.arg(QStringLiteral("%1"), "-1");
     QTest::newRow("not signed") << QByteArray("abc\r\n") << false << 11 << notSigned;
     QTest::newRow("blank after the signature")
         << bytes(kSep + "\r\n" + kSig + " \r\n") << false << 11 << notSigned;
     QTest::newRow("UTF-8 signature") << (kSigText + QStringLiteral("\n")).toUtf8() << false << 11
                                      << notSigned;
-    QTest::newRow("nine lines, no separator")
-        << bytes("a\r\na\r\na\r\na\r\na\r\na\r\na\r\na\r\n"s + kSig) << false << 12
-        << listIndex.arg(QStringLiteral("%1"), "10");
+    QTest::newRow("nine lines, no separator") << bytes("a\r\na\r\na\r\na\r\na\r\na\r\na\r\na\r\n"s + kSig)
+                                              << false << 12 << listIndex.arg(QStringLiteral("%1"), "10");
     QTest::newRow("three lines") << bytes("x\r\n" + kSep + "\r\n" + kSig) << false << 12
                                  << listIndex.arg(QStringLiteral("%1"), "3");
 }
@@ -546,7 +551,8 @@ void CliTest::readRefusals()
         // The same bytes on standard input: the same refusal and exit code.
         const CliRun r = runCli({QStringLiteral("read"), QStringLiteral("-")}, content);
         QCOMPARE(r.exit, exit);
-        QCOMPARE(r.err, QString(message).replace(QStringLiteral("%1"), QStringLiteral("standard input")) +
+        QCOMPARE(r.err,
+                 QString(message).replace(QStringLiteral("%1"), QStringLiteral("standard input")) +
                      QStringLiteral("\n"));
     }
 }
@@ -705,9 +711,8 @@ void CliTest::usage_data()
     QTest::newRow("option without its value")
         << QStringList{QStringLiteral("compose"), QStringLiteral("--name")} << 2
         << QStringLiteral("--name needs a value");
-    QTest::newRow("read without a file")
-        << QStringList{QStringLiteral("read"), QStringLiteral("--json")} << 2
-        << QStringLiteral("read needs a FILE");
+    QTest::newRow("read without a file") << QStringList{QStringLiteral("read"), QStringLiteral("--json")} << 2
+                                         << QStringLiteral("read needs a FILE");
     QTest::newRow("check with two files")
         << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2
         << QStringLiteral("unexpected argument b for check");
@@ -716,7 +721,8 @@ void CliTest::usage_data()
         QTest::newRow(qPrintable(QStringLiteral("%1 --help").arg(QLatin1String(command))))
             << QStringList{QLatin1String(command), QStringLiteral("--help")} << 0
             << QStringLiteral("bunzora-cli %1 ").arg(QLatin1String(command));
-    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0 << QStringLiteral("bunzora-cli 1.");
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << 0
+                             << QStringLiteral("bunzora-cli 1.");
 }
 
 void CliTest::usage()
@@ -738,7 +744,8 @@ void CliTest::usage()
     // One line saying what is wrong, and where to look.
     const QStringList lines = r.err.split(u'\n');
     QCOMPARE(lines.size(), 3);
-    QVERIFY2(lines[0].startsWith(QStringLiteral("bunzora-cli: ")) && lines[0].contains(text), qPrintable(r.err));
+    QVERIFY2(lines[0].startsWith(QStringLiteral("bunzora-cli: ")) && lines[0].contains(text),
+             qPrintable(r.err));
     QCOMPARE(lines[1], QStringLiteral("Try 'bunzora-cli --help'."));
     QCOMPARE(r.out, std::string());
 }
@@ -750,13 +757,13 @@ void CliTest::standardStreams()
     // JSON in on standard input, the readme out on standard output (-o -),
     // then read - and check - on those bytes.
     const QByteArray json = R"({"name": "Tool", "explanation": "abc"})";
-    const CliRun composed = runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"), QStringLiteral("-"),
-                                    QStringLiteral("-o"), QStringLiteral("-")},
+    const CliRun composed = runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"),
+                                    QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("-")},
                                    json);
     QCOMPARE(composed.exit, 0);
     QCOMPARE(composed.out, label(1) + "Tool\r\n" + kSep + "\r\nabc\r\n\r\n" + kSig);
-    const CliRun read = runCli({QStringLiteral("read"), QStringLiteral("-"), QStringLiteral("--json")},
-                               bytes(composed.out));
+    const CliRun read =
+        runCli({QStringLiteral("read"), QStringLiteral("-"), QStringLiteral("--json")}, bytes(composed.out));
     QCOMPARE(read.exit, 0);
     QVERIFY2(read.out.starts_with("{\n  \"name\": \"Tool\",\n"), read.out.c_str());
     QCOMPARE(runCli({QStringLiteral("check"), QStringLiteral("-")}, bytes(composed.out)).exit, 0);
@@ -765,8 +772,8 @@ void CliTest::standardStreams()
     QVERIFY2(bad.out.starts_with("standard input: "), bad.out.c_str());
 
     // Standard input is read once.
-    const CliRun twice = runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"), QStringLiteral("-"),
-                                 QStringLiteral("--explanation"), QStringLiteral("-")},
+    const CliRun twice = runCli({QStringLiteral("compose"), QStringLiteral("--fields-json"),
+                                 QStringLiteral("-"), QStringLiteral("--explanation"), QStringLiteral("-")},
                                 json);
     QCOMPARE(twice.exit, 2);
 }
@@ -775,11 +782,12 @@ void CliTest::missingFileSameExitEverywhere()
 {
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("none.txt"));
-    const QString message = QStringLiteral("bunzora-cli: %1: Cannot open file. The file does not exist.\n").arg(missing);
-    for (const QStringList& args : {QStringList{QStringLiteral("compose"), QStringLiteral("--explanation"), missing},
-                                    QStringList{QStringLiteral("compose"), QStringLiteral("--fields-json"), missing},
-                                    QStringList{QStringLiteral("read"), missing},
-                                    QStringList{QStringLiteral("check"), missing}}) {
+    const QString message =
+        QStringLiteral("bunzora-cli: %1: Cannot open file. The file does not exist.\n").arg(missing);
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("compose"), QStringLiteral("--explanation"), missing},
+          QStringList{QStringLiteral("compose"), QStringLiteral("--fields-json"), missing},
+          QStringList{QStringLiteral("read"), missing}, QStringList{QStringLiteral("check"), missing}}) {
         const CliRun r = runCli(args);
         QCOMPARE(r.exit, 3);
         QCOMPARE(r.err, message);
@@ -796,8 +804,9 @@ void CliTest::badInputListedBriefly()
     QCOMPARE(r.out, std::string());
     const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 21);
-    QCOMPARE(lines[0], QStringLiteral("bunzora-cli: standard input: line 1, column 1: U+0000 (NUL) would end the "
-                                      "readme text where it is read"));
+    QCOMPARE(lines[0],
+             QStringLiteral("bunzora-cli: standard input: line 1, column 1: U+0000 (NUL) would end the "
+                            "readme text where it is read"));
     QCOMPARE(lines[20], QStringLiteral("bunzora-cli: and %1 more problem(s) not listed").arg((1 << 20) - 20));
 }
 
@@ -812,16 +821,19 @@ void CliTest::inputsTooLarge()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize((qint64(64) << 20) + 1));
     }
-    const QString message = QStringLiteral("bunzora-cli: %1: larger than 64 MiB, the most bunzora-cli reads\n");
-    for (const QStringList& args : {QStringList{QStringLiteral("read"), big},
-                                    QStringList{QStringLiteral("compose"), QStringLiteral("--explanation"), big}}) {
+    const QString message =
+        QStringLiteral("bunzora-cli: %1: larger than 64 MiB, the most bunzora-cli reads\n");
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("read"), big},
+          QStringList{QStringLiteral("compose"), QStringLiteral("--explanation"), big}}) {
         const CliRun r = runCli(args);
         QCOMPARE(r.exit, 8);
         QCOMPARE(r.err, message.arg(big));
     }
     QProcess p;
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("head -c 67108865 /dev/zero | \"$0\" check -"),
-                                        QStringLiteral(BUNZORA_CLI)});
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("head -c 67108865 /dev/zero | \"$0\" check -"),
+             QStringLiteral(BUNZORA_CLI)});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitCode(), 8);
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()), message.arg(QStringLiteral("standard input")));
@@ -838,8 +850,10 @@ void CliTest::outOfMemoryIsAnExitCode()
     const QString text = dir.filePath(QStringLiteral("e.txt"));
     writeFile(text, std::string(60 << 20, 'a'));
     QProcess p;
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -v 250000; exec \"$0\" compose --explanation \"$1\""),
-                                        QStringLiteral(BUNZORA_CLI), text});
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"),
+             QStringLiteral("ulimit -v 250000; exec \"$0\" compose --explanation \"$1\""),
+             QStringLiteral(BUNZORA_CLI), text});
     QVERIFY(p.waitForFinished(60000));
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
     QCOMPARE(p.exitCode(), 9);
@@ -855,8 +869,9 @@ void CliTest::fileNamesThatAreNotUtf8()
     p.setWorkingDirectory(dir.path());
     p.start(QStringLiteral("/bin/sh"),
             {QStringLiteral("-c"),
-             QStringLiteral("n=$(printf '\\203A.txt'); \"$0\" compose --name Tool -o \"$n\" && \"$0\" check \"$n\" && "
-                            "\"$0\" read \"$n\" && \"$0\" read \"$(printf 'x\\203')\""),
+             QStringLiteral(
+                 "n=$(printf '\\203A.txt'); \"$0\" compose --name Tool -o \"$n\" && \"$0\" check \"$n\" && "
+                 "\"$0\" read \"$n\" && \"$0\" read \"$(printf 'x\\203')\""),
              QStringLiteral(BUNZORA_CLI)});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 3);
@@ -873,8 +888,9 @@ void CliTest::symbolicLinkLoop()
     for (const QString& command : {QStringLiteral("read"), QStringLiteral("check")}) {
         const CliRun r = runCli({command, loop});
         QCOMPARE(r.exit, 3);
-        QCOMPARE(r.err, QStringLiteral("bunzora-cli: %1: Cannot open file. Too many levels of symbolic links.\n")
-                            .arg(loop));
+        QCOMPARE(r.err,
+                 QStringLiteral("bunzora-cli: %1: Cannot open file. Too many levels of symbolic links.\n")
+                     .arg(loop));
     }
 }
 
@@ -887,7 +903,8 @@ void CliTest::closedPipe()
     writeFile(text, std::string(1 << 20, 'a'));
     QProcess p;
     p.start(QStringLiteral("/bin/bash"),
-            {QStringLiteral("-c"), QStringLiteral("\"$0\" compose --explanation \"$1\" | true; exit ${PIPESTATUS[0]}"),
+            {QStringLiteral("-c"),
+             QStringLiteral("\"$0\" compose --explanation \"$1\" | true; exit ${PIPESTATUS[0]}"),
              QStringLiteral(BUNZORA_CLI), text});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 7);
@@ -902,7 +919,7 @@ void CliTest::unicodeReadmes()
     // same with the option.
     QTemporaryDir dir;
     const QString text = sjisqt::decode(label(1)) + QStringLiteral("漢字\r\n") + sjisqt::decode(kSep) +
-                         QStringLiteral("\r\nabc\r\n\r\n") + kSigText;
+        QStringLiteral("\r\nabc\r\n\r\n") + kSigText;
     QByteArray utf16 = QByteArrayLiteral("\xFF\xFE");
     for (const QChar c : text) {
         utf16.append(char(c.unicode() & 0xFF));
@@ -914,7 +931,8 @@ void CliTest::unicodeReadmes()
         QString encoding;
     } cases[] = {
         {"UTF-8", text.toUtf8(), QStringLiteral("UTF-8")},
-        {"UTF-8 with a mark", QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(), QStringLiteral("UTF-8 (BOM)")},
+        {"UTF-8 with a mark", QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(),
+         QStringLiteral("UTF-8 (BOM)")},
         {"UTF-16LE", utf16, QStringLiteral("UTF-16LE")},
         {"Shift-JIS", bytes(sjisqt::encode(text)), QString()},
     };
@@ -927,8 +945,8 @@ void CliTest::unicodeReadmes()
         if (c.encoding.isEmpty())
             continue;
         const QString note = path + QStringLiteral(": the text is ") + c.encoding +
-                             QStringLiteral(", not Shift-JIS; it reads as a readme once converted: "
-                                            "\"bunzora-cli read --from-unicode\" reads it\n");
+            QStringLiteral(", not Shift-JIS; it reads as a readme once converted: "
+                           "\"bunzora-cli read --from-unicode\" reads it\n");
         const CliRun plain = runCli({QStringLiteral("read"), path});
         QCOMPARE(plain.exit, 11);
         QVERIFY2(plain.err.endsWith(note), qPrintable(plain.err));
@@ -943,12 +961,14 @@ void CliTest::controlCharactersShownEscaped()
     // A name with an escape sequence that would set a terminal's title: the
     // message shows its control characters as \x1b and \x07.
     QTemporaryDir dir;
-    const QString name = dir.filePath(QStringLiteral("a\x1b]0;owned\x07" "b.txt"));
+    const QString name = dir.filePath(QStringLiteral("a\x1b]0;owned\x07"
+                                                     "b.txt"));
     const CliRun missing = runCli({QStringLiteral("read"), name});
     QCOMPARE(missing.exit, 3);
-    QCOMPARE(missing.err, QStringLiteral("bunzora-cli: %1/a\\x1b]0;owned\\x07b.txt: Cannot open file. The file "
-                                         "does not exist.\n")
-                              .arg(dir.path()));
+    QCOMPARE(missing.err,
+             QStringLiteral("bunzora-cli: %1/a\\x1b]0;owned\\x07b.txt: Cannot open file. The file "
+                            "does not exist.\n")
+                 .arg(dir.path()));
     // check's findings name the file the same way.
     const QString bad = dir.filePath(QStringLiteral("c\x1b[2Jd.txt"));
     writeFile(bad, "not a readme\r\n");

@@ -77,12 +77,12 @@ TEST(CoreDisplayName, BytesThatAreNotUtf8ShowAsHex)
     const Row rows[] = {
         {"/tmp/readme.txt", "/tmp/readme.txt"},
         {"/tmp/\xe8\xaa\xac\xe6\x98\x8e.txt", "/tmp/\xe8\xaa\xac\xe6\x98\x8e.txt"},  // 説明, UTF-8
-        {"/tmp/\x90\xe0\x96\xbe.txt", "/tmp/\\x90\\xE0\\x96\\xBE.txt"},             // 説明, Shift-JIS
-        {"\x83\x41.txt", "\\x83A.txt"},                                             // ア: the 'A' is ASCII
-        {"a\xe8\xaa", "a\\xE8\\xAA"},                                               // cut inside a character
-        {"\xc0\x80", "\\xC0\\x80"},                                                 // an overlong NUL
-        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                                        // an encoded surrogate
-        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},                               // above U+10FFFF
+        {"/tmp/\x90\xe0\x96\xbe.txt", "/tmp/\\x90\\xE0\\x96\\xBE.txt"},              // 説明, Shift-JIS
+        {"\x83\x41.txt", "\\x83A.txt"},                                              // ア: the 'A' is ASCII
+        {"a\xe8\xaa", "a\\xE8\\xAA"},                                                // cut inside a character
+        {"\xc0\x80", "\\xC0\\x80"},                                                  // an overlong NUL
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},                                         // an encoded surrogate
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},                                // above U+10FFFF
     };
     for (const Row& row : rows)
         EXPECT_EQ(core::displayName(row.native), row.shown);
@@ -209,24 +209,32 @@ TEST(CoreCheck, FindsWhatComposeWouldNotWrite)
         std::vector<std::string> findings;
     };
     const Row rows[] = {
-        {"lone line breaks", label(1) + "x\n" + kSep + "\r\n" + kSig,
+        {"lone line breaks",
+         label(1) + "x\n" + kSep + "\r\n" + kSig,
          {"r.txt:1: 1 line(s) end with a lone CR or LF, not CR LF"}},
-        {"fields out of order", label(2) + "1\r\n" + label(1) + "x\r\n" + kSep + "\r\n" + kSig,
+        {"fields out of order",
+         label(2) + "1\r\n" + label(1) + "x\r\n" + kSep + "\r\n" + kSig,
          {"r.txt: List index out of bounds (4)",
           "r.txt:2: the header line of name comes after that of version: not in field order"}},
-        {"an empty value", label(3) + "\r\n" + kSep + "\r\n" + kSig,
+        {"an empty value",
+         label(3) + "\r\n" + kSep + "\r\n" + kSig,
          {"r.txt:1: the header line of copyright has no value: Compose writes no line for an empty value"}},
-        {"not a header line", "hello\r\n" + kSep + "\r\n" + kSig,
-         {"r.txt: List index out of bounds (3)", "r.txt:1: not a header line: it does not start with a field's label"}},
-        {"no separator", "hello\r\n" + kSig,
-         {"r.txt: List index out of bounds (2)", "r.txt: no separator line (64 \"-\") after at most nine header lines"}},
-        {"empty lines after the signature", kSep + "\r\n" + kSig + "\r\n\r\n\r\n",
+        {"not a header line",
+         "hello\r\n" + kSep + "\r\n" + kSig,
+         {"r.txt: List index out of bounds (3)",
+          "r.txt:1: not a header line: it does not start with a field's label"}},
+        {"no separator",
+         "hello\r\n" + kSig,
+         {"r.txt: List index out of bounds (2)",
+          "r.txt: no separator line (64 \"-\") after at most nine header lines"}},
+        {"empty lines after the signature",
+         kSep + "\r\n" + kSig + "\r\n\r\n\r\n",
          {"r.txt:3: 2 empty line(s) after the signature line, which Compose writes last"}},
-        {"a NUL", kSep + "\r\n" + kSig + std::string("\0x", 2),
+        {"a NUL",
+         kSep + "\r\n" + kSig + std::string("\0x", 2),
          {"r.txt: byte " + std::to_string(kSep.size() + 2 + kSig.size() + 1) +
           " is NUL: the open command ignores it and everything after it"}},
-        {"not signed", kSep + "\r\nabc",
-         {"r.txt: はBunzoraで作成されたものではありません。"}},
+        {"not signed", kSep + "\r\nabc", {"r.txt: はBunzoraで作成されたものではありません。"}},
         {"nothing", "", {"r.txt: List index out of bounds (-1)"}},
     };
     for (const Row& row : rows) {
@@ -251,8 +259,9 @@ TEST(CoreTexts, DateAndErrorBox)
     core::Failure full(core::Failure::Kind::CannotWrite, "a.txt", core::Failure::Reason::System,
                        "No space left on device");
     full.backup = "a.txt.bak";
-    EXPECT_EQ(platform::refusalText(full),
-              "Write error on file \"a.txt\". No space left on device. Its old content is kept in \"a.txt.bak\"");
+    EXPECT_EQ(
+        platform::refusalText(full),
+        "Write error on file \"a.txt\". No space left on device. Its old content is kept in \"a.txt.bak\"");
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ void ScreenshotsTest::check(QWidget* window, const QString& name)
     const QString out = QStringLiteral(PICTURES_OUT "/") + name;
     QVERIFY(shot.save(out));
     const QImage committed(QStringLiteral(PICTURES_COMMITTED "/") + name);
-    QVERIFY2(!committed.isNull(), qPrintable(name + QStringLiteral(" is not in docs/pictures/: run scripts/update-screenshots.sh")));
+    QVERIFY2(
+        !committed.isNull(),
+        qPrintable(name + QStringLiteral(" is not in docs/pictures/: run scripts/update-screenshots.sh")));
     QVERIFY2(committed.size() == shot.size(),
              qPrintable(QStringLiteral("%1: the window is now %2x%3, the committed picture %4x%5; run "
                                        "scripts/update-screenshots.sh")
@@ -46,11 +48,15 @@ void ScreenshotsTest::check(QWidget* window, const QString& name)
 void ScreenshotsTest::mainAndPreviewWindows()
 {
     fixture.start();
-    const QStringList values{
-        QStringLiteral("テキスト整形"), QStringLiteral("1.10"), QStringLiteral("山田 太郎"),
-        QStringLiteral("テキストファイルの行をそろえます"), QStringLiteral("Windows 10/11, Debian 12"),
-        QStringLiteral("2026/12/14"), QStringLiteral("ZIP 形式です。展開してください"),
-        QStringLiteral("フリーソフト"), QStringLiteral("C++20, Qt 6")};
+    const QStringList values{QStringLiteral("テキスト整形"),
+                             QStringLiteral("1.10"),
+                             QStringLiteral("山田 太郎"),
+                             QStringLiteral("テキストファイルの行をそろえます"),
+                             QStringLiteral("Windows 10/11, Debian 12"),
+                             QStringLiteral("2026/12/14"),
+                             QStringLiteral("ZIP 形式です。展開してください"),
+                             QStringLiteral("フリーソフト"),
+                             QStringLiteral("C++20, Qt 6")};
     for (int i = 0; i < 9; ++i)
         fieldEdits()[static_cast<std::size_t>(i)]->setText(values[i]);
     explanationBox()->setPlainText(

@@ -64,7 +64,7 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 unsigned modeOf(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -113,10 +113,11 @@ TEST(DraftFile, DamagedTruncatedOrFutureReadsAsNothing)
 // A file of the first version still reads (it has no saved file).
 TEST(DraftFile, ReadsTheFirstVersion)
 {
-    const std::string v1 =
-        "Bunzora draft\nversion 1\nsaved 1765720000\npreview-shown 1\nfield 8\nv1 field\nfield 0\n\nfield 0\n\n"
-        "field 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nexplanation 5\nline1\npreview 0\n\n"
-        "check 64023abddbbe73e6\n";
+    const std::string v1 = "Bunzora draft\nversion 1\nsaved 1765720000\npreview-shown 1\nfield 8\nv1 "
+                           "field\nfield 0\n\nfield 0\n\n"
+                           "field 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nexplanation "
+                           "5\nline1\npreview 0\n\n"
+                           "check 64023abddbbe73e6\n";
     const std::optional<draft::Draft> d = draft::parse(v1);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->fields[0], "v1 field");
@@ -212,7 +213,8 @@ TEST(DraftStore, PruningKeepsWhatMatters)
     int repeats = 0;
     for (const auto& e : fs::directory_iterator(tmp.path))
         if (const std::optional<std::string> b = draft::readFile(e.path().string()))
-            if (const std::optional<draft::Draft> d = draft::parse(*b); d && d->fields[0].starts_with("opened"))
+            if (const std::optional<draft::Draft> d = draft::parse(*b);
+                d && d->fields[0].starts_with("opened"))
                 ++repeats;
     EXPECT_EQ(repeats, 1);
 

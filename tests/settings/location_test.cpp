@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +25,9 @@ struct Case {
 const Case kInstalled[] = {
     {"xdg_set", {"/home/u", "/cfg", "/st"}, "/cfg/bunzora/bunzora.ini", "/st/bunzora"},
     {"xdg_unset", {"/home/u", "", ""}, "/home/u/.config/bunzora/bunzora.ini", "/home/u/.local/state/bunzora"},
-    {"xdg_relative_ignored", {"/home/u", "cfg", "st"}, "/home/u/.config/bunzora/bunzora.ini",
+    {"xdg_relative_ignored",
+     {"/home/u", "cfg", "st"},
+     "/home/u/.config/bunzora/bunzora.ini",
      "/home/u/.local/state/bunzora"},
     {"trailing_slash", {"/home/u", "/cfg/", "/st//"}, "/cfg/bunzora/bunzora.ini", "/st/bunzora"},
 };

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
@@ -577,7 +577,8 @@ TEST_F(ProfileTest, PipeOrLinkLoopInPlaceOfTheFileGetTheSystemsReason)
 // every other line as it was.
 TEST_F(ProfileTest, TwoProgramsStoringAtOnceLeaveOneProgramsValues)
 {
-    const std::string others = "; other settings\r\n[other]\r\nkey=value\r\n" + std::string(20000, ';') + "\r\n";
+    const std::string others =
+        "; other settings\r\n[other]\r\nkey=value\r\n" + std::string(20000, ';') + "\r\n";
     constexpr int kRounds = 50;
     int fromA = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -611,7 +612,8 @@ TEST_F(ProfileTest, TwoProgramsStoringAtOnceLeaveOneProgramsValues)
         }
         const std::string after = readFile(ini);
         ASSERT_TRUE(after.starts_with(others + "[syoki]\r\n"));
-        const std::string a = std::string("A") + std::string(300, 'x'), b = std::string("B") + std::string(300, 'x');
+        const std::string a = std::string("A") + std::string(300, 'x'),
+                          b = std::string("B") + std::string(300, 'x');
         auto three = [&](const std::string& m) {
             return others + "[syoki]\r\ncyosaku=" + m + "-copy\r\nkaitou=" + m + "-method\r\nkaihatu=" + m +
                 "-env\r\n";

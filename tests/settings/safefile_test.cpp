@@ -111,7 +111,8 @@ struct Outcome {
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o)
 {
-    return os << (o.ok ? "saved" : "failed: " + o.what + (o.backup.empty() ? "" : " [backup " + o.backup + "]"));
+    return os << (o.ok ? "saved"
+                       : "failed: " + o.what + (o.backup.empty() ? "" : " [backup " + o.backup + "]"));
 }
 
 struct Run {
@@ -123,7 +124,8 @@ struct Run {
 };
 
 // Saves data to path in a child process as run says.
-Outcome save(const fs::path& path, const std::string& data, const safefile::Options& options, const Run& run = {})
+Outcome save(const fs::path& path, const std::string& data, const safefile::Options& options,
+             const Run& run = {})
 {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -131,8 +133,8 @@ Outcome save(const fs::path& path, const std::string& data, const safefile::Opti
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(pipeFds[0]);
-        if (run.unprivileged && (::setgroups(0, nullptr) != 0 || ::setgid(kChildUser) != 0 ||
-                                 ::setuid(kChildUser) != 0))
+        if (run.unprivileged &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kChildUser) != 0 || ::setuid(kChildUser) != 0))
             _exit(90);
         if (run.fileSizeLimit != RLIM_INFINITY) {
             ::signal(SIGXFSZ, SIG_IGN);
@@ -454,7 +456,7 @@ TEST_F(SafeFile, BackupsLeftByEarlierSavesAreNamedAndBounded)
 struct RefusalCase {
     const char* name;
     const char* setup;
-    bool backupFolder;  // a backup folder is given
+    bool backupFolder;    // a backup folder is given
     const char* message;  // what the failure's text starts with
 };
 
@@ -527,8 +529,8 @@ INSTANTIATE_TEST_SUITE_P(SafeFile, Refusal, testing::ValuesIn(kRefusals),
 // fits, the save is refused.
 struct FullDiskCase {
     const char* name;
-    const char* setup;   // "none", "file" or "hard link"
-    std::size_t old;     // the old file's size
+    const char* setup;  // "none", "file" or "hard link"
+    std::size_t old;    // the old file's size
     rlim_t limit;
     const char* message;  // the start of the failure's text
 };
@@ -650,7 +652,8 @@ TEST_P(EveryStep, FailingLeavesTheOldContentOrAWholeBackup)
         for (int err : {EIO, ENOSPC, EACCES}) {
             const bool onward = err == EIO;
             reset();
-            const Outcome o = save(target, data, withBackups(), {c.unprivileged, RLIM_INFINITY, n, err, onward});
+            const Outcome o =
+                save(target, data, withBackups(), {c.unprivileged, RLIM_INFINITY, n, err, onward});
             const std::string now = fs::exists(target) ? contentOf(target) : std::string("<none>");
             const std::string expectedOld = setup == "none" ? "<none>" : old;
             if (o.ok) {
@@ -731,10 +734,8 @@ TEST_F(SafeFile, RemovesTheLeftoversOfKilledSaves)
         bool removed;
     };
     const Leftover leftovers[] = {
-        {".Readme.txt.0123456789abcdef.tmp", false, true},
-        {".Readme.txt.fedcba9876543210.tmp", true, false},
-        {".Other.txt.0123456789abcdef.tmp", false, false},
-        {".Readme.txt.notoneofours.tmp", false, false},
+        {".Readme.txt.0123456789abcdef.tmp", false, true}, {".Readme.txt.fedcba9876543210.tmp", true, false},
+        {".Other.txt.0123456789abcdef.tmp", false, false}, {".Readme.txt.notoneofours.tmp", false, false},
         {"Readme.txt.0123456789abcdef.bak", false, false},
     };
     std::vector<int> locks;

@@ -105,7 +105,8 @@ std::string settingsFiller(std::size_t size)
 
 std::string settingsValue(int r, int key)
 {
-    return std::string(r % 2 ? "A" : "b") + std::to_string(r) + "-" + std::to_string(key) + std::string(600, r % 2 ? 'x' : 'Y');
+    return std::string(r % 2 ? "A" : "b") + std::to_string(r) + "-" + std::to_string(key) +
+        std::string(600, r % 2 ? 'x' : 'Y');
 }
 
 std::string settingsContent(int r, const std::string& filler)
@@ -124,12 +125,14 @@ pid_t startSave(const Kind& k, int r, const std::string& content)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
-        if (k.unprivileged && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (k.unprivileged &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             _exit(90);
         (void)!::write(ready[1], "x", 1);
         try {
             if (k.settings) {
-                const std::string v1 = settingsValue(r, 1), v2 = settingsValue(r, 2), v3 = settingsValue(r, 3);
+                const std::string v1 = settingsValue(r, 1), v2 = settingsValue(r, 2),
+                                  v3 = settingsValue(r, 3);
                 profile::File(k.target.string(), {k.backups.string()})
                     .writeStrings("syoki", {{"cyosaku", v1}, {"kaitou", v2}, {"kaihatu", v3}});
             } else {
@@ -230,7 +233,8 @@ Figures run(const Kind& k, int rounds, std::size_t size, std::mt19937_64& rng)
             ++f.tornWithBackup;
         else {
             ++f.tornWithoutBackup;
-            std::fprintf(stderr, "%s, round %d: torn (%zu bytes) and no whole backup\n", k.name, r, is.size());
+            std::fprintf(stderr, "%s, round %d: torn (%zu bytes) and no whole backup\n", k.name, r,
+                         is.size());
         }
         // Whole backups are the user's to remove; here they go, so each round
         // counts its own.
@@ -280,7 +284,8 @@ int main(int argc, char** argv)
         ::chmod(f.c_str(), mode);
         return f;
     };
-    kinds.push_back({"rename", folder("rename", 0755) / "Readme.txt", root / "rename-state" / "backups", false, false});
+    kinds.push_back(
+        {"rename", folder("rename", 0755) / "Readme.txt", root / "rename-state" / "backups", false, false});
     const fs::path linked = folder("hard-link", 0755) / "Readme.txt";
     put(linked, "");
     fs::create_hard_link(linked, root / "hard-link" / "other name.txt");
@@ -305,7 +310,8 @@ int main(int argc, char** argv)
         put(ini, "");
         ::chmod(ini.c_str(), 0666);
         ::chmod(ini.parent_path().c_str(), 0755);
-        kinds.push_back({"settings in a read-only folder", ini, root / "settings-state" / "backups", true, true});
+        kinds.push_back(
+            {"settings in a read-only folder", ini, root / "settings-state" / "backups", true, true});
     } else {
         std::printf("not root: the kinds saved by another user are left out\n");
     }
@@ -314,11 +320,12 @@ int main(int argc, char** argv)
     std::printf("%d kills of each kind, files of %zu MB, in %s\n", rounds, size >> 20, root.c_str());
     for (const Kind& k : kinds) {
         const Figures f = run(k, rounds, size, rng);
-        std::printf("%-31s one save %.3f s; target old %d, new %d, torn with a whole backup %d, torn without %d; "
-                    "backups whole %d, partial %d; temporaries left %d, after a clean save %d; failed saves %d; "
-                    "rounds without room for the old content %d\n",
-                    k.name, f.seconds, f.old, f.now, f.tornWithBackup, f.tornWithoutBackup, f.wholeBackups,
-                    f.partialBackups, f.temporaries, f.temporariesAfterCleanSave, f.failedSaves, f.noRoomForOld);
+        std::printf(
+            "%-31s one save %.3f s; target old %d, new %d, torn with a whole backup %d, torn without %d; "
+            "backups whole %d, partial %d; temporaries left %d, after a clean save %d; failed saves %d; "
+            "rounds without room for the old content %d\n",
+            k.name, f.seconds, f.old, f.now, f.tornWithBackup, f.tornWithoutBackup, f.wholeBackups,
+            f.partialBackups, f.temporaries, f.temporariesAfterCleanSave, f.failedSaves, f.noRoomForOld);
         // A save refused for want of room is right on a full folder; with room
         // for a few copies of the file, every save must succeed.
         ok = ok && f.tornWithoutBackup == 0 && f.partialBackups == 0 && f.temporariesAfterCleanSave == 0 &&

@@ -125,7 +125,8 @@ private slots:
     {
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("name");
-        QTest::newRow("half-width padding") << QStringLiteral("【ソ  フト  名】") << QStringLiteral("ソフト名");
+        QTest::newRow("half-width padding")
+            << QStringLiteral("【ソ  フト  名】") << QStringLiteral("ソフト名");
         QTest::newRow("full-width padding") << QStringLiteral("【用　　　途】") << QStringLiteral("用途");
         QTest::newRow("none") << QStringLiteral("【バージョン】") << QStringLiteral("バージョン");
     }
@@ -140,11 +141,11 @@ private slots:
     // it; the preview box and the preview window named in Japanese.
     void namesAndRelations()
     {
-        const QStringList names = {
-            QStringLiteral("ソフト名"), QStringLiteral("バージョン"), QStringLiteral("著作権者"),
-            QStringLiteral("用途"),     QStringLiteral("動作環境"),   QStringLiteral("最終更新日"),
-            QStringLiteral("解凍方法"), QStringLiteral("種別"),       QStringLiteral("開発環境"),
-            QStringLiteral("その他説明")};
+        const QStringList names = {QStringLiteral("ソフト名"), QStringLiteral("バージョン"),
+                                   QStringLiteral("著作権者"), QStringLiteral("用途"),
+                                   QStringLiteral("動作環境"), QStringLiteral("最終更新日"),
+                                   QStringLiteral("解凍方法"), QStringLiteral("種別"),
+                                   QStringLiteral("開発環境"), QStringLiteral("その他説明")};
         const auto edits = fieldEdits();
         std::vector<QWidget*> controls(edits.begin(), edits.end());
         controls.push_back(explanationBox());
@@ -230,8 +231,9 @@ private slots:
         createButton()->click();
         QVERIFY(!log.active() || log.has(QAccessible::DescriptionChanged, explanationBox()));
         QVERIFY(!log.active() || log.has(QAccessible::Alert, explanationBox()));
-        QVERIFY(accessible(explanationBox())->text(QAccessible::Description).contains(
-            QStringLiteral("作成しました")));
+        QVERIFY(accessible(explanationBox())
+                    ->text(QAccessible::Description)
+                    .contains(QStringLiteral("作成しました")));
         QCOMPARE(QApplication::focusWidget(), explanationBox());
     }
 
@@ -340,7 +342,8 @@ private slots:
             box->setFocus();
             QCoreApplication::processEvents();
             const QColor after = box->grab().toImage().pixelColor(box->frameWidth(), box->height() / 2);
-            QVERIFY2(after == box->palette().color(QPalette::Highlight), qPrintable(box->window()->objectName() + (box->hasFocus() ? " focused" : " unfocused")));
+            QVERIFY2(after == box->palette().color(QPalette::Highlight),
+                     qPrintable(box->window()->objectName() + (box->hasFocus() ? " focused" : " unfocused")));
             QVERIFY(before != after);
         }
     }

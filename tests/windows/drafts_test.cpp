@@ -396,10 +396,11 @@ void DraftsTest::menuListsTheLastFiveNewestFirst()
     const QList<QAction*> items = draftItems();
     QCOMPARE(items.size(), 5);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(items[i]->text(), QStringLiteral("&%1 2026/12/14 09:%2  Tool %3")
-                                       .arg(i + 1)
-                                       .arg(7 - i, 2, 10, QLatin1Char('0'))
-                                       .arg(7 - i));
+        QCOMPARE(items[i]->text(),
+                 QStringLiteral("&%1 2026/12/14 09:%2  Tool %3")
+                     .arg(i + 1)
+                     .arg(7 - i, 2, 10, QLatin1Char('0'))
+                     .arg(7 - i));
     QVERIFY(draftMenu()->menuAction()->isEnabled());
     QVERIFY(fx->boxes.empty());
 }

@@ -42,7 +42,8 @@ namespace {
 // folder the program keeps beside itself (tested in drafts_test).
 QStringList entries(const QString& dir)
 {
-    QStringList names = QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name);
+    QStringList names =
+        QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden, QDir::Name);
     names.removeAll(QStringLiteral("drafts"));
     return names;
 }

@@ -320,11 +320,11 @@ void WaysInTest::nameThatIsNotUtf8_data()
         const char* way = dropped ? "dropped: " : "command line: ";
         QTest::newRow((way + "a readme"s).c_str()) << dropped << readmeBytes("Tool") << true << QString();
         QTest::newRow((way + "not made by Bunzora"s).c_str())
-            << dropped << "just text\r\n"s << false
-            << QStringLiteral("/\\x90\\xE0\\x96\\xBE.txt\nはBunzora");
+            << dropped << "just text\r\n"s << false << QStringLiteral("/\\x90\\xE0\\x96\\xBE.txt\nはBunzora");
         QTest::newRow((way + "a link that loops"s).c_str())
             << dropped << ""s << false
-            << QStringLiteral("\\x90\\xE0\\x96\\xBE.txt\". %1").arg(QString::fromLocal8Bit(std::strerror(ELOOP)));
+            << QStringLiteral("\\x90\\xE0\\x96\\xBE.txt\". %1")
+                   .arg(QString::fromLocal8Bit(std::strerror(ELOOP)));
     }
 }
 
@@ -347,7 +347,8 @@ void WaysInTest::nameThatIsNotUtf8()
     if (dropped) {
         fx->start();
         auto* data = new QMimeData;
-        data->setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"))});
+        data->setUrls(
+            {QUrl::fromEncoded("file://" + QByteArray::fromStdString(file).toPercentEncoding("/"))});
         QVERIFY(dragAndDrop(explanationBox()->viewport(), data));
     } else {
         // As main() has them: Qt's decoded arguments and argv's bytes.

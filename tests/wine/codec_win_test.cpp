@@ -17,7 +17,8 @@ namespace {
 char16_t systemDecode(const std::string& code)
 {
     wchar_t out[4];
-    const int n = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, code.data(), static_cast<int>(code.size()), out, 4);
+    const int n =
+        MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, code.data(), static_cast<int>(code.size()), out, 4);
     return n == 1 ? static_cast<char16_t>(out[0]) : 0;
 }
 
@@ -49,7 +50,8 @@ TEST(CodecAgainstWindows, EveryCodeTheSystemDecodes)
             EXPECT_EQ(sjis::decode(code), std::u16string(1, expected)) << std::hex << lead << " " << trail;
             const std::string back = systemEncode(expected);
             if (!back.empty()) {
-                EXPECT_EQ(sjis::encode(std::u16string(1, expected)), back) << std::hex << lead << " " << trail;
+                EXPECT_EQ(sjis::encode(std::u16string(1, expected)), back)
+                    << std::hex << lead << " " << trail;
             }
         }
     }

@@ -65,7 +65,8 @@ TEST_F(DraftsTest, SavedListedAndPrunedToTheLastFive)
     ASSERT_EQ(entries.size(), 5u);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].draft, numbered(7 - int(i)));
-        EXPECT_EQ(entries[i].path, folder_ + "\\" + draft::sessionFileName(1765720000 + 7 - int(i), 107 - int(i)));
+        EXPECT_EQ(entries[i].path,
+                  folder_ + "\\" + draft::sessionFileName(1765720000 + 7 - int(i), 107 - int(i)));
     }
     EXPECT_FALSE(draft::readFile(folder_ + "\\" + draft::sessionFileName(1765720001, 101)));
 }

@@ -30,8 +30,8 @@ protected:
         wchar_t temp[MAX_PATH + 1];
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
         ASSERT_GT(n, 0u);
-        folder_ = win::toUtf8(std::wstring(temp, n)) + "保存テスト-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(GetTickCount64());
+        folder_ = win::toUtf8(std::wstring(temp, n)) + "保存テスト-" + std::to_string(GetCurrentProcessId()) +
+            "-" + std::to_string(GetTickCount64());
         ASSERT_TRUE(CreateDirectoryW(wide(folder_).c_str(), nullptr));
     }
     void TearDown() override

@@ -47,14 +47,17 @@ TEST(SettingsLocation, BesideAProgramInAWritableFolder)
 TEST(SettingsLocation, InTheUsersFoldersOtherwise)
 {
     const std::string exe = "C:\\存在しない\\Bunzora\\bunzora.exe";
-    EXPECT_EQ(location::settingsFile(exe, environment()), "C:\\Users\\テスト\\AppData\\Roaming\\Bunzora\\bunzora.ini");
+    EXPECT_EQ(location::settingsFile(exe, environment()),
+              "C:\\Users\\テスト\\AppData\\Roaming\\Bunzora\\bunzora.ini");
     EXPECT_EQ(location::stateFolder(exe, environment()), "C:\\Users\\テスト\\AppData\\Local\\Bunzora");
-    EXPECT_EQ(location::backupFolder(exe, environment()), "C:\\Users\\テスト\\AppData\\Local\\Bunzora\\backups");
+    EXPECT_EQ(location::backupFolder(exe, environment()),
+              "C:\\Users\\テスト\\AppData\\Local\\Bunzora\\backups");
 
     location::Environment unset = environment();
     unset.appData = "relative\\path";
     unset.localAppData.clear();
-    EXPECT_EQ(location::settingsFile(exe, unset), "C:\\Users\\テスト\\AppData\\Roaming\\Bunzora\\bunzora.ini");
+    EXPECT_EQ(location::settingsFile(exe, unset),
+              "C:\\Users\\テスト\\AppData\\Roaming\\Bunzora\\bunzora.ini");
     EXPECT_EQ(location::stateFolder(exe, unset), "C:\\Users\\テスト\\AppData\\Local\\Bunzora");
 }
 

@@ -14,7 +14,8 @@
 #include <QTimer>
 
 #include <windows.h>
-#include <imm.h>
+
+#include <imm.h>  // after windows.h, which it needs
 
 using namespace std::string_literals;
 
@@ -100,9 +101,9 @@ private slots:
 
     void insertionButtons()
     {
-        const std::array<QString, 6> inserted = {QStringLiteral("■"), QStringLiteral("●"), QStringLiteral("【】"),
-                                                 QStringLiteral("※"), QStringLiteral("2026/12/14"),
-                                                 QStringLiteral("Ver")};
+        const std::array<QString, 6> inserted = {QStringLiteral("■"),          QStringLiteral("●"),
+                                                 QStringLiteral("【】"),       QStringLiteral("※"),
+                                                 QStringLiteral("2026/12/14"), QStringLiteral("Ver")};
         QString expected;
         for (std::size_t i = 0; i < inserted.size(); ++i) {
             QTest::mouseClick(insertButtons()[i], Qt::LeftButton);
@@ -150,7 +151,8 @@ private slots:
             QSKIP("this system gives the window no input context");
         for (int n = 1; n <= 9; ++n) {
             QLineEdit* field = fieldEdits()[static_cast<std::size_t>(n - 1)];
-            const bool on = readme::kFields[static_cast<std::size_t>(n - 1)].inputMethod == readme::InputMethod::On;
+            const bool on =
+                readme::kFields[static_cast<std::size_t>(n - 1)].inputMethod == readme::InputMethod::On;
             QTest::mouseClick(field, Qt::LeftButton);
             QTRY_COMPARE(imeOpenStatus(window), on ? 1 : 0);
         }
