@@ -14,23 +14,22 @@ Error errorOf(const core::Failure& failure)
 {
     return Error(QString::fromStdString(refusalText(failure)));
 }
+
+// The end of an open that was refused: a file not made by Bunzora gives the
+// plain box's text in notSigned and no document; any other refusal raises
+// Error.
+std::optional<core::Document> notSignedOrRaise(const core::Failure& f, QString& notSigned)
+{
+    if (f.kind != core::Failure::Kind::NotSigned)
+        throw errorOf(f);
+    notSigned = QString::fromStdString(refusalText(f));
+    return std::nullopt;
+}
 }  // namespace
 
 QString displayPath(const std::string& nativePath)
 {
     return QString::fromStdString(core::displayName(nativePath));
-}
-
-std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned)
-{
-    try {
-        return core::openReadme(nativePath);
-    } catch (const core::Failure& f) {
-        if (f.kind != core::Failure::Kind::NotSigned)
-            throw errorOf(f);
-        notSigned = QString::fromStdString(refusalText(f));
-        return std::nullopt;
-    }
 }
 
 std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned,
@@ -44,10 +43,7 @@ std::optional<core::Document> openReadme(const std::string& nativePath, QString&
             other = f.encoding;
             return std::nullopt;
         }
-        if (f.kind != core::Failure::Kind::NotSigned)
-            throw errorOf(f);
-        notSigned = QString::fromStdString(refusalText(f));
-        return std::nullopt;
+        return notSignedOrRaise(f, notSigned);
     }
 }
 
@@ -66,10 +62,7 @@ std::optional<core::Document> openConverted(const std::string& nativePath, QStri
     try {
         return core::openConverted(nativePath);
     } catch (const core::Failure& f) {
-        if (f.kind != core::Failure::Kind::NotSigned)
-            throw errorOf(f);
-        notSigned = QString::fromStdString(refusalText(f));
-        return std::nullopt;
+        return notSignedOrRaise(f, notSigned);
     }
 }
 

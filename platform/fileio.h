@@ -23,12 +23,10 @@ QString displayPath(const std::string& nativePath);
 // The open command's read (core::openReadme). A refusal raises
 // platform::Error with its words, except that a file not made by Bunzora
 // is answered with the text of the plain message box the open command
-// shows instead, in notSigned, and no document.
-std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned);
-// The same, except that a file which is UTF-8 or UTF-16 text reading as a
-// readme once converted gives no document, no notSigned and its encoding in
-// other (else other is Shift-JIS): the caller asks askToConvert(), then opens
-// it with openConverted().
+// shows instead, in notSigned, and no document; and a file which is UTF-8 or
+// UTF-16 text reading as a readme once converted gives no document, no
+// notSigned and its encoding in other (else other is Shift-JIS): the caller
+// asks askToConvert(), then opens it with openConverted().
 std::optional<core::Document> openReadme(const std::string& nativePath, QString& notSigned,
                                          core::Encoding& other);
 // The question before such a file is converted; true when the author agrees.
