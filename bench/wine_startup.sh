@@ -16,11 +16,8 @@ build=$root/build-windows-bench
 if [ -z "${DISPLAY:-}" ] || [ "${BUNZORA_ON_XVFB:-}" != 1 ]; then
   exec env BUNZORA_ON_XVFB=1 "$root/tests/windows/on-xvfb.sh" "$0" "$@"
 fi
-export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-unset QT_QPA_PLATFORM
-wine=$(command -v wine64 || command -v /usr/lib/wine/wine64)
-server=$(command -v wineserver || command -v /usr/lib/wine/wineserver64)
+# shellcheck source=../tests/winqt/wine-env.sh
+. "$root/tests/winqt/wine-env.sh" "$build/wine-prefix"
 "$wine" wineboot --init >/dev/null 2>&1 || true
 "$server" -p30 &  # stays up between the runs
 trap '"$server" -k 2>/dev/null || true' EXIT

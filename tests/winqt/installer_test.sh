@@ -16,11 +16,8 @@ version=$4
 command -v makensis >/dev/null || { echo "makensis is not installed (nsis)" >&2; exit 77; }
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-wine=${BUNZORA_WINE:-$(command -v wine64 || command -v /usr/lib/wine/wine64)}
-server=$(command -v wineserver || command -v /usr/lib/wine/wineserver64)
+# shellcheck source=wine-env.sh
+. "$(dirname "$0")/wine-env.sh" "$work/prefix"
 trap '"$server" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "installer: $*" >&2; exit 1; }
 
@@ -54,12 +51,7 @@ grep -q "DisplayVersion.*$version" "$work/reg.txt" || fail "the Apps & features 
 # it with Esc; its settings go to %APPDATA%\Bunzora, though its folder can be
 # written.
 "$wine" "$installed/bunzora.exe" >"$work/bunzora.log" 2>&1 &
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Bunzora$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(window_named '^Bunzora$')
 [ -n "$window" ] || fail "the installed bunzora.exe showed no window"
 sleep 1
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"

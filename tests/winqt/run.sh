@@ -16,13 +16,8 @@ set -euo pipefail
 prefix=${1:?usage: run.sh PREFIX [--end-to-end] PROGRAM [ARGS...]}
 shift
 
-export WINEPREFIX=$prefix WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-# Qt picks its windows platform; the Linux tests' offscreen setting is not for it.
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-wine=${BUNZORA_WINE:-$(command -v wine64 || command -v /usr/lib/wine/wine64 || command -v wine)}
-server=$(command -v wineserver || command -v /usr/lib/wine/wineserver64 || echo wineserver)
+# shellcheck source=wine-env.sh
+. "$(dirname "$0")/wine-env.sh" "$prefix"
 [ -n "${DISPLAY:-}" ] || { echo "run.sh: no DISPLAY (run it through on-xvfb.sh)" >&2; exit 2; }
 
 if [ ! -d "$prefix/drive_c/windows" ]; then
@@ -50,12 +45,7 @@ cp "$exe" "$work/Bunzora/bunzora.exe"
 cd "$work"
 "$wine" "$work/Bunzora/bunzora.exe" >"$work/bunzora.log" 2>&1 &
 
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --onlyvisible --name '^Bunzora$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(window_named '^Bunzora$')
 [ -n "$window" ] || { echo "bunzora.exe showed no window" >&2; cat "$work/bunzora.log" >&2; exit 1; }
 sleep 1
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
@@ -74,23 +64,13 @@ xdotool type --delay 20 "Second line"
 xdotool key shift+Tab
 xdotool key Return
 
-preview=
-for _ in $(seq 100); do
-  preview=$(xdotool search --onlyvisible --name '^(Preview|プレビュー)$' 2>/dev/null | head -n 1 || true)
-  [ -n "$preview" ] && break
-  sleep 0.1
-done
+preview=$(window_named '^(Preview|プレビュー)$' 100)
 [ -n "$preview" ] || { echo "作成 showed no preview window" >&2; exit 1; }
 sleep 0.5
 # 保存 at (8, 316), 73 x 21, in the preview window's client area, which is the
 # whole window here (no window manager, no frame).
 xdotool mousemove --window "$preview" 40 326 click 1
-dialog=
-for _ in $(seq 100); do
-  dialog=$(xdotool search --onlyvisible --name '名前を付けて保存' 2>/dev/null | head -n 1 || true)
-  [ -n "$dialog" ] && break
-  sleep 0.1
-done
+dialog=$(window_named '名前を付けて保存' 100)
 [ -n "$dialog" ] || { echo "保存 showed no save dialog" >&2; exit 1; }
 xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
 sleep 0.5
