@@ -1,11 +1,16 @@
 #include "access.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFocusFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 namespace platform {
 namespace {
@@ -51,6 +56,68 @@ protected:
     }
 };
 
+// The carrier of an announcement: a child of the window that is never drawn
+// (it has no size) and never takes the focus, which a screen reader meets as
+// a notification named after its message while it shows.
+class Notice : public QWidget {
+public:
+    explicit Notice(QWidget* window) : QWidget(window)
+    {
+        setObjectName(QStringLiteral("notice"));
+        setFocusPolicy(Qt::NoFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(0, 0, 0, 0);
+        hide();
+        hideLater.setSingleShot(true);
+        hideLater.setInterval(std::chrono::seconds(10));
+        connect(&hideLater, &QTimer::timeout, this, &QWidget::hide);
+    }
+
+    QString message() const { return text; }
+
+    void tell(const QString& message)
+    {
+        // Showing sends the "showing" change a screen reader on Linux
+        // presents for a notification; hidden first, so that a second
+        // announcement within the ten seconds is sent as well.
+        hide();
+        text = message;
+        show();
+        // Windows' bridge raises a notification event for a value change
+        // that carries a text; the Linux bridge has nothing to send for one.
+        if (QGuiApplication::platformName() == QLatin1String("windows")) {
+            QAccessibleValueChangeEvent event(this, message);
+            QAccessible::updateAccessibility(&event);
+        }
+        hideLater.start();
+    }
+
+private:
+    QString text;
+    QTimer hideLater;
+};
+
+// A notice's accessible face: the notification role, and its message as
+// its name (kept out of the widget's own accessible name, whose change would
+// be sent as an event of its own).
+class NoticeInterface : public QAccessibleWidget {
+public:
+    explicit NoticeInterface(Notice* notice) : QAccessibleWidget(notice, QAccessible::Notification) { }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const Notice*>(widget())->message();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* noticeInterface(const QString&, QObject* object)
+{
+    if (auto* notice = dynamic_cast<Notice*>(object))
+        return new NoticeInterface(notice);
+    return nullptr;
+}
+
 }  // namespace
 
 void drawFocusRingInside(QWidget* button)
@@ -86,15 +153,17 @@ void nameAfterPanel(QWidget* field, QLabel* panel)
     panel->setBuddy(field);
 }
 
-void announce(QWidget* target, const QString& text)
+void announce(QWidget* window, const QString& text)
 {
-    target->setAccessibleDescription(text);
-    // setAccessibleDescription sends no event for an unchanged text: a second
-    // announcement of the same words is sent all the same.
-    QAccessibleEvent changed(target, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
-    QAccessibleEvent alert(target, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    auto* notice = dynamic_cast<Notice*>(
+        window->findChild<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly));
+    if (!notice) {
+        // Before the first notice, whose events already ask for its face.
+        static const bool faceKnown = (QAccessible::installFactory(noticeInterface), true);
+        Q_UNUSED(faceKnown);
+        notice = new Notice(window);
+    }
+    notice->tell(text);
 }
 
 }  // namespace platform

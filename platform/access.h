@@ -25,10 +25,11 @@ void nameAfterPanel(QWidget* field, QLabel* panel);
 // theme or a dark one.
 void drawFocusRingInside(QWidget* button);
 
-// Tells a screen reader what just happened, without moving the focus: the
-// text becomes target's accessible description, and a description change
-// and an alert are sent for it, which a screen reader reads for the object
-// that holds the focus.
-void announce(QWidget* target, const QString& text);
+// Tells a screen reader what just happened, without moving the focus: a
+// notice in window, unseen and out of the Tab order, whose accessible name is
+// text, shows for a few seconds. A screen reader on Linux reads a
+// notification as it shows; on Windows the notice also raises the system's
+// notification event with the text.
+void announce(QWidget* window, const QString& text);
 
 }  // namespace platform

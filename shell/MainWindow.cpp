@@ -336,8 +336,8 @@ void MainWindow::makeAccessible()
 void MainWindow::announceCreated()
 {
     // The preview window shows without taking the focus: the author who does
-    // not see it is told, on the control that keeps the focus.
-    platform::announce(explanationBox,
+    // not see it is told, and the keyboard stays in the main window.
+    platform::announce(this,
                        QStringLiteral("説明書を作成しました。プレビューウィンドウに表示しています"
                                       "（ウィンドウの切り替えで移れます。保存は Ctrl+S）。"));
 }

@@ -2,7 +2,8 @@
 """Walks Bunzora's main window over the real AT-SPI bus, as a screen reader
 does, and checks what it would read: every field and the explanation box by
 its label's name and labelled by its panel, the separator button with its
-key binding, the insertion buttons with their hints.
+key binding, the insertion buttons with their hints; then presses 作成 and
+listens, as a screen reader listens, for the notification that tells of it.
 
     atspi_walk.py BUNZORA_EXECUTABLE
 
@@ -71,6 +72,34 @@ class Node:
         return self.call("org.a11y.atspi.Action", "GetKeyBinding", GLib.Variant("(i)", (0,)), "(s)")[0]
 
 
+def listen_for_showing(bus):
+    """Asks the registry for the "showing" changes, as a screen reader does
+    (an application sends only the events someone listens for), and returns
+    the list the changes that arrive are added to, as (sender, path) pairs."""
+    registry = Node(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry")
+    registry.call("org.a11y.atspi.Registry", "RegisterEvent",
+                  GLib.Variant("(sass)", ("Object:StateChanged:Showing", [], "")))
+    shown = []
+
+    def changed(_bus, sender, path, _interface, _signal, args):
+        if args[0] == "showing" and args[1] == 1:
+            shown.append((sender, path))
+
+    bus.signal_subscribe(None, "org.a11y.atspi.Event.Object", "StateChanged", None, None,
+                         Gio.DBusSignalFlags.NONE, changed)
+    return shown
+
+
+def wait_for(condition, seconds):
+    context = GLib.MainContext.default()
+    deadline = time.monotonic() + seconds
+    while not condition() and time.monotonic() < deadline:
+        while context.iteration(False):
+            pass
+        time.sleep(0.05)
+    return condition()
+
+
 def walk(node, depth=0, out=None):
     out = [] if out is None else out
     out.append((depth, node))
@@ -88,6 +117,8 @@ def main():
     except GLib.Error as e:
         print(f"the accessibility bus cannot be reached: {e.message}", file=sys.stderr)
         return 77
+
+    shown = listen_for_showing(bus)
 
     # A copy of the program in a folder of its own: its settings file and
     # drafts land there, not beside the build.
@@ -142,6 +173,31 @@ def main():
         for name in ["■", "●", "※", "日付", "Ver"]:
             if name in buttons and not buttons[name].prop("Description").endswith("を挿入します"):
                 failures.append(f"button {name} has no hint as its description")
+
+        # 作成 pressed through its action, as a screen reader's user may:
+        # a notification that says the readme was made shows.
+        create = buttons.get("作成")
+        if create is None:
+            failures.append("no 作成 button")
+        else:
+            create.call("org.a11y.atspi.Action", "DoAction", GLib.Variant("(i)", (0,)), "(b)")
+
+            def notified():
+                for sender, path in shown:
+                    try:
+                        node = Node(bus, sender, path)
+                        if node.role() == "notification":
+                            return node.prop("Name")
+                    except GLib.Error:
+                        pass
+                return None
+
+            if wait_for(notified, 10):
+                print(f"after 作成: notification: {notified()!r}")
+                if not notified().startswith("説明書を作成しました"):
+                    failures.append(f"after 作成 the notification says {notified()!r}")
+            else:
+                failures.append("after 作成 no notification showed")
         for f in failures:
             print("FAIL: " + f, file=sys.stderr)
         return 1 if failures else 0

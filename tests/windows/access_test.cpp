@@ -224,17 +224,28 @@ private slots:
         QCOMPARE(e->text(), QString(45, u'a'));
     }
 
-    // After create the box that keeps the focus tells a screen reader so.
+    // After create a notice tells a screen reader so, the focus staying in
+    // the main window; a second create is told again while the first notice
+    // still shows.
     void createIsAnnounced()
     {
-        EventLog log;
-        createButton()->click();
-        QVERIFY(!log.active() || log.has(QAccessible::DescriptionChanged, explanationBox()));
-        QVERIFY(!log.active() || log.has(QAccessible::Alert, explanationBox()));
-        QVERIFY(accessible(explanationBox())
-                    ->text(QAccessible::Description)
-                    .contains(QStringLiteral("作成しました")));
-        QCOMPARE(QApplication::focusWidget(), explanationBox());
+        for (int round = 1; round <= 2; ++round) {
+            EventLog log;
+            createButton()->click();
+            auto* notice = control<QWidget>(QStringLiteral("notice"));
+            QVERIFY(notice);
+            QVERIFY(notice->isVisible());
+            QVERIFY(notice->size().isEmpty());
+            QCOMPARE(notice->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(accessible(notice)->role(), QAccessible::Notification);
+            QVERIFY(accessible(notice)
+                        ->text(QAccessible::Name)
+                        .startsWith(QStringLiteral("説明書を作成しました")));
+            QVERIFY(!log.active() || log.has(QAccessible::ObjectShow, notice));
+            // Its message is not sent as a name change of its own.
+            QVERIFY(!log.has(QAccessible::NameChanged, notice));
+            QCOMPARE(QApplication::focusWidget(), explanationBox());
+        }
     }
 
     // The about window's text is its description, read as it opens; the logo

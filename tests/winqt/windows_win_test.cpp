@@ -2,14 +2,15 @@
 // with Qt's windows platform, driven as on Linux through the shared fixture.
 // What matters on Windows: create and the focus back to the explanation,
 // save and reopen byte for byte (a Japanese file name), the insertion
-// buttons, the settings file where it belongs, the about window, Esc, and the
+// buttons, the settings file where it belongs, the about window, Esc, the
 // input method's state on entering each field, read back from the window's
-// input context with ImmGetOpenStatus.
+// input context with ImmGetOpenStatus, and the notification after create.
 #include "../windows/fixture.h"
 
 #include "document.h"
 #include "readme.h"
 
+#include <QAccessible>
 #include <QDate>
 #include <QTimer>
 
@@ -33,6 +34,9 @@ int imeOpenStatus(QWidget* window)
     ImmReleaseContext(hwnd, context);
     return open;
 }
+
+// The object id a UI Automation client asks a window for (UiaRootObjectId).
+constexpr LPARAM kUiaRootObjectId = -25;
 
 }  // namespace
 
@@ -158,6 +162,36 @@ private slots:
         }
         QTest::mouseClick(explanationBox()->viewport(), Qt::LeftButton);
         QTRY_COMPARE(imeOpenStatus(window), 1);
+    }
+
+    // After create a screen reader on Windows is told through the system's
+    // notification event, which Qt's bridge raises for a value change that
+    // carries a text: that change, with the message, from the unseen notice.
+    void createIsAnnounced()
+    {
+        // A screen reader's first request switches Qt's bridge on.
+        SendMessageW(reinterpret_cast<HWND>(mainWindow()->winId()), WM_GETOBJECT, 0, kUiaRootObjectId);
+        QVERIFY(QAccessible::isActive());
+        // Once through the system's own UI Automation, then once logged.
+        QTest::mouseClick(createButton(), Qt::LeftButton);
+        static std::vector<std::pair<QObject*, QString>> told;
+        told.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+            if (e->type() == QAccessible::ValueChanged) {
+                const QVariant value = static_cast<QAccessibleValueChangeEvent*>(e)->value();
+                if (value.typeId() == QMetaType::QString)
+                    told.emplace_back(e->object(), value.toString());
+            }
+        });
+        QTest::mouseClick(createButton(), Qt::LeftButton);
+        QAccessible::installUpdateHandler(nullptr);
+
+        QCOMPARE(told.size(), std::size_t{1});
+        QCOMPARE(told.front().first,
+                 static_cast<QObject*>(mainWindow()->findChild<QWidget*>(QStringLiteral("notice"))));
+        QVERIFY2(told.front().second.startsWith(QStringLiteral("説明書を作成しました")),
+                 qPrintable(told.front().second));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
     }
 };
 
