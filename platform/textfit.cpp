@@ -3,6 +3,9 @@
 #include "sjisqt.h"
 #include "system.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -62,28 +65,46 @@ public:
         field->installEventFilter(this);
     }
 
-    // A typed key none of whose text fits beeps, as the system's edit
-    // control does at its limit, and never reaches the field: let through,
-    // the field would insert the character, tell a screen reader so, and
-    // only then take it back.
+    // What comes in by a typed key, a paste key or the input method is
+    // fitted before the field sees it, so that the field inserts, and tells a
+    // screen reader of, only what it keeps. What the byte limit cuts beeps,
+    // as the system's edit control does at its limit; a key none of whose
+    // text is kept beeps and never reaches the field.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != field_ || event->type() != QEvent::KeyPress || bypass_)
+        if (watched != field_ || bypass_ || field_->isReadOnly())
             return false;
-        const QString typed = static_cast<QKeyEvent*>(event)->text();
-        if (typed.isEmpty() || typed.front().unicode() < 0x20 || typed.front().unicode() == 0x7f)
+        if (event->type() == QEvent::InputMethod) {
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            if (input->commitString().isEmpty())
+                return false;
+            const Fitted kept = fitAtCursor(input->commitString());
+            if (kept.cut)
+                beep();
+            if (kept.text != input->commitString())
+                input->setCommitString(kept.text, input->replacementStart(), input->replacementLength());
             return false;
-        if (field_->isReadOnly())
+        }
+        if (event->type() != QEvent::KeyPress)
             return false;
-        QString input = field_->text();
-        const int start = field_->hasSelectedText() ? field_->selectionStart() : field_->cursorPosition();
-        const int length = field_->hasSelectedText() ? int(field_->selectedText().size()) : 0;
-        input.replace(start, length, typed);
-        const QString without = field_->text().remove(start, length);
-        int pos = start + int(typed.size());
-        if (validate(input, pos) == Acceptable && input != without)
+        auto* key = static_cast<QKeyEvent*>(event);
+        QString incoming;
+        if (key->matches(QKeySequence::Paste)) {
+            incoming = QGuiApplication::clipboard()->text();
+            if (incoming.isEmpty())
+                return false;
+        } else {
+            incoming = key->text();
+            if (incoming.isEmpty() || incoming.front().unicode() < 0x20 || incoming.front().unicode() == 0x7f)
+                return false;
+        }
+        const Fitted kept = fitAtCursor(incoming);
+        if (kept.text == incoming)
             return false;
-        beep();
+        if (kept.cut || kept.text.isEmpty())
+            beep();
+        if (!kept.text.isEmpty())
+            field_->insert(kept.text);
         event->accept();
         return true;
     }
@@ -104,17 +125,38 @@ public:
         while (suffix < maxPrefix - prefix &&
                old[old.size() - 1 - suffix] == input[input.size() - 1 - suffix])
             ++suffix;
-        QString inserted = input.mid(prefix, input.size() - prefix - suffix);
         const QString head = input.left(prefix);
         const QString tail = input.right(suffix);
+        const Fitted kept = fit(head, input.mid(prefix, input.size() - prefix - suffix), tail);
+        if (kept.invalid)
+            return Invalid;
+        if (kept.changed) {
+            input = head + kept.text + tail;
+            pos = static_cast<int>(head.size() + kept.text.size());
+        }
+        return Acceptable;
+    }
 
+private:
+    // What of an insertion the field keeps: changed when that is not the
+    // insertion itself, cut when the byte limit took some of it, invalid
+    // when the text around it is already over the limit.
+    struct Fitted {
+        QString text;
         bool changed = false;
+        bool cut = false;
+        bool invalid = false;
+    };
+
+    Fitted fit(QStringView head, QString inserted, QStringView tail) const
+    {
+        Fitted kept;
         // A line break ends the inserted text: a field holds one line. So
         // does a NUL, as on the clipboard of the system the format comes from.
         for (qsizetype i = 0; i < inserted.size(); ++i) {
             if (isWrittenAsLineBreak(inserted[i]) || isWrittenAsNul(inserted[i])) {
                 inserted.truncate(i);
-                changed = true;
+                kept.changed = true;
                 break;
             }
         }
@@ -123,14 +165,14 @@ public:
         for (QChar& c : inserted) {
             if (isByteEscape(c)) {
                 c = u'?';
-                changed = true;
+                kept.changed = true;
             }
         }
         if (!sjisqt::fitsUnchanged(inserted)) {
             inserted = sjisqt::fit(inserted);
-            changed = true;
+            kept.changed = true;
         }
-        const qsizetype limit = std::max<qsizetype>(maxBytes_, byteLength(old));
+        const qsizetype limit = std::max<qsizetype>(maxBytes_, byteLength(previous_));
         const qsizetype fixed = byteLength(head) + byteLength(tail);
         if (fixed + byteLength(inserted) > limit) {
             // Keep as much of the insertion as fits, whole characters only.
@@ -144,19 +186,24 @@ public:
                 bytes += b;
                 keep += step;
             }
-            if (bytes > limit)
-                return Invalid;
+            kept.invalid = bytes > limit;
             inserted.truncate(keep);
-            changed = true;
+            kept.changed = kept.cut = true;
         }
-        if (changed) {
-            input = head + inserted + tail;
-            pos = static_cast<int>(head.size() + inserted.size());
-        }
-        return Acceptable;
+        kept.text = std::move(inserted);
+        return kept;
     }
 
-private:
+    // What the field keeps of text put in place of its selection, or at its
+    // cursor.
+    Fitted fitAtCursor(const QString& text) const
+    {
+        const QString current = field_->text();
+        const int start = field_->hasSelectedText() ? field_->selectionStart() : field_->cursorPosition();
+        const int length = field_->hasSelectedText() ? int(field_->selectedText().size()) : 0;
+        return fit(QStringView(current).left(start), text, QStringView(current).mid(start + length));
+    }
+
     QPointer<QLineEdit> field_;
     int maxBytes_;
     QString previous_;

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QInputMethodEvent>
 
@@ -27,10 +28,13 @@ public:
     EventLog()
     {
         QAccessible::setActive(true);
-        log() = &events;
+        log() = this;
         QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
-            if (log())
-                log()->push_back({e->type(), e->object()});
+            if (!log())
+                return;
+            log()->events.push_back({e->type(), e->object()});
+            if (e->type() == QAccessible::TextInserted)
+                log()->inserted.append(static_cast<QAccessibleTextInsertEvent*>(e)->textInserted());
         });
     }
     ~EventLog()
@@ -45,11 +49,12 @@ public:
                            [&](const auto& e) { return e.first == kind && e.second == object; });
     }
     std::vector<std::pair<QAccessible::Event, QObject*>> events;
+    QStringList inserted;  // the texts of the insertions, in order
 
 private:
-    static std::vector<std::pair<QAccessible::Event, QObject*>>*& log()
+    static EventLog*& log()
     {
-        static std::vector<std::pair<QAccessible::Event, QObject*>>* l = nullptr;
+        static EventLog* l = nullptr;
         return l;
     }
 };
@@ -222,6 +227,53 @@ private slots:
         typeKey(e, u'漢');
         QCOMPARE(beeps, 3);
         QCOMPARE(e->text(), QString(45, u'a'));
+    }
+
+    // What the input method commits and what a paste key brings is cut to
+    // what fits before the field sees it: the field holds it, a screen reader
+    // hears only that, and the cut beeps. A pasted line break ends the text
+    // without a beep, as the field holds one line.
+    void commitsAndPastesAtTheLimit()
+    {
+        struct Case {
+            const char* name;
+            bool inputMethod;  // else Ctrl+V
+            QString before;
+            QString incoming;
+            QString kept;
+            int beeps;
+        };
+        const QString a44(44, u'a');
+        const std::vector<Case> cases = {
+            {"commit that fits", true, a44, QStringLiteral("漢"), QStringLiteral("漢"), 0},
+            {"commit cut to one character", true, a44, QStringLiteral("xy漢"), QStringLiteral("xy"), 1},
+            {"commit of which nothing fits", true, a44 + u'a', QStringLiteral("漢字"), QString(), 1},
+            {"paste that fits", false, a44, QStringLiteral("xy"), QStringLiteral("xy"), 0},
+            {"paste cut at the limit", false, a44, QStringLiteral("漢字"), QStringLiteral("漢"), 1},
+            {"paste ended at its line break", false, QString(), QStringLiteral("one\ntwo"),
+             QStringLiteral("one"), 0},
+        };
+        QLineEdit* e = fieldEdits()[0];
+        e->setFocus();
+        for (const Case& c : cases) {
+            platform::setFieldText(e, c.before);
+            e->end(false);
+            beeps = 0;
+            EventLog log;
+            if (c.inputMethod) {
+                QInputMethodEvent preedit(c.incoming, {});
+                QApplication::sendEvent(e, &preedit);
+                QInputMethodEvent commit;
+                commit.setCommitString(c.incoming);
+                QApplication::sendEvent(e, &commit);
+            } else {
+                QApplication::clipboard()->setText(c.incoming);
+                QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+            }
+            QVERIFY2(e->text() == c.before + c.kept, c.name);
+            QVERIFY2(beeps == c.beeps, c.name);
+            QVERIFY2(!log.active() || log.inserted.join(QString()) == c.kept, c.name);
+        }
     }
 
     // After create a notice tells a screen reader so, the focus staying in
