@@ -1,8 +1,50 @@
 #include "ClickableLabel.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+namespace {
+
+// What a screen reader meets: a link, named as the label is, that its press
+// action follows as a click does (Orca reads "リンク"; UI Automation gives it
+// the invoke pattern), rather than a picture that cannot be pressed.
+class ClickableLabelInterface : public QAccessibleWidget {
+public:
+    explicit ClickableLabelInterface(ClickableLabel* label) : QAccessibleWidget(label, QAccessible::Link) { }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            emit static_cast<ClickableLabel*>(widget())->clicked();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+    QStringList keyBindingsForAction(const QString& action) const override
+    {
+        if (action == pressAction())
+            return {QStringLiteral("Space"), QStringLiteral("Return")};
+        return QAccessibleWidget::keyBindingsForAction(action);
+    }
+};
+
+QAccessibleInterface* clickableLabelInterface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("ClickableLabel"))
+        return new ClickableLabelInterface(static_cast<ClickableLabel*>(object));
+    return nullptr;
+}
+
+// Installed before any label is made: Qt asks for a widget's face at its
+// first accessibility event and keeps the answer.
+[[maybe_unused]] const bool faceKnown = (QAccessible::installFactory(clickableLabelInterface), true);
+
+}  // namespace
 
 ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent)
 {

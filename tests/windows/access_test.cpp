@@ -312,13 +312,20 @@ private slots:
         QVERIFY(description.contains(box.versionLabel->text()));
         QVERIFY(description.contains(QStringLiteral("(C) 2026")));
         QCOMPARE(accessible(box.logoImage)->text(QAccessible::Name), QStringLiteral("使い方ガイドを開く"));
+        // A link a screen reader can press, as a click does.
+        QCOMPARE(accessible(box.logoImage)->role(), QAccessible::Link);
+        QAccessibleActionInterface* actions = accessible(box.logoImage)->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened, QList<QUrl>{userGuideUrl()});
 
         QCOMPARE(QApplication::focusWidget(), box.okButton);
         QTest::keyClick(box.okButton, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box.logoImage);
         QTest::keyClick(box.logoImage, Qt::Key_Space);
         QTest::keyClick(box.logoImage, Qt::Key_Return);
-        QCOMPARE(opened, (QList<QUrl>{userGuideUrl(), userGuideUrl()}));
+        QCOMPARE(opened, (QList<QUrl>{userGuideUrl(), userGuideUrl(), userGuideUrl()}));
         QVERIFY(box.isVisible());
     }
 
