@@ -382,6 +382,11 @@ void MainWindow::placeAndFill()
 
 void MainWindow::createReadme()
 {
+    // The keyboard goes to the explanation box before the signature step
+    // touches it, so that a screen reader hears the focus move first; the
+    // caret moved in a box without the focus it takes in silence.
+    explanationBox->setFocus();
+
     // The signature step: make sure the explanation's last logical line is
     // the signature line, as an addition the undo cannot take back.
     std::string explanation = explanationBox->textBytes();
