@@ -3,11 +3,18 @@
 #include "sjisqt.h"
 #include "system.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QValidator>
 
@@ -65,16 +72,18 @@ public:
         field->installEventFilter(this);
     }
 
-    // What comes in by a typed key, a paste key or the input method is
-    // fitted before the field sees it, so that the field inserts, and tells a
-    // screen reader of, only what it keeps. What the byte limit cuts beeps,
-    // as the system's edit control does at its limit; a key none of whose
-    // text is kept beeps and never reaches the field.
+    // What comes in by a typed key, a paste (by its keys, the context menu,
+    // a middle click or a drop) or the input method is fitted before the
+    // field sees it, so that the field inserts, and tells a screen reader of,
+    // only what it keeps. What the byte limit cuts beeps, as the system's
+    // edit control does at its limit; a key none of whose text is kept beeps
+    // and never reaches the field.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched != field_ || bypass_ || field_->isReadOnly())
             return false;
-        if (event->type() == QEvent::InputMethod) {
+        switch (event->type()) {
+        case QEvent::InputMethod: {
             auto* input = static_cast<QInputMethodEvent*>(event);
             if (input->commitString().isEmpty())
                 return false;
@@ -85,28 +94,68 @@ public:
                 input->setCommitString(kept.text, input->replacementStart(), input->replacementLength());
             return false;
         }
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        QString incoming;
-        if (key->matches(QKeySequence::Paste)) {
-            incoming = QGuiApplication::clipboard()->text();
-            if (incoming.isEmpty())
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Paste))
+                return putFitted(QGuiApplication::clipboard()->text());
+            const QString typed = key->text();
+            if (typed.isEmpty() || typed.front().unicode() < 0x20 || typed.front().unicode() == 0x7f)
                 return false;
-        } else {
-            incoming = key->text();
-            if (incoming.isEmpty() || incoming.front().unicode() < 0x20 || incoming.front().unicode() == 0x7f)
+            const Fitted kept = fitAtCursor(typed);
+            if (kept.text == typed)
                 return false;
+            if (kept.cut || kept.text.isEmpty())
+                beep();
+            if (!kept.text.isEmpty())
+                field_->insert(kept.text);
+            return true;
         }
-        const Fitted kept = fitAtCursor(incoming);
-        if (kept.text == incoming)
+        case QEvent::ContextMenu: {
+            // The field's own menu, with its paste command fitted as the
+            // paste keys are.
+            QMenu* menu = field_->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+            for (QAction* action : menu->actions()) {
+                if (action->text().section(u'\t', 0, 0) == paste) {
+                    action->disconnect(field_);
+                    connect(action, &QAction::triggered, this,
+                            [this] { putFitted(QGuiApplication::clipboard()->text()); });
+                }
+            }
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            // A middle click pastes the selection where systems have one; the
+            // press has put the cursor there.
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::MiddleButton || !QGuiApplication::clipboard()->supportsSelection() ||
+                !field_->rect().contains(mouse->position().toPoint()))
+                return false;
+            field_->deselect();
+            return putFitted(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QString text = drop->mimeData()->text();
+            if (text.isEmpty() || drop->source() == field_)
+                return false;  // a move within the field adds nothing
+            const int oldCursor = field_->cursorPosition();
+            field_->deselect();
+            field_->setCursorPosition(field_->cursorPositionAt(drop->position().toPoint()));
+            if (fitAtCursor(text).text == text) {
+                field_->setCursorPosition(oldCursor);
+                return false;
+            }
+            // Copied, not moved: the source keeps what did not fit.
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            return putFitted(text);
+        }
+        default:
             return false;
-        if (kept.cut || kept.text.isEmpty())
-            beep();
-        if (!kept.text.isEmpty())
-            field_->insert(kept.text);
-        event->accept();
-        return true;
+        }
     }
 
     void bypassNext(bool on) { bypass_ = on; }
@@ -192,6 +241,22 @@ private:
         }
         kept.text = std::move(inserted);
         return kept;
+    }
+
+    // Puts what the field keeps of a pasted text in place of its selection,
+    // beeping when the byte limit cut it; false, with nothing done, when the
+    // field keeps the text whole and can take it itself.
+    bool putFitted(const QString& text)
+    {
+        const Fitted kept = fitAtCursor(text);
+        if (kept.text == text)
+            return false;
+        if (kept.cut)
+            beep();
+        // Nothing kept leaves the field as it was, its selection too.
+        if (!kept.text.isEmpty())
+            field_->insert(kept.text);
+        return true;
     }
 
     // What the field keeps of text put in place of its selection, or at its

@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 
 #include <cmath>
 
@@ -229,15 +231,18 @@ private slots:
         QCOMPARE(e->text(), QString(45, u'a'));
     }
 
-    // What the input method commits and what a paste key brings is cut to
-    // what fits before the field sees it: the field holds it, a screen reader
-    // hears only that, and the cut beeps. A pasted line break ends the text
-    // without a beep, as the field holds one line.
+    // What the input method commits and what a paste brings (by its keys,
+    // the context menu, a middle click or a drop) is cut to what fits before
+    // the field sees it: the field holds it, a screen reader hears only that,
+    // and the cut beeps. A pasted line break ends the text without a beep, as
+    // the field holds one line. A middle click and a drop put the text where
+    // they point: here at the field's start.
     void commitsAndPastesAtTheLimit()
     {
+        enum Way { Commit, PasteKey, MenuPaste, MiddleClick, Drop };
         struct Case {
             const char* name;
-            bool inputMethod;  // else Ctrl+V
+            Way way;
             QString before;
             QString incoming;
             QString kept;
@@ -245,32 +250,75 @@ private slots:
         };
         const QString a44(44, u'a');
         const std::vector<Case> cases = {
-            {"commit that fits", true, a44, QStringLiteral("漢"), QStringLiteral("漢"), 0},
-            {"commit cut to one character", true, a44, QStringLiteral("xy漢"), QStringLiteral("xy"), 1},
-            {"commit of which nothing fits", true, a44 + u'a', QStringLiteral("漢字"), QString(), 1},
-            {"paste that fits", false, a44, QStringLiteral("xy"), QStringLiteral("xy"), 0},
-            {"paste cut at the limit", false, a44, QStringLiteral("漢字"), QStringLiteral("漢"), 1},
-            {"paste ended at its line break", false, QString(), QStringLiteral("one\ntwo"),
+            {"commit that fits", Commit, a44, QStringLiteral("漢"), QStringLiteral("漢"), 0},
+            {"commit cut to one character", Commit, a44, QStringLiteral("xy漢"), QStringLiteral("xy"), 1},
+            {"commit of which nothing fits", Commit, a44 + u'a', QStringLiteral("漢字"), QString(), 1},
+            {"paste that fits", PasteKey, a44, QStringLiteral("xy"), QStringLiteral("xy"), 0},
+            {"paste cut at the limit", PasteKey, a44, QStringLiteral("漢字"), QStringLiteral("漢"), 1},
+            {"paste ended at its line break", PasteKey, QString(), QStringLiteral("one\ntwo"),
              QStringLiteral("one"), 0},
+            {"paste of which nothing fits", PasteKey, a44 + u'a', QStringLiteral("漢"), QString(), 1},
+            {"context menu paste cut", MenuPaste, a44, QStringLiteral("漢字"), QStringLiteral("漢"), 1},
+            {"middle click paste cut", MiddleClick, a44, QStringLiteral("xy漢"), QStringLiteral("xy"), 1},
+            {"drop that fits", Drop, a44, QStringLiteral("xy"), QStringLiteral("xy"), 0},
+            {"drop cut", Drop, a44, QStringLiteral("xy漢"), QStringLiteral("xy"), 1},
         };
         QLineEdit* e = fieldEdits()[0];
         e->setFocus();
+        const QPoint start(2, e->height() / 2);
         for (const Case& c : cases) {
+            if (c.way == MiddleClick && !QApplication::clipboard()->supportsSelection())
+                continue;  // no selection to paste on this platform
             platform::setFieldText(e, c.before);
             e->end(false);
             beeps = 0;
             EventLog log;
-            if (c.inputMethod) {
+            switch (c.way) {
+            case Commit: {
                 QInputMethodEvent preedit(c.incoming, {});
                 QApplication::sendEvent(e, &preedit);
                 QInputMethodEvent commit;
                 commit.setCommitString(c.incoming);
                 QApplication::sendEvent(e, &commit);
-            } else {
+                break;
+            }
+            case PasteKey:
                 QApplication::clipboard()->setText(c.incoming);
                 QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+                break;
+            case MenuPaste: {
+                QApplication::clipboard()->setText(c.incoming);
+                QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, start, e->mapToGlobal(start));
+                QApplication::sendEvent(e, &menuKey);
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY2(menu, c.name);
+                const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+                QAction* pasteItem = nullptr;
+                for (QAction* a : menu->actions())
+                    if (a->text().section(u'\t', 0, 0) == paste)
+                        pasteItem = a;
+                QVERIFY2(pasteItem, c.name);
+                pasteItem->trigger();
+                menu->close();
+                break;
             }
-            QVERIFY2(e->text() == c.before + c.kept, c.name);
+            case MiddleClick:
+                QApplication::clipboard()->setText(c.incoming, QClipboard::Selection);
+                QTest::mouseClick(e, Qt::MiddleButton, {}, start);
+                break;
+            case Drop: {
+                QMimeData data;
+                data.setText(c.incoming);
+                // A drop goes to the widget that accepted the drag's entry.
+                QDragEnterEvent enter(start, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(e, &enter);
+                QDropEvent drop(start, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(e, &drop);
+                break;
+            }
+            }
+            const bool atStart = c.way == MiddleClick || c.way == Drop;
+            QVERIFY2(e->text() == (atStart ? c.kept + c.before : c.before + c.kept), c.name);
             QVERIFY2(beeps == c.beeps, c.name);
             QVERIFY2(!log.active() || log.inserted.join(QString()) == c.kept, c.name);
         }
