@@ -28,6 +28,13 @@ case "${1:-}" in
     "$wine" wineboot --init >/dev/null 2>&1 || true
     "$server" -w
     test -d "$prefix/drive_c/windows" || { echo "wine.sh: no prefix made in $prefix" >&2; exit 1; }
+    # One server for the whole run, kept for a minute after its last program:
+    # with the default three seconds, a program started as the idle server
+    # was exiting lost its connection ("recvmsg: Connection reset by peer").
+    # Wine's own background programs live as long as the server; started here
+    # with no output, so that they hold no test's output open for that minute.
+    "$server" -p60 </dev/null >/dev/null 2>&1
+    "$wine" wineboot </dev/null >/dev/null 2>&1 || true
     ;;
   --stop)
     "$server" -k 2>/dev/null || true
