@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "os.h"
+#include "refusals.h"
 #include "text.h"
 
 namespace cli {
@@ -33,36 +34,6 @@ namespace {
 using Kind = core::Failure::Kind;
 using Reason = core::Failure::Reason;
 
-// Why, as the sentence after "Cannot open file." and the others says it.
-std::string why(const core::Failure& refusal)
-{
-    const bool opening = refusal.kind == Kind::Missing || refusal.kind == Kind::CannotOpen;
-    switch (refusal.reason) {
-    case Reason::System:
-        break;
-    case Reason::Missing:
-        return "The file does not exist";
-    case Reason::Folder:
-        return "It is a folder";
-    case Reason::NotRegular:
-        if (opening)
-            return "It is not a regular file";
-        return "It is not a regular file (a pipe, a device or a socket)";
-    case Reason::TooBig:
-        return "The file is too big to be read into memory";
-    case Reason::ReadOnly:
-        return "The file is read-only";
-    case Reason::NoBackup:
-        return "The file was left unchanged, because no copy of its old content could be made before "
-               "writing it in place: " +
-            refusal.system;
-    case Reason::InUse:
-        return "The file is in use by another program, which does not let it be replaced; close it there "
-               "and save again";
-    }
-    return refusal.system;
-}
-
 }  // namespace
 
 std::string refusalText(const core::Failure& refusal)
@@ -70,18 +41,18 @@ std::string refusalText(const core::Failure& refusal)
     switch (refusal.kind) {
     case Kind::Missing:
     case Kind::CannotOpen:
-        return sentence("Cannot open file. " + why(refusal));
+        return sentence("Cannot open file. " + platform::refusalReason(refusal));
     case Kind::NoLine:
     case Kind::TooShort:
         return sentence("List index out of bounds (" + std::to_string(refusal.index) + ")");
     case Kind::NotSigned:
         return "はBunzoraで作成されたものではありません。";
     case Kind::CannotCreate:
-        return sentence("Cannot create file. " + why(refusal));
+        return sentence("Cannot create file. " + platform::refusalReason(refusal));
     case Kind::CannotWrite:
         break;
     }
-    std::string text = "Write error on file. " + why(refusal);
+    std::string text = "Write error on file. " + platform::refusalReason(refusal);
     if (!refusal.backup.empty())
         text += ". Its old content is kept in \"" + core::displayName(refusal.backup) + "\"";
     return sentence(std::move(text));

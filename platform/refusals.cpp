@@ -6,7 +6,9 @@ namespace {
 using Kind = core::Failure::Kind;
 using Reason = core::Failure::Reason;
 
-std::string why(const core::Failure& refusal)
+}  // namespace
+
+std::string refusalReason(const core::Failure& refusal)
 {
     const bool opening = refusal.kind == Kind::Missing || refusal.kind == Kind::CannotOpen;
     switch (refusal.reason) {
@@ -35,8 +37,6 @@ std::string why(const core::Failure& refusal)
     return refusal.system;
 }
 
-}  // namespace
-
 std::string leftoverBackupText(const std::string& path, const std::string& backup)
 {
     return "An earlier save of \"" + core::displayName(path) +
@@ -50,18 +50,18 @@ std::string refusalText(const core::Failure& refusal)
     switch (refusal.kind) {
     case Kind::Missing:
     case Kind::CannotOpen:
-        return "Cannot open file \"" + name + "\". " + why(refusal);
+        return "Cannot open file \"" + name + "\". " + refusalReason(refusal);
     case Kind::NoLine:
     case Kind::TooShort:
         return "List index out of bounds (" + std::to_string(refusal.index) + ")";
     case Kind::NotSigned:
         return name + "\nはBunzoraで作成されたものではありません。";
     case Kind::CannotCreate:
-        return "Cannot create file \"" + name + "\". " + why(refusal);
+        return "Cannot create file \"" + name + "\". " + refusalReason(refusal);
     case Kind::CannotWrite:
         break;
     }
-    std::string text = "Write error on file \"" + name + "\". " + why(refusal);
+    std::string text = "Write error on file \"" + name + "\". " + refusalReason(refusal);
     if (!refusal.backup.empty())
         text += ". Its old content is kept in \"" + core::displayName(refusal.backup) + "\"";
     return text;

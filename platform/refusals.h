@@ -1,5 +1,6 @@
 // The windows' words for the document core's refusals (core::Failure), the
-// texts their boxes show, from one table. Plain C++ over UTF-8 text, without
+// texts their boxes show, from one table (the reasons' words bunzora-cli's
+// messages share). Plain C++ over UTF-8 text, without
 // Qt, so the Windows build's tests check them too; fileio.h hands them to the
 // boxes. The error box ends a message with a '.' where it needs one
 // (boxes.h), so these texts do not.
@@ -22,6 +23,12 @@ namespace platform {
 // NAME and BACKUP as core::displayName shows a path; WHY the reason's words,
 // or the system's own.
 std::string refusalText(const core::Failure& refusal);
+
+// WHY above: why the file was refused, as the sentence after "Cannot open
+// file \"NAME\"." says it ("The file does not exist", "It is a folder", ...),
+// or the system's own words. bunzora-cli says it after its own first
+// sentence.
+std::string refusalReason(const core::Failure& refusal);
 
 // The text of the box that tells, after a save, of a copy of the file's old
 // content that an earlier save of it left behind (a save cut short while it
