@@ -32,7 +32,6 @@ std::string sentence(std::string text)
 namespace {
 
 using Kind = core::Failure::Kind;
-using Reason = core::Failure::Reason;
 
 }  // namespace
 
