@@ -23,6 +23,32 @@ cd "$(dirname "$0")/.."
 cache=${BUNZORA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/bunzora}/qt-windows
 mkdir -p "$cache"
 
+# Qt's features that neither bunzora.exe nor its tests use, switched off so
+# that their code is not compiled (a fifth of the build's steps, among them
+# the heaviest). What the windows do use stays on: the file dialog with its
+# views, combo box and completer, message boxes, menus, the style sheets,
+# the Windows and Fusion styles, BMP, PNG and XPM images (the buttons'
+# glyphs, the icon, the styles' own pictures), accessibility, drag and drop,
+# the clipboard, the session manager, the MIME database and Qt Test.
+qt_unused_features=(
+  # The Direct2D platform plugin (a second build of the whole windows plugin);
+  # FreeType (Windows draws text with GDI and DirectWrite unless the user
+  # asks for FreeType), and with it the offscreen plugin, which only the
+  # Linux tests use.
+  direct2d freetype
+  # Image formats the program never reads through Qt (the logo is JPEG
+  # decoded by libjpeg; the image-format plugins are not linked) and movies.
+  jpeg gif ico movie
+  # Documents: PDF, the ODF writer, Markdown (no label shows Markdown).
+  pdf textodfwriter textmarkdownreader textmarkdownwriter
+  # Widgets and dialogs no window has, nor the file dialog or message boxes.
+  graphicsview calendarwidget datetimeedit dial lcdnumber dockwidget mdiarea
+  fontcombobox fontdialog colordialog errormessage wizard progressdialog
+  splashscreen toolbox undoview keysequenceedit columnview datawidgetmapper
+  systemtrayicon syntaxhighlighter
+  # Calendars besides the Gregorian one.
+  hijricalendar islamiccivilcalendar jalalicalendar
+)
 # Core, Gui, Widgets, Test and the windows platform plugin; nothing else. Qt
 # 6.4.2 from Debian's source needs the tablet events off (the source drops
 # src/3rdparty/wintab, which the windows plugin includes) and OpenGL left on
@@ -36,8 +62,20 @@ qt_options=(
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
   -DFEATURE_system_doubleconversion=OFF
-  -DFEATURE_sql_sqlite=OFF -DFEATURE_icu=OFF
+  -DFEATURE_icu=OFF
   -DCMAKE_BUILD_TYPE=Release
+)
+for feature in "${qt_unused_features[@]}"; do
+  qt_options+=("-DFEATURE_$feature=OFF")
+done
+# What the windows and their tests use, checked after Qt's configure step: a
+# feature switched off above takes the features that depend on it with it.
+qt_needed_features=(
+  widgets filedialog messagebox mainwindow menubar combobox treeview completer
+  style_stylesheet style_windows style_windowsvista style_fusion
+  imageformat_bmp imageformat_png imageformat_xpm
+  accessibility draganddrop clipboard sessionmanager mimetype desktopservices
+  texthtmlparser validator shortcut testlib
 )
 # The decompressor the about window's logo needs; no SIMD (no NASM), static.
 jpeg_options=(
@@ -142,6 +180,12 @@ if [ ! -f "$prefix/.qt-complete" ]; then
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     "${qt_options[@]}"
+  for feature in "${qt_needed_features[@]}"; do
+    if ! grep -qx "QT_FEATURE_$feature:INTERNAL=ON" "$work/build-qt/CMakeCache.txt"; then
+      echo "build-qt-windows: Qt's feature $feature is off, and bunzora.exe needs it" >&2
+      exit 1
+    fi
+  done
   cmake --build "$work/build-qt" --parallel "$(nproc)"
   cmake --install "$work/build-qt"
   touch "$prefix/.qt-complete"
