@@ -31,11 +31,12 @@ mkdir -p "$cache"
 # glyphs, the icon, the styles' own pictures), accessibility, drag and drop,
 # the clipboard, the session manager, the MIME database and Qt Test.
 qt_unused_features=(
-  # The Direct2D platform plugin (a second build of the whole windows plugin);
-  # FreeType (Windows draws text with GDI and DirectWrite unless the user
-  # asks for FreeType), and with it the offscreen plugin, which only the
-  # Linux tests use.
-  direct2d freetype
+  # The Direct2D platform plugin (a second build of the whole windows plugin;
+  # direct2d1_1 builds it, while direct2d itself must stay on: Qt's GUI
+  # library keeps its DirectWrite font engine under it); FreeType (Windows
+  # draws text with GDI and DirectWrite unless the user asks for FreeType),
+  # and with it the offscreen plugin, which only the Linux tests use.
+  direct2d1_1 freetype
   # Image formats the program never reads through Qt (the logo is JPEG
   # decoded by libjpeg; the image-format plugins are not linked) and movies.
   jpeg gif ico movie
@@ -74,6 +75,7 @@ qt_needed_features=(
   widgets filedialog messagebox mainwindow menubar combobox treeview completer
   style_stylesheet style_windows style_windowsvista style_fusion
   imageformat_bmp imageformat_png imageformat_xpm
+  direct2d directwrite directwrite3
   accessibility draganddrop clipboard sessionmanager mimetype desktopservices
   texthtmlparser validator shortcut testlib
 )
