@@ -1,6 +1,82 @@
 #include "basewindow.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QLayout>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// On Wayland the compositor, not the program, decides activation, and it
+// activates a toplevel it maps once the window's first frame arrives: after
+// the window that showed it has asked to keep the activation. When the shown
+// window is activated before the user does anything more, the window that had
+// the activation asks for it back, with the token of the input event that
+// led here (the compositor grants it to the window that holds the keyboard).
+// Any key press, click or touch first, or the window's hiding, ends the
+// watch: an activation after that is the user's own.
+class ActivationReturn : public QObject {
+public:
+    ActivationReturn(QWidget* shown, QWidget* back) : QObject(shown), shown_(shown), back_(back)
+    {
+        shown->installEventFilter(this);
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            if (watched == shown_) {
+                end();
+                // After the activation has run its course here: the focus
+                // that moves into the shown window asks for its activation
+                // too, and the last request wins.
+                QTimer::singleShot(0, back_, [back = back_] {
+                    if (back && back->isVisible() && !back->isMinimized())
+                        back->activateWindow();
+                });
+            }
+            break;
+        case QEvent::Hide:
+            if (watched == shown_)
+                end();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            end();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void end()
+    {
+        if (ended_)
+            return;
+        ended_ = true;
+        qApp->removeEventFilter(this);
+        shown_->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget* shown_;
+    QPointer<QWidget> back_;
+    bool ended_ = false;
+};
+
+bool compositorActivatesNewWindows()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+}  // namespace
 
 BaseWindow::BaseWindow(QWidget* parent) : QMainWindow(parent), client_(new QWidget(this))
 {
@@ -27,6 +103,10 @@ void BaseWindow::showActive()
 
 void BaseWindow::showInactive()
 {
+    QWidget* const active = QApplication::activeWindow();
+    if (!isVisible() && active && active != this && compositorActivatesNewWindows()) {
+        new ActivationReturn(this, active);
+    }
     // Read when the window is mapped: the window manager is told not to
     // focus it, and Qt asks for no activation of its own.
     setAttribute(Qt::WA_ShowWithoutActivating, true);

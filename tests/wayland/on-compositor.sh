@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs a command as a client of a real Wayland compositor started headless
+# for it, on a private session bus, and stops both again however the command
+# ends.
+#
+#   on-compositor.sh mutter|kwin COMMAND [ARGS...]
+#
+# mutter: GNOME's compositor with one virtual monitor; keys come through its
+# remote-desktop D-Bus interface. kwin: KDE's compositor on a virtual
+# framebuffer; keys come through its fake-input protocol. The command finds
+# the compositor in WAYLAND_DISPLAY and its name in BUNZORA_TEST_COMPOSITOR,
+# and runs with the wayland platform. Exits 77 (a skipped test for CTest),
+# with one line saying why, when the compositor or the session bus is missing
+# or the compositor does not start; otherwise with the command's own status.
+set -uo pipefail
+
+compositor=${1:-}
+shift || true
+case "$compositor" in
+  mutter | kwin) ;;
+  *) echo "usage: $0 mutter|kwin COMMAND [ARGS...]" >&2; exit 2 ;;
+esac
+[ $# -gt 0 ] || { echo "usage: $0 mutter|kwin COMMAND [ARGS...]" >&2; exit 2; }
+
+skip() { echo "SKIP: $*" >&2; exit 77; }
+
+if [ -z "${BUNZORA_ON_COMPOSITOR_BUS:-}" ]; then
+  command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed"
+  export BUNZORA_ON_COMPOSITOR_BUS=1
+  exec dbus-run-session -- "$0" "$compositor" "$@"
+fi
+
+work=$(mktemp -d)
+chmod 700 "$work"
+compositor_pid=
+cleanup() {
+  if [ -n "$compositor_pid" ]; then
+    kill "$compositor_pid" 2>/dev/null
+    wait "$compositor_pid" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 143' INT TERM HUP
+
+# The compositor's socket in a runtime folder of its own, so several runs can
+# share the machine; neither X11 nor a Wayland display of the caller leaks in.
+export XDG_RUNTIME_DIR=$work
+export WAYLAND_DISPLAY=bunzora-test
+unset DISPLAY
+socket="$work/$WAYLAND_DISPLAY"
+
+case "$compositor" in
+  mutter)
+    command -v mutter >/dev/null || skip "mutter is not installed"
+    mutter --wayland --headless --no-x11 --virtual-monitor 1280x1024 --wayland-display "$WAYLAND_DISPLAY" \
+      >"$work/compositor.log" 2>&1 &
+    compositor_pid=$!
+    ;;
+  kwin)
+    kwin=$(command -v kwin_wayland) || skip "kwin_wayland is not installed"
+    # Debian gives kwin_wayland a file capability that a container without
+    # it in its bounding set refuses to exec: a plain copy has none.
+    if ! "$kwin" --version >/dev/null 2>&1; then
+      cp "$kwin" "$work/kwin_wayland" || skip "kwin_wayland cannot run here"
+      kwin="$work/kwin_wayland"
+    fi
+    # Any client may use the fake-input protocol, not only those a desktop
+    # entry lists for it.
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$kwin" --virtual --no-lockscreen --width 1280 --height 1024 \
+      --socket "$WAYLAND_DISPLAY" >"$work/compositor.log" 2>&1 &
+    compositor_pid=$!
+    ;;
+esac
+
+for _ in $(seq 150); do
+  [ -S "$socket" ] && break
+  if ! kill -0 "$compositor_pid" 2>/dev/null; then
+    skip "$compositor did not start: $(tail -n1 "$work/compositor.log")"
+  fi
+  sleep 0.1
+done
+[ -S "$socket" ] || skip "$compositor did not open its Wayland socket within 15 s"
+
+export BUNZORA_TEST_COMPOSITOR=$compositor
+export QT_QPA_PLATFORM=wayland
+"$@"
+status=$?
+if [ "$status" -ne 0 ] && [ "$status" -ne 77 ]; then
+  echo "--- $compositor's log:" >&2
+  tail -n 30 "$work/compositor.log" >&2
+fi
+exit "$status"

@@ -1,0 +1,208 @@
+// The program's windows as a client of a real Wayland compositor (run by
+// on-compositor.sh), with keys sent through the compositor's own remote input
+// (compositorkeys.h): where the keyboard goes after a create, and that every
+// modal window belongs to its window and keeps the keyboard while it shows.
+// There the compositor, not the program, decides which window is active and
+// which is on top.
+#include "../windows/fixture.h"
+#include "compositorkeys.h"
+
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <linux/input-event-codes.h>
+
+namespace {
+
+std::unique_ptr<CompositorKeys> keys;
+
+std::string explanationBytes()
+{
+    return explanationBox()->textBytes();
+}
+std::string previewBytes()
+{
+    return previewWindow()->previewBox->textBytes();
+}
+
+// Runs check once a modal window shows, from inside the modal window's own
+// event loop, with that window.
+void whenModalShows(std::function<void(QWidget*)> check)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        check(modal);
+    });
+    poll->start();
+}
+
+// Asks kwin, through its own scripting, to activate the main window, as a
+// click on it would. False when this compositor has no such interface.
+bool activateMainWindowThroughTheCompositor()
+{
+    if (qEnvironmentVariable("BUNZORA_TEST_COMPOSITOR") != QLatin1String("kwin"))
+        return false;
+    QTemporaryFile script(QDir::tempPath() + QStringLiteral("/activate-XXXXXX.js"));
+    if (!script.open())
+        return false;
+    script.write("for (const c of workspace.clientList())\n"
+                 "    if (c.caption === 'Bunzora') workspace.activeClient = c;\n");
+    script.close();
+    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                             QStringLiteral("org.kde.kwin.Scripting"));
+    const QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), script.fileName());
+    if (!id.isValid())
+        return false;
+    QDBusInterface loaded(QStringLiteral("org.kde.KWin"),
+                          QStringLiteral("/Scripting/Script%1").arg(id.value()),
+                          QStringLiteral("org.kde.kwin.Script"));
+    loaded.call(QStringLiteral("run"));
+    loaded.call(QStringLiteral("stop"));
+    return true;
+}
+
+}  // namespace
+
+class WaylandTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WindowsFixture> fx;
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<WindowsFixture>();
+        fx->start();
+    }
+    void cleanup() { fx.reset(); }
+
+    void typingAfterCreateGoesToTheExplanation();
+    void modalWindowsKeepTheKeyboard_data();
+    void modalWindowsKeepTheKeyboard();
+};
+
+void WaylandTest::typingAfterCreateGoesToTheExplanation()
+{
+    // The first create maps the preview window, the second finds it shown,
+    // the third maps it anew after its close box hid it.
+    const std::string rounds[] = {"first", "shown", "again"};
+    for (const std::string& round : rounds) {
+        explanationBox()->setTextBytes("");
+        fieldEdits()[0]->setFocus();
+        if (round == "again") {
+            previewWindow()->windowHandle()->close();
+            QTRY_VERIFY(!previewWindow()->isVisible());
+        }
+        QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+        keys->type(QStringLiteral("tool"));
+        keys->tap(KEY_ENTER);
+        QTRY_VERIFY(previewWindow()->isVisible() && previewWindow()->windowHandle()->isExposed());
+        // Whatever the compositor does with a newly mapped window, it does
+        // right after mapping it.
+        QTest::qWait(300);
+        keys->type(QStringLiteral("zzz"));
+
+        QTRY_VERIFY2(
+            explanationBytes().ends_with("zzz"),
+            qPrintable(QStringLiteral("%1 create: the explanation box holds \"%2\", the preview ends \"%3\"")
+                           .arg(QString::fromStdString(round), explanationBox()->toPlainText(),
+                                previewWindow()->previewBox->toPlainText().right(12))));
+        QCOMPARE(explanationBytes(), "\r\n" + kSig + "\r\nzzz");
+        QCOMPARE(previewBytes().find("zzz"), std::string::npos);
+        QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
+    }
+}
+
+void WaylandTest::modalWindowsKeepTheKeyboard_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("closeKey");
+    QTest::newRow("about window") << QStringLiteral("AboutBox") << KEY_ENTER;
+    QTest::newRow("open dialog") << QStringLiteral("OpenDialog1") << KEY_ESC;
+    QTest::newRow("message box") << QStringLiteral("MessageBox") << KEY_ENTER;
+}
+
+void WaylandTest::modalWindowsKeepTheKeyboard()
+{
+    QFETCH(QString, window);
+    QFETCH(int, closeKey);
+    platform::setBoxHook({});  // the real boxes
+
+    explanationBox()->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    keys->type(QStringLiteral("ab"));
+    QTRY_COMPARE(explanationBytes(), std::string("ab"));
+
+    bool checked = false;
+    whenModalShows([&](QWidget* modal) {
+        // A failed check leaves the modal window: it is closed all the same,
+        // or the test would wait inside it for ever.
+        const QPointer<QWidget> closing(modal);
+        const auto closeIfLeft = qScopeGuard([&] {
+            if (!checked && closing)
+                QMetaObject::invokeMethod(closing, "reject");
+        });
+        QCOMPARE(modal->objectName(), window);
+        QVERIFY(modal->windowHandle());
+        // Belongs to the main window: the compositor keeps it above it.
+        QCOMPARE(modal->windowHandle()->transientParent(), mainWindow()->windowHandle());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), modal->windowHandle());
+        // The main window asked for as a click would: the modal window keeps
+        // the keyboard.
+        if (activateMainWindowThroughTheCompositor()) {
+            QTest::qWait(300);
+            QTRY_COMPARE(QGuiApplication::focusWindow(), modal->windowHandle());
+        }
+        checked = true;
+        keys->tap(closeKey);
+    });
+    if (window == QLatin1String("AboutBox")) {
+        keys->tap(KEY_V, KEY_LEFTALT);
+    } else if (window == QLatin1String("OpenDialog1")) {
+        keys->tap(KEY_O, KEY_LEFTCTRL);
+    } else {
+        const QString plain = fx->path(QStringLiteral("plain.txt"));
+        WindowsFixture::writeBytes(plain, "not a readme\r\n");
+        QTimer::singleShot(0, mainWindow(), [plain] { mainWindow()->openFile(plain); });
+    }
+    QTRY_VERIFY(checked);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    // The keyboard back where it was.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    keys->type(QStringLiteral("cd"));
+    QTRY_COMPARE(explanationBytes(), std::string("abcd"));
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("wayland")) {
+        std::fprintf(stderr, "SKIP: not on a Wayland display (run under on-compositor.sh)\n");
+        return 77;
+    }
+    QString problem;
+    keys = CompositorKeys::open(problem);
+    if (!keys) {
+        std::fprintf(stderr, "SKIP: %s\n", qPrintable(problem));
+        return 77;
+    }
+    WaylandTest test;
+    const int status = QTest::qExec(&test, argc, argv);
+    keys.reset();
+    return status;
+}
+
+#include "wayland_test.moc"
