@@ -37,6 +37,10 @@ public:
             problem = QStringLiteral("mutter's remote desktop session: %1").arg(started.errorMessage());
             return false;
         }
+        // The session's virtual keyboard comes up with its first key, which
+        // it may drop: a Shift tap that nothing acts on.
+        key(KEY_LEFTSHIFT, true);
+        key(KEY_LEFTSHIFT, false);
         return true;
     }
     ~MutterKeys() override

@@ -64,12 +64,16 @@ bool activateMainWindowThroughTheCompositor()
     const QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), script.fileName());
     if (!id.isValid())
         return false;
-    QDBusInterface loaded(QStringLiteral("org.kde.KWin"),
-                          QStringLiteral("/Scripting/Script%1").arg(id.value()),
-                          QStringLiteral("org.kde.kwin.Script"));
-    loaded.call(QStringLiteral("run"));
-    loaded.call(QStringLiteral("stop"));
-    return true;
+    // kwin 5.27 puts a loaded script at /ID, later ones at /Scripting/ScriptID.
+    for (const QString& path : {QStringLiteral("/%1"), QStringLiteral("/Scripting/Script%1")}) {
+        QDBusInterface loaded(QStringLiteral("org.kde.KWin"), path.arg(id.value()),
+                              QStringLiteral("org.kde.kwin.Script"));
+        if (loaded.call(QStringLiteral("run")).type() != QDBusMessage::ErrorMessage) {
+            loaded.call(QStringLiteral("stop"));
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
