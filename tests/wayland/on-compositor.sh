@@ -3,13 +3,15 @@
 # for it, on a private session bus, and stops both again however the command
 # ends.
 #
-#   on-compositor.sh mutter|kwin COMMAND [ARGS...]
+#   on-compositor.sh mutter|kwin [--fcitx5] COMMAND [ARGS...]
 #
 # mutter: GNOME's compositor with one virtual monitor; keys come through its
 # remote-desktop D-Bus interface. kwin: KDE's compositor on a virtual
 # framebuffer; keys come through its fake-input protocol. The command finds
 # the compositor in WAYLAND_DISPLAY and its name in BUNZORA_TEST_COMPOSITOR,
-# and runs with the wayland platform. Exits 77 (a skipped test for CTest),
+# and runs with the wayland platform. With --fcitx5, the fcitx5 input method
+# runs on the same session bus (keyboard layout only; it is reached over
+# D-Bus, not as the compositor's input method). Exits 77 (a skipped test for CTest),
 # with one line saying why, when the compositor or the session bus is missing
 # or the compositor does not start; otherwise with the command's own status.
 set -uo pipefail
@@ -20,20 +22,32 @@ case "$compositor" in
   mutter | kwin) ;;
   *) echo "usage: $0 mutter|kwin COMMAND [ARGS...]" >&2; exit 2 ;;
 esac
-[ $# -gt 0 ] || { echo "usage: $0 mutter|kwin COMMAND [ARGS...]" >&2; exit 2; }
+with_fcitx5=0
+if [ "${1:-}" = --fcitx5 ]; then
+  with_fcitx5=1
+  shift
+fi
+[ $# -gt 0 ] || { echo "usage: $0 mutter|kwin [--fcitx5] COMMAND [ARGS...]" >&2; exit 2; }
 
 skip() { echo "SKIP: $*" >&2; exit 77; }
 
 if [ -z "${BUNZORA_ON_COMPOSITOR_BUS:-}" ]; then
   command -v dbus-run-session >/dev/null || skip "dbus-run-session is not installed"
   export BUNZORA_ON_COMPOSITOR_BUS=1
-  exec dbus-run-session -- "$0" "$compositor" "$@"
+  options=()
+  ((with_fcitx5)) && options+=(--fcitx5)
+  exec dbus-run-session -- "$0" "$compositor" "${options[@]}" "$@"
 fi
 
 work=$(mktemp -d)
 chmod 700 "$work"
 compositor_pid=
+fcitx5_pid=
 cleanup() {
+  if [ -n "$fcitx5_pid" ]; then
+    kill "$fcitx5_pid" 2>/dev/null
+    wait "$fcitx5_pid" 2>/dev/null
+  fi
   if [ -n "$compositor_pid" ]; then
     kill "$compositor_pid" 2>/dev/null
     wait "$compositor_pid" 2>/dev/null
@@ -81,6 +95,20 @@ for _ in $(seq 150); do
   sleep 0.1
 done
 [ -S "$socket" ] || skip "$compositor did not open its Wayland socket within 15 s"
+
+if ((with_fcitx5)); then
+  command -v fcitx5 >/dev/null || skip "fcitx5 is not installed"
+  # A profile of its own, written by fcitx5 on its first start.
+  XDG_CONFIG_HOME=$work/config fcitx5 --disable=wayland,waylandim,x11,xim >"$work/fcitx5.log" 2>&1 &
+  fcitx5_pid=$!
+  for _ in $(seq 100); do
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 2>/dev/null | grep -q true && break
+    kill -0 "$fcitx5_pid" 2>/dev/null || skip "fcitx5 did not start: $(tail -n1 "$work/fcitx5.log")"
+    sleep 0.1
+  done
+  export BUNZORA_TEST_FCITX5=1
+fi
 
 export BUNZORA_TEST_COMPOSITOR=$compositor
 export QT_QPA_PLATFORM=wayland

@@ -6,10 +6,12 @@
 // which is on top.
 #include "../windows/fixture.h"
 #include "compositorkeys.h"
+#include "inputmethod.h"
 
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QPointer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -20,6 +22,19 @@
 namespace {
 
 std::unique_ptr<CompositorKeys> keys;
+// The input method module the program chose before its application started.
+QString chosenModule;
+
+// fcitx5's state for the input context that has the focus: 0 when none has
+// it (no module of fcitx5's reaches it), 1 off, 2 on.
+int fcitx5State()
+{
+    QProcess remote;
+    remote.start(QStringLiteral("fcitx5-remote"), QStringList());
+    if (!remote.waitForFinished(5000))
+        return -1;
+    return remote.readAllStandardOutput().trimmed().toInt();
+}
 
 std::string explanationBytes()
 {
@@ -94,6 +109,7 @@ private slots:
     void typingAfterCreateGoesToTheExplanation();
     void modalWindowsKeepTheKeyboard_data();
     void modalWindowsKeepTheKeyboard();
+    void japaneseInputWithoutHandSetVariables();
 };
 
 void WaylandTest::typingAfterCreateGoesToTheExplanation()
@@ -190,8 +206,28 @@ void WaylandTest::modalWindowsKeepTheKeyboard()
     QTRY_COMPARE(explanationBytes(), std::string("abcd"));
 }
 
+void WaylandTest::japaneseInputWithoutHandSetVariables()
+{
+    if (!qEnvironmentVariableIsSet("BUNZORA_TEST_FCITX5"))
+        QSKIP("fcitx5 is not running (on-compositor.sh --fcitx5 starts it)");
+    // mutter offers only text-input v3, which Qt 6.4 lacks: fcitx5 is
+    // reached through Qt's fcitx module. kwin offers v2, which Qt speaks:
+    // nothing is chosen.
+    const bool textInputV3Only = qEnvironmentVariable("BUNZORA_TEST_COMPOSITOR") == QLatin1String("mutter");
+    QCOMPARE(chosenModule, textInputV3Only ? QStringLiteral("fcitx") : QString());
+    if (!textInputV3Only)
+        return;
+    explanationBox()->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    // The focused input context is the one Qt's fcitx module made for the
+    // main window.
+    QTRY_VERIFY(fcitx5State() > 0);
+}
+
 int main(int argc, char** argv)
 {
+    // As the program does, before its application starts.
+    chosenModule = platform::chooseInputMethodModule();
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
         std::fprintf(stderr, "SKIP: not on a Wayland display (run under on-compositor.sh)\n");
