@@ -8,16 +8,20 @@
 #include "compositorkeys.h"
 #include "inputmethod.h"
 
+#include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <linux/input-event-codes.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -62,17 +66,63 @@ void whenModalShows(std::function<void(QWidget*)> check)
     poll->start();
 }
 
+// What kwin's scripting reports of the program's windows: for each, its
+// place in the stacking order (higher is above), whether it is transient for
+// another, whether it is active, and its caption.
+struct CompositorWindow {
+    int stackingOrder = -1;
+    bool transient = false;
+    bool active = false;
+    QString caption;
+};
+
+// Receives the report a kwin script sends back over the session bus.
+class WindowReport : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "jp.example.bunzora.WindowReport")
+
+public:
+    std::optional<std::vector<CompositorWindow>> windows;
+
+public slots:
+    Q_SCRIPTABLE void report(const QString& text)
+    {
+        std::vector<CompositorWindow> list;
+        for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (fields.size() == 4)
+                // kwin marks a caption another window has too with " <2>".
+                list.push_back({fields[0].toInt(), fields[1] == QLatin1String("transient"),
+                                fields[2] == QLatin1String("active"),
+                                QString(fields[3]).remove(QRegularExpression(QStringLiteral(" <\\d+>$")))});
+        }
+        windows = list;
+    }
+};
+
 // Asks kwin, through its own scripting, to activate the main window, as a
-// click on it would. False when this compositor has no such interface.
-bool activateMainWindowThroughTheCompositor()
+// click on it would, and to report its windows right after. False when this
+// compositor has no such interface.
+bool activateMainWindowThroughTheCompositor(WindowReport& report)
 {
     if (qEnvironmentVariable("BUNZORA_TEST_COMPOSITOR") != QLatin1String("kwin"))
+        return false;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    bus.unregisterObject(QStringLiteral("/report"));
+    if (!bus.registerObject(QStringLiteral("/report"), &report, QDBusConnection::ExportScriptableSlots))
         return false;
     QTemporaryFile script(QDir::tempPath() + QStringLiteral("/activate-XXXXXX.js"));
     if (!script.open())
         return false;
-    script.write("for (const c of workspace.clientList())\n"
-                 "    if (c.caption === 'Bunzora') workspace.activeClient = c;\n");
+    script.write(
+        QStringLiteral(
+            "for (const c of workspace.clientList())\n"
+            "    if (c.caption === 'Bunzora' && !c.transient) workspace.activeClient = c;\n"
+            "callDBus('%1', '/report', 'jp.example.bunzora.WindowReport', 'report',\n"
+            "    workspace.clientList().map(c => [c.stackingOrder, c.transient ? 'transient' : 'own',\n"
+            "        c.active ? 'active' : '-', c.caption].join('\\t')).join('\\n'));\n")
+            .arg(bus.baseService())
+            .toUtf8());
     script.close();
     QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
                              QStringLiteral("org.kde.kwin.Scripting"));
@@ -181,7 +231,23 @@ void WaylandTest::modalWindowsKeepTheKeyboard()
         QTRY_COMPARE(QGuiApplication::focusWindow(), modal->windowHandle());
         // The main window asked for as a click would: the modal window keeps
         // the keyboard.
-        if (activateMainWindowThroughTheCompositor()) {
+        WindowReport report;
+        if (activateMainWindowThroughTheCompositor(report)) {
+            QTRY_VERIFY(report.windows);
+            // Still above the main window, which the compositor activated.
+            const CompositorWindow* main = nullptr;
+            const CompositorWindow* above = nullptr;
+            for (const CompositorWindow& w : *report.windows) {
+                if (!w.transient && w.caption == mainWindow()->windowTitle())
+                    main = &w;
+                if (w.transient && w.caption == modal->windowTitle())
+                    above = &w;
+            }
+            QVERIFY2(main && above, "kwin reports no main window, or no modal window transient for it");
+            QVERIFY2(above->stackingOrder > main->stackingOrder,
+                     qPrintable(QStringLiteral("modal window at %1, main window at %2")
+                                    .arg(above->stackingOrder)
+                                    .arg(main->stackingOrder)));
             QTest::qWait(300);
             QTRY_COMPARE(QGuiApplication::focusWindow(), modal->windowHandle());
         }
