@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <memory>
 
 namespace {
 
@@ -13,15 +14,20 @@ namespace {
 // activates a toplevel it maps once the window's first frame arrives: after
 // the window that showed it has asked to keep the activation. When the shown
 // window is activated before the user does anything else, the window that
-// had the activation asks for it back, with the token of the input event that
-// led here (the compositor grants it to the window that holds the keyboard).
-// Typing on in that window keeps the watch (keys typed while the window is
-// being mapped); a click or touch, a key pressed elsewhere, the window's
-// hiding, or a second after its first frame ends it: an activation after
-// that is the user's own, or one this compositor does not make by itself.
+// had the activation asks for it back, with the token of the last input event
+// (the compositor grants it to the window that holds the keyboard, and only
+// for its latest key: a key typed meanwhile voids it, so it asks again after
+// each key and while the shown window stays active). Keys the compositor
+// hands the shown window meanwhile are the author typing on: they go to the
+// control that has the focus in the window that had the activation.
+// A click or touch, a key pressed in another window, the window's hiding,
+// the activation coming back, or a second after the first frame ends the
+// watch: an activation after that is the user's own, or one this compositor
+// does not make by itself.
 class ActivationReturn : public QObject {
 public:
     static constexpr int kMapWaitMs = 1000;
+    static constexpr int kRetryMs = 50;
 
     ActivationReturn(QWidget* shown, QWidget* back) : QObject(shown), shown_(shown), back_(back)
     {
@@ -29,6 +35,11 @@ public:
         if (QWindow* window = shown->windowHandle())
             window->installEventFilter(this);
         qApp->installEventFilter(this);
+        retry_.setInterval(kRetryMs);
+        connect(&retry_, &QTimer::timeout, this, [this] {
+            if (QApplication::activeWindow() == shown_)
+                handBack();
+        });
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -36,14 +47,13 @@ public:
         switch (event->type()) {
         case QEvent::WindowActivate:
             if (watched == shown_) {
-                end();
                 // After the activation has run its course here: the focus
                 // that moves into the shown window asks for its activation
                 // too, and the last request wins.
-                QTimer::singleShot(0, back_, [back = back_] {
-                    if (back && back->isVisible() && !back->isMinimized())
-                        back->activateWindow();
-                });
+                QTimer::singleShot(0, this, [this] { handBack(); });
+                retry_.start();
+            } else if (watched == back_ && retry_.isActive()) {
+                end();
             }
             break;
         case QEvent::Expose:
@@ -57,7 +67,17 @@ public:
                 end();
             break;
         case QEvent::KeyPress:
-            if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != back_)
+        case QEvent::KeyRelease:
+            // Seen first on the way to the native window, then on the way to
+            // the control.
+            if (back_ && back_->windowHandle() && watched == shown_->windowHandle()) {
+                std::unique_ptr<QEvent> copy(event->clone());
+                QCoreApplication::sendEvent(back_->windowHandle(), copy.get());
+                if (event->type() == QEvent::KeyPress && retry_.isActive())
+                    handBack();
+                return true;
+            }
+            if (event->type() == QEvent::KeyPress && !typedOn(watched))
                 end();
             break;
         case QEvent::MouseButtonPress:
@@ -72,11 +92,25 @@ public:
     }
 
 private:
+    bool typedOn(QObject* receiver) const
+    {
+        if (receiver->isWidgetType())
+            return static_cast<QWidget*>(receiver)->window() == back_;
+        return back_ && receiver == back_->windowHandle();
+    }
+
+    void handBack()
+    {
+        if (!ended_ && back_ && back_->isVisible() && !back_->isMinimized())
+            back_->activateWindow();
+    }
+
     void end()
     {
         if (ended_)
             return;
         ended_ = true;
+        retry_.stop();
         qApp->removeEventFilter(this);
         shown_->removeEventFilter(this);
         if (QWindow* window = shown_->windowHandle())
@@ -86,6 +120,7 @@ private:
 
     QWidget* shown_;
     QPointer<QWidget> back_;
+    QTimer retry_;
     bool deadlineSet_ = false;
     bool ended_ = false;
 };

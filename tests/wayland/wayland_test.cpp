@@ -44,11 +44,6 @@ std::string explanationBytes()
 {
     return explanationBox()->textBytes();
 }
-std::string previewBytes()
-{
-    return previewWindow()->previewBox->textBytes();
-}
-
 // Runs check once a modal window shows, from inside the modal window's own
 // event loop, with that window.
 void whenModalShows(std::function<void(QWidget*)> check)
@@ -165,31 +160,49 @@ private slots:
 void WaylandTest::typingAfterCreateGoesToTheExplanation()
 {
     // The first create maps the preview window, the second finds it shown,
-    // the third maps it anew after its close box hid it.
-    const std::string rounds[] = {"first", "shown", "again"};
-    for (const std::string& round : rounds) {
+    // the third maps it anew after its close box hid it; the last maps it
+    // anew while the author types on at once, keys arriving as the
+    // compositor maps and activates the window.
+    const struct {
+        const char* name;
+        bool hideFirst;
+        QString typedAtOnce;
+    } rounds[] = {{"first", false, {}},
+                  {"shown", false, {}},
+                  {"again", true, {}},
+                  {"typed on at once", true, QStringLiteral("yyyyyy")}};
+    for (const auto& round : rounds) {
         explanationBox()->setTextBytes("");
         fieldEdits()[0]->setFocus();
-        if (round == "again") {
+        if (round.hideFirst) {
             previewWindow()->windowHandle()->close();
             QTRY_VERIFY(!previewWindow()->isVisible());
         }
         QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
         keys->type(QStringLiteral("tool"));
-        keys->tap(KEY_ENTER);
+        keys->key(KEY_ENTER, true);
+        keys->key(KEY_ENTER, false);
+        for (int i = 0; i < round.typedAtOnce.size(); ++i) {
+            QTest::qWait(5);
+            keys->key(KEY_Y, true);
+            keys->key(KEY_Y, false);
+        }
         QTRY_VERIFY(previewWindow()->isVisible() && previewWindow()->windowHandle()->isExposed());
         // Whatever the compositor does with a newly mapped window, it does
         // right after mapping it.
         QTest::qWait(300);
         keys->type(QStringLiteral("zzz"));
 
-        QTRY_VERIFY2(
-            explanationBytes().ends_with("zzz"),
-            qPrintable(QStringLiteral("%1 create: the explanation box holds \"%2\", the preview ends \"%3\"")
-                           .arg(QString::fromStdString(round), explanationBox()->toPlainText(),
-                                previewWindow()->previewBox->toPlainText().right(12))));
-        QCOMPARE(explanationBytes(), "\r\n" + kSig + "\r\nzzz");
-        QCOMPARE(previewBytes().find("zzz"), std::string::npos);
+        const QString typed = round.typedAtOnce + QStringLiteral("zzz");
+        QTRY_VERIFY2(explanationBox()->toPlainText().endsWith(typed),
+                     qPrintable(QStringLiteral("%1: the explanation box ends \"%2\", the preview \"%3\"")
+                                    .arg(QLatin1String(round.name), explanationBox()->toPlainText().right(12),
+                                         previewWindow()->previewBox->toPlainText().right(12))));
+        QCOMPARE(explanationBytes(), "\r\n" + kSig + "\r\n" + typed.toStdString());
+        // Not a key of it in the preview.
+        const QString preview = previewWindow()->previewBox->toPlainText();
+        QVERIFY2(!preview.contains(QStringLiteral("zz")) && !preview.contains(QStringLiteral("yy")),
+                 round.name);
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
     }
