@@ -61,6 +61,10 @@ trap 'exit 143' INT TERM HUP
 # share the machine; neither X11 nor a Wayland display of the caller leaks in.
 export XDG_RUNTIME_DIR=$work
 export WAYLAND_DISPLAY=bunzora-test
+# The compositors' and fcitx5's settings and caches stay in it too, not in
+# the user's home.
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data \
+  XDG_STATE_HOME=$work/state
 unset DISPLAY
 socket="$work/$WAYLAND_DISPLAY"
 
@@ -99,7 +103,7 @@ done
 if ((with_fcitx5)); then
   command -v fcitx5 >/dev/null || skip "fcitx5 is not installed"
   # A profile of its own, written by fcitx5 on its first start.
-  XDG_CONFIG_HOME=$work/config fcitx5 --disable=wayland,waylandim,x11,xim >"$work/fcitx5.log" 2>&1 &
+  fcitx5 --disable=wayland,waylandim,x11,xim >"$work/fcitx5.log" 2>&1 &
   fcitx5_pid=$!
   for _ in $(seq 100); do
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
