@@ -139,10 +139,13 @@ void AboutDialog::keyPressEvent(QKeyEvent* event)
     }
 }
 
-void runAboutDialog()
+void runAboutDialog(QWidget* owner)
 {
-    // A top-level dialog of its own (no parent), modal to the whole program.
-    auto* const box = new AboutDialog;
+    // A window of its own, modal to the whole program, transient for its
+    // owner: on Wayland a dialog without one can end up behind the main
+    // window, which then takes clicks and keys it cannot act on.
+    auto* const box = new AboutDialog(owner);
+    box->setWindowModality(Qt::ApplicationModal);
     platform::beep();
     box->exec();
     // Deleted by the event loop once the menu command has returned, not

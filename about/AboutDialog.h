@@ -52,6 +52,8 @@ protected:
 // guide.html.
 QUrl userGuideUrl();
 
-// Creates a new about dialog, beeps, runs it modally and returns when it has
-// closed. The dialog is deleted afterwards, by the event loop.
-void runAboutDialog();
+// Creates a new about dialog belonging to owner (the main window; the
+// compositor or window manager keeps it above it), beeps, runs it modally to
+// the whole program and returns when it has closed. The dialog is deleted
+// afterwards, by the event loop.
+void runAboutDialog(QWidget* owner = nullptr);

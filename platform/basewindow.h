@@ -23,7 +23,9 @@ public:
     // keeps the keyboard: on X11 a newly mapped window takes an activation
     // asked for it only once it is mapped, after the caller has already given
     // the activation back, so showActive() followed by activating another window
-    // would leave this one active.
+    // would leave this one active. On Wayland, where the compositor itself
+    // activates a window it maps, the window that was active asks for the
+    // activation back when the compositor does so before the user acts again.
     void showInactive();
 
 private:

@@ -23,10 +23,28 @@ std::function<bool(const QString&)>& questionHook()
     return hook;
 }
 
+// The window that last held the activation, while it is shown; noted by
+// KeyboardReturn below.
+QPointer<QWidget>& lastActiveWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// The window a box belongs to (its parent, and so its transient parent, which
+// the compositor or window manager keeps it above): the modal window showing,
+// else the active window, else the one that was active last. On Wayland no
+// window of the program may hold the activation at the moment a box opens
+// (the compositor decides), and a box without a parent can end up behind the
+// window it blocks.
 QWidget* activeOwner()
 {
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                             : QApplication::activeWindow();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    QWidget* last = lastActiveWindow();
+    return last && last->isVisible() ? last : nullptr;
 }
 
 // Notes the window (and its focused control) that had the keyboard when a
@@ -40,6 +58,11 @@ public:
         if (!watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::WindowActivate && w->isWindow()) {
+            if (!w->isModal() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+                lastActiveWindow() = w;
+            keepKeyboardInModalWindow(w);
+        }
         if (!w->isWindow() || !w->isModal())
             return false;
         if (event->type() == QEvent::Show) {
@@ -70,6 +93,25 @@ public:
     }
 
 private:
+    // On Wayland the compositor activates whatever window the user clicks,
+    // also one a modal window blocks (kwin does not hand the activation on
+    // to the modal window above it): the modal window asks for the
+    // activation back, once the activation has run its course here, so the
+    // keyboard stays where keys act. On X11 the window manager does this.
+    static void keepKeyboardInModalWindow(QWidget* activated)
+    {
+        if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == activated || activated->windowType() == Qt::Popup)
+            return;
+        QTimer::singleShot(0, modal, [modal] {
+            if (modal->isVisible() && QApplication::activeModalWidget() == modal &&
+                QApplication::activeWindow() != modal)
+                modal->activateWindow();
+        });
+    }
+
     struct Return {
         QPointer<QWidget> window;
         QPointer<QWidget> focus;
@@ -114,7 +156,9 @@ void showMessageBox(const QString& text)
         boxHook()(BoxKind::Message, text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    // Centred on the screen, yet belonging to the window it blocks.
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    activeOwner());
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowModality(Qt::ApplicationModal);
     box.setEscapeButton(QMessageBox::Ok);

@@ -29,7 +29,11 @@ QString errorBoxText(const QString& message);
 // before it opened is activated again, with the focus where it was. A window
 // manager does this itself; on a display without one the keyboard would
 // otherwise go nowhere, or reach the field while the window's shortcuts stay
-// dead. Calling it again has no further effect.
+// dead. On Wayland, where the compositor activates whatever window is
+// clicked, a modal window also takes the activation back from a window it
+// blocks. The boxes belong to (have as parent) the modal window showing, else
+// the active window, else the window that was active last. Calling it again
+// has no further effect.
 void returnKeyboardAfterModalWindows();
 
 // Test seam: while set, the boxes are not shown; the hook gets the kind and

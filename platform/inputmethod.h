@@ -21,6 +21,8 @@
 
 #include "readme.h"
 
+#include <QString>
+
 class QWidget;
 
 namespace platform {
@@ -28,6 +30,16 @@ namespace platform {
 // Switches the input method to `mode` (the field table's own setting) each
 // time `control` gains the focus.
 void switchInputMethodOnEntry(QWidget* control, readme::InputMethod mode);
+
+// Called before the application exists. Qt 6.4 reaches an input method on
+// Wayland only through a text input protocol the compositor offers (v1 or
+// v2: KDE's) or through a module of the input method's own. On a compositor
+// with neither (GNOME, sway: text-input v3 only), with fcitx5 running on the
+// session bus, Qt's fcitx module installed and no module chosen by hand
+// (QT_IM_MODULE), this chooses the fcitx module, which reaches fcitx5 over
+// D-Bus, and returns its name; otherwise it changes nothing and returns an
+// empty string.
+QString chooseInputMethodModule();
 
 // Test seam: how many switch requests have been sent since the start, and the
 // mode of the last one.

@@ -2,6 +2,7 @@
 // of the control's window, through the system's IMM calls (the same state the
 // language bar's あ/A shows). Qt's Windows platform gives every top-level
 // window one input context, which the field uses while it has the focus.
+#include "inputmethod.h"
 #include "inputmethod_os.h"
 
 #include <QWidget>
@@ -28,3 +29,11 @@ void switchTo(QWidget* control, readme::InputMethod mode)
 }
 
 }  // namespace platform::inputmethodos
+
+namespace platform {
+// Windows has one input method interface, which Qt speaks.
+QString chooseInputMethodModule()
+{
+    return {};
+}
+}  // namespace platform

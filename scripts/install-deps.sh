@@ -21,6 +21,8 @@ program_packages=(
   qt6-qpa-plugins
   qt6-translations-l10n
   qt6-wayland
+  # which text input protocols a Wayland compositor offers, asked at start
+  libwayland-dev
 )
 
 # To build and run the tests, and to make and check the packages.
@@ -30,6 +32,9 @@ test_packages=(
   xvfb xauth openbox xdotool x11-utils
   # the walk of the main window over the real AT-SPI bus (tests/access)
   at-spi2-core python3-pyatspi
+  # the windows on GNOME's and KDE's Wayland compositors, run headless, and
+  # KDE's fake-input protocol that sends them keys (tests/wayland)
+  mutter kwin-wayland plasma-wayland-protocols
   fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-x11 ibus ibus-mozc
   acl attr
   desktop-file-utils appstream

@@ -484,7 +484,7 @@ void MainWindow::openFile(const std::string& nativePath)
 
 void MainWindow::showAbout()
 {
-    runAboutDialog();
+    runAboutDialog(this);
 }
 
 // ---- insertions into the explanation ----------------------------------------

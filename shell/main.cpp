@@ -2,6 +2,7 @@
 // windows, and the event loop.
 #include "MainWindow.h"
 #include "Startup.h"
+#include "inputmethod.h"
 #include "nativepath.h"
 #include "pictures.h"
 
@@ -88,6 +89,10 @@ int main(int argc, char** argv)
     if (const CommandLine early = parseCommandLine(raw);
         early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
         return print(stdout, early.message, 0);
+
+    // Japanese input on a Wayland desktop whose compositor offers no text
+    // input protocol Qt speaks: Qt's fcitx module, when fcitx5 runs.
+    platform::chooseInputMethodModule();
 
     previousHandler = qInstallMessageHandler(holdMessages);
     QApplication app(argc, argv);

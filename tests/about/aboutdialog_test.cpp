@@ -68,7 +68,7 @@ private slots:
 
 private:
     // Runs the menu command; `during` runs inside its modal showing.
-    void runWhileShown(const std::function<void()>& during);
+    void runWhileShown(const std::function<void()>& during, QWidget* owner = nullptr);
 
     // How many times a shown dialog has finished (its done() ran), counted
     // over every dialog runWhileShown() has run.
@@ -99,7 +99,7 @@ void AboutDialogTest::cleanup()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
-void AboutDialogTest::runWhileShown(const std::function<void()>& during)
+void AboutDialogTest::runWhileShown(const std::function<void()>& during, QWidget* owner)
 {
     watchdogFired = false;
     QTimer watchdog;
@@ -115,7 +115,7 @@ void AboutDialogTest::runWhileShown(const std::function<void()>& during)
             connect(aboutDialog(), &QDialog::finished, this, [this] { ++finishes; });
         during();
     });
-    runAboutDialog();
+    runAboutDialog(owner);
     watchdog.stop();
 }
 
@@ -199,31 +199,45 @@ void AboutDialogTest::layoutMatchesTheDesign()
 
 void AboutDialogTest::eachUseBeepsAndShowsANewCentredWindow()
 {
+    // Run as the menu command runs it: owned by a window at the screen's
+    // top-left corner, as the main window sits; centred on the screen all
+    // the same, not on its owner.
+    QWidget owner;
+    owner.setWindowTitle(QStringLiteral("owner"));
+    owner.setGeometry(0, 0, 200, 150);
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
     QPointer<AboutDialog> previous;
     for (int use = 1; use <= 2; ++use) {
         beeps = 0;
         beepBeforeShow = false;
         struct {
             QPointer<AboutDialog> box;
-            bool fresh = false, visible = false, modal = false, focused = false;
+            bool fresh = false, visible = false, modal = false, focused = false, owned = false;
             int beepsWhileShown = -1;
             QPoint centreOffset;
         } seen;
-        runWhileShown([&] {
-            seen.box = aboutDialog();
-            seen.fresh = aboutDialog() && previous.isNull();
-            seen.visible = aboutDialog() && aboutDialog()->isVisible();
-            seen.modal = QApplication::activeModalWidget() == aboutDialog();
-            seen.beepsWhileShown = beeps;
-            if (!aboutDialog())
-                return;
-            seen.focused =
-                QTest::qWaitFor([] { return QApplication::focusWidget() == aboutDialog()->okButton; }, 2000);
-            seen.centreOffset =
-                aboutDialog()->frameGeometry().center() - aboutDialog()->screen()->geometry().center();
-            aboutDialog()->okButton->click();
-        });
+        runWhileShown(
+            [&] {
+                seen.box = aboutDialog();
+                seen.fresh = aboutDialog() && previous.isNull();
+                seen.visible = aboutDialog() && aboutDialog()->isVisible();
+                seen.modal = QApplication::activeModalWidget() == aboutDialog();
+                seen.owned =
+                    aboutDialog() && aboutDialog()->windowHandle()->transientParent() == owner.windowHandle();
+                seen.beepsWhileShown = beeps;
+                if (!aboutDialog())
+                    return;
+                seen.focused = QTest::qWaitFor(
+                    [] { return QApplication::focusWidget() == aboutDialog()->okButton; }, 2000);
+                seen.centreOffset =
+                    aboutDialog()->frameGeometry().center() - aboutDialog()->screen()->geometry().center();
+                aboutDialog()->okButton->click();
+            },
+            &owner);
         QVERIFY2(seen.box, "runAboutBox showed no window");
+        QVERIFY(seen.owned);
         QVERIFY(seen.fresh);
         QVERIFY(seen.visible);
         QVERIFY(seen.modal);

@@ -1,0 +1,170 @@
+#include "compositorkeys.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QTest>
+#include <linux/input-event-codes.h>
+
+#ifdef BUNZORA_HAVE_FAKE_INPUT
+#include "fake-input-client-protocol.h"
+#include <cstring>
+#include <wayland-client.h>
+#endif
+
+namespace {
+
+constexpr char kRemoteDesktop[] = "org.gnome.Mutter.RemoteDesktop";
+
+class MutterKeys : public CompositorKeys {
+public:
+    bool start(QString& problem)
+    {
+        QDBusInterface desktop(QString::fromLatin1(kRemoteDesktop),
+                               QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+                               QString::fromLatin1(kRemoteDesktop));
+        const QDBusReply<QDBusObjectPath> session = desktop.call(QStringLiteral("CreateSession"));
+        if (!session.isValid()) {
+            problem = QStringLiteral("mutter's remote desktop: %1").arg(session.error().message());
+            return false;
+        }
+        session_ =
+            std::make_unique<QDBusInterface>(QString::fromLatin1(kRemoteDesktop), session.value().path(),
+                                             QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"));
+        const QDBusMessage started = session_->call(QStringLiteral("Start"));
+        if (started.type() == QDBusMessage::ErrorMessage) {
+            problem = QStringLiteral("mutter's remote desktop session: %1").arg(started.errorMessage());
+            return false;
+        }
+        // The session's virtual keyboard comes up with its first key, which
+        // it may drop: a Shift tap that nothing acts on.
+        key(KEY_LEFTSHIFT, true);
+        key(KEY_LEFTSHIFT, false);
+        return true;
+    }
+    ~MutterKeys() override
+    {
+        if (session_)
+            session_->call(QStringLiteral("Stop"));
+    }
+    void key(int code, bool pressed) override
+    {
+        session_->call(QStringLiteral("NotifyKeyboardKeycode"), static_cast<uint>(code), pressed);
+    }
+
+private:
+    std::unique_ptr<QDBusInterface> session_;
+};
+
+#ifdef BUNZORA_HAVE_FAKE_INPUT
+class KwinKeys : public CompositorKeys {
+public:
+    bool start(QString& problem)
+    {
+        display_ = wl_display_connect(nullptr);
+        if (!display_) {
+            problem = QStringLiteral("cannot connect to the Wayland display");
+            return false;
+        }
+        wl_registry* registry = wl_display_get_registry(display_);
+        static const wl_registry_listener listener = {
+            [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t version) {
+                auto* self = static_cast<KwinKeys*>(data);
+                if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0)
+                    self->fakeInput_ = static_cast<org_kde_kwin_fake_input*>(
+                        wl_registry_bind(r, name, &org_kde_kwin_fake_input_interface, std::min(version, 4u)));
+            },
+            [](void*, wl_registry*, uint32_t) {}};
+        wl_registry_add_listener(registry, &listener, this);
+        wl_display_roundtrip(display_);
+        wl_registry_destroy(registry);
+        if (!fakeInput_) {
+            problem = QStringLiteral("kwin offers no fake-input protocol");
+            return false;
+        }
+        if (org_kde_kwin_fake_input_get_version(fakeInput_) <
+            ORG_KDE_KWIN_FAKE_INPUT_KEYBOARD_KEY_SINCE_VERSION) {
+            problem = QStringLiteral("kwin's fake-input protocol sends no keys");
+            return false;
+        }
+        org_kde_kwin_fake_input_authenticate(fakeInput_, "bunzora tests", "keys as a user types them");
+        wl_display_roundtrip(display_);
+        return true;
+    }
+    ~KwinKeys() override
+    {
+        if (fakeInput_)
+            org_kde_kwin_fake_input_destroy(fakeInput_);
+        if (display_)
+            wl_display_disconnect(display_);
+    }
+    void key(int code, bool pressed) override
+    {
+        org_kde_kwin_fake_input_keyboard_key(fakeInput_, static_cast<uint32_t>(code), pressed ? 1 : 0);
+        wl_display_roundtrip(display_);
+    }
+
+private:
+    wl_display* display_ = nullptr;
+    org_kde_kwin_fake_input* fakeInput_ = nullptr;
+};
+#endif
+
+int keyCodeFor(QChar ch)
+{
+    static const char* const rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const int firstCodes[] = {KEY_1, KEY_Q, KEY_A, KEY_Z};
+    if (ch == QLatin1Char(' '))
+        return KEY_SPACE;
+    for (int row = 0; row < 4; ++row)
+        if (const char* at = std::strchr(rows[row], ch.toLatin1()); at && ch.toLatin1())
+            return firstCodes[row] + static_cast<int>(at - rows[row]);
+    return 0;
+}
+
+}  // namespace
+
+std::unique_ptr<CompositorKeys> CompositorKeys::open(QString& problem)
+{
+    const QString compositor = qEnvironmentVariable("BUNZORA_TEST_COMPOSITOR");
+    if (compositor == QLatin1String("mutter")) {
+        auto keys = std::make_unique<MutterKeys>();
+        if (keys->start(problem))
+            return keys;
+        return nullptr;
+    }
+    if (compositor == QLatin1String("kwin")) {
+#ifdef BUNZORA_HAVE_FAKE_INPUT
+        auto keys = std::make_unique<KwinKeys>();
+        if (keys->start(problem))
+            return keys;
+#else
+        problem = QStringLiteral("built without kwin's fake-input protocol (plasma-wayland-protocols)");
+#endif
+        return nullptr;
+    }
+    problem = QStringLiteral("BUNZORA_TEST_COMPOSITOR names no compositor this test knows");
+    return nullptr;
+}
+
+void CompositorKeys::tap(int code, int modifier)
+{
+    if (modifier)
+        key(modifier, true);
+    key(code, true);
+    key(code, false);
+    if (modifier)
+        key(modifier, false);
+    // The compositor hands the key on asynchronously: let it arrive.
+    QTest::qWait(20);
+}
+
+void CompositorKeys::type(const QString& text)
+{
+    for (QChar ch : text) {
+        const int code = keyCodeFor(ch);
+        Q_ASSERT(code);
+        tap(code);
+    }
+}
