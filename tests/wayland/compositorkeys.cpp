@@ -1,7 +1,6 @@
 #include "compositorkeys.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QTest>
@@ -13,6 +12,14 @@
 #include <wayland-client.h>
 #endif
 
+QDBusMessage callOnSessionBus(const QString& service, const QString& path, const QString& interface,
+                              const QString& method, const QVariantList& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call);
+}
+
 namespace {
 
 constexpr char kRemoteDesktop[] = "org.gnome.Mutter.RemoteDesktop";
@@ -21,20 +28,18 @@ class MutterKeys : public CompositorKeys {
 public:
     bool start(QString& problem)
     {
-        QDBusInterface desktop(QString::fromLatin1(kRemoteDesktop),
-                               QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
-                               QString::fromLatin1(kRemoteDesktop));
-        const QDBusReply<QDBusObjectPath> session = desktop.call(QStringLiteral("CreateSession"));
-        if (!session.isValid()) {
-            problem = QStringLiteral("mutter's remote desktop: %1").arg(session.error().message());
+        const QDBusMessage session = callOnSessionBus(
+            QString::fromLatin1(kRemoteDesktop), QStringLiteral("/org/gnome/Mutter/RemoteDesktop"),
+            QString::fromLatin1(kRemoteDesktop), QStringLiteral("CreateSession"));
+        if (session.type() == QDBusMessage::ErrorMessage || session.arguments().isEmpty()) {
+            problem = QStringLiteral("mutter's remote desktop: %1").arg(session.errorMessage());
             return false;
         }
-        session_ =
-            std::make_unique<QDBusInterface>(QString::fromLatin1(kRemoteDesktop), session.value().path(),
-                                             QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"));
-        const QDBusMessage started = session_->call(QStringLiteral("Start"));
+        sessionPath_ = qvariant_cast<QDBusObjectPath>(session.arguments().constFirst()).path();
+        const QDBusMessage started = callSession(QStringLiteral("Start"));
         if (started.type() == QDBusMessage::ErrorMessage) {
             problem = QStringLiteral("mutter's remote desktop session: %1").arg(started.errorMessage());
+            sessionPath_.clear();
             return false;
         }
         // The session's virtual keyboard comes up with its first key, which
@@ -45,16 +50,22 @@ public:
     }
     ~MutterKeys() override
     {
-        if (session_)
-            session_->call(QStringLiteral("Stop"));
+        if (!sessionPath_.isEmpty())
+            callSession(QStringLiteral("Stop"));
     }
     void key(int code, bool pressed) override
     {
-        session_->call(QStringLiteral("NotifyKeyboardKeycode"), static_cast<uint>(code), pressed);
+        callSession(QStringLiteral("NotifyKeyboardKeycode"), {static_cast<uint>(code), pressed});
     }
 
 private:
-    std::unique_ptr<QDBusInterface> session_;
+    QDBusMessage callSession(const QString& method, const QVariantList& arguments = {})
+    {
+        return callOnSessionBus(QString::fromLatin1(kRemoteDesktop), sessionPath_,
+                                QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session"), method, arguments);
+    }
+
+    QString sessionPath_;
 };
 
 #ifdef BUNZORA_HAVE_FAKE_INPUT

@@ -8,8 +8,16 @@
 // Key codes are Linux evdev codes (linux/input-event-codes.h).
 #pragma once
 
+#include <QDBusMessage>
 #include <QString>
+#include <QVariantList>
 #include <memory>
+
+// A method call on the session bus, answered or failed. Plain calls rather
+// than QDBusInterface, which asks the service to describe itself first and
+// leaves the description Qt builds from it allocated to the end.
+QDBusMessage callOnSessionBus(const QString& service, const QString& path, const QString& interface,
+                              const QString& method, const QVariantList& arguments = {});
 
 class CompositorKeys {
 public:

@@ -9,7 +9,6 @@
 #include "inputmethod.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
 #include <QDBusReply>
 #include <QPointer>
 #include <QProcess>
@@ -119,17 +118,19 @@ bool activateMainWindowThroughTheCompositor(WindowReport& report)
             .arg(bus.baseService())
             .toUtf8());
     script.close();
-    QDBusInterface scripting(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
-                             QStringLiteral("org.kde.kwin.Scripting"));
-    const QDBusReply<int> id = scripting.call(QStringLiteral("loadScript"), script.fileName());
+    const QString kwin = QStringLiteral("org.kde.KWin");
+    const QDBusReply<int> id =
+        callOnSessionBus(kwin, QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+                         QStringLiteral("loadScript"), {script.fileName()});
     if (!id.isValid())
         return false;
     // kwin 5.27 puts a loaded script at /ID, later ones at /Scripting/ScriptID.
+    const QString scriptInterface = QStringLiteral("org.kde.kwin.Script");
     for (const QString& path : {QStringLiteral("/%1"), QStringLiteral("/Scripting/Script%1")}) {
-        QDBusInterface loaded(QStringLiteral("org.kde.KWin"), path.arg(id.value()),
-                              QStringLiteral("org.kde.kwin.Script"));
-        if (loaded.call(QStringLiteral("run")).type() != QDBusMessage::ErrorMessage) {
-            loaded.call(QStringLiteral("stop"));
+        const QString loaded = path.arg(id.value());
+        if (callOnSessionBus(kwin, loaded, scriptInterface, QStringLiteral("run")).type() !=
+            QDBusMessage::ErrorMessage) {
+            callOnSessionBus(kwin, loaded, scriptInterface, QStringLiteral("stop"));
             return true;
         }
     }
