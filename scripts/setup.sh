@@ -21,6 +21,11 @@ fi
 
 builddir=${1:?usage: scripts/setup.sh [--test] BUILD_DIR [CMAKE_ARGS...]}
 shift
+# ccache (when installed) hashes the paths under this folder relative to it,
+# and not the folder a compile runs in: a second clone, or a build folder of
+# another name, then reuses what the first one compiled. Debug information
+# of such a reused object names the folder that compiled it first.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B "$builddir" -DBUILD_TESTING="$testing" "$@"
 echo "Building in $builddir/ (the first build takes several minutes on two cores)..."
 cmake --build "$builddir" --parallel "$(nproc)"
