@@ -176,7 +176,7 @@ if [ ! -f "$prefix/.jpeg-complete" ]; then
 fi
 if [ ! -f "$prefix/.qt-complete" ]; then
   source_dir=$(fetch qt6-base "$qt_version")
-  echo "build-qt-windows: configuring Qt (about 1,100 build steps follow; 20-30 minutes on two cores)" >&2
+  echo "build-qt-windows: configuring Qt (about 930 build steps follow; 12 to 18 minutes on two cores)" >&2
   cmake -S "$source_dir" -B "$work/build-qt" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$work/mingw.cmake" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \

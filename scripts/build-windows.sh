@@ -2,7 +2,7 @@
 # Builds the Windows programs, bunzora.exe (the windows, against a static Qt
 # for Windows) and bunzora-cli.exe, with MinGW-w64 into the given folder
 # (default build-windows/), after building that Qt once into its cache
-# (scripts/build-qt-windows.sh: about 35 minutes on two cores the first time).
+# (scripts/build-qt-windows.sh: 12 to 18 minutes on two cores the first time).
 #
 #   scripts/build-windows.sh [BUILD_DIR [CMAKE_ARGS...]]
 set -euo pipefail
