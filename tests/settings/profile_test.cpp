@@ -137,6 +137,12 @@ struct StoreCase {
     std::string after;
 };
 
+// The test log names a case by its row, not by the struct's bytes.
+void PrintTo(const StoreCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class StoreTable : public ProfileTest, public ::testing::WithParamInterface<StoreCase> { };
 
 TEST_P(StoreTable, ChangesOnlyTheKeyLine)
@@ -211,6 +217,11 @@ struct ReadCase {
     std::string section, key;
     std::string expected;  // "<def>" when the default must come back
 };
+
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ReadTable : public ProfileTest, public ::testing::WithParamInterface<ReadCase> { };
 
