@@ -158,13 +158,13 @@ void BaseWindow::showActive()
 void BaseWindow::showInactive()
 {
     QWidget* const active = QApplication::activeWindow();
-    const bool mapped = !isVisible();
+    const bool firstShown = !isVisible();  // this show maps the window
     // Read when the window is mapped: the window manager is told not to
     // focus it, and Qt asks for no activation of its own.
     setAttribute(Qt::WA_ShowWithoutActivating, true);
     show();
     raise();
     setAttribute(Qt::WA_ShowWithoutActivating, false);
-    if (mapped && active && active != this && compositorActivatesNewWindows())
+    if (firstShown && active && active != this && compositorActivatesNewWindows())
         new ActivationReturn(this, active);
 }
