@@ -1,13 +1,13 @@
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "document.h"
-#include "fields.h"
-#include "files.h"
-#include "location.h"
-#include "messages.h"
-#include "os.h"
-#include "sjis.h"
-#include "text.h"
+#include "core/document.h"
+#include "cli/fields.h"
+#include "settings/files.h"
+#include "settings/location.h"
+#include "cli/messages.h"
+#include "cli/os.h"
+#include "codec/sjis.h"
+#include "cli/text.h"
 
 #include <algorithm>
 #include <cstring>

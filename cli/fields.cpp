@@ -1,9 +1,9 @@
-#include "fields.h"
+#include "cli/fields.h"
 
-#include "document.h"
-#include "messages.h"
-#include "sjis.h"
-#include "text.h"
+#include "core/document.h"
+#include "cli/messages.h"
+#include "codec/sjis.h"
+#include "cli/text.h"
 
 #include <nlohmann/json.hpp>
 
