@@ -1,12 +1,12 @@
 #include "about/AboutDialog.h"
 
+#include "about/jpegdecode.h"
 #include "platform/centring.h"
 #include "platform/colours.h"
 #include "platform/errors.h"
 #include "platform/fonts.h"
-#include "about/jpegdecode.h"
-#include "resources/pictures.h"
 #include "platform/system.h"
+#include "resources/pictures.h"
 
 #include <QDialog>
 #include <QDir>

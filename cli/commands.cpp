@@ -1,13 +1,13 @@
 #include "cli/commands.h"
 
-#include "core/document.h"
 #include "cli/fields.h"
-#include "settings/files.h"
-#include "settings/location.h"
 #include "cli/messages.h"
 #include "cli/os.h"
-#include "codec/sjis.h"
 #include "cli/text.h"
+#include "codec/sjis.h"
+#include "core/document.h"
+#include "settings/files.h"
+#include "settings/location.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "cli/fields.h"
 
-#include "core/document.h"
 #include "cli/messages.h"
-#include "codec/sjis.h"
 #include "cli/text.h"
+#include "codec/sjis.h"
+#include "core/document.h"
 
 #include <nlohmann/json.hpp>
 

@@ -9,10 +9,10 @@
 // --help; every other failure is a Failure from the commands, printed as
 // "bunzora-cli: FILE: what" with its own exit code.
 #include "cli/commands.h"
-#include "core/document.h"
 #include "cli/exitcodes.h"
 #include "cli/messages.h"
 #include "cli/os.h"
+#include "core/document.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,8 +1,8 @@
 #include "cli/messages.h"
 
 #include "cli/os.h"
-#include "platform/refusals.h"
 #include "cli/text.h"
+#include "platform/refusals.h"
 
 namespace cli {
 

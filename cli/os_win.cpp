@@ -8,8 +8,8 @@
 // they are, for the console to show in its own code page.
 #ifdef _WIN32
 
-#include "settings/files.h"
 #include "cli/os.h"
+#include "settings/files.h"
 #include "settings/utf16_win.h"
 
 #include <windows.h>

@@ -1,8 +1,8 @@
 #include "core/document.h"
 
 #include "base/large_buffer.h"
-#include "settings/safefile.h"
 #include "base/utf8.h"
+#include "settings/safefile.h"
 
 #include <cstdio>
 

@@ -2,8 +2,8 @@
 // bytes are, and their conversion to the Shift-JIS bytes Read works on.
 #include "core/document.h"
 
-#include "codec/sjis.h"
 #include "base/utf8.h"
+#include "codec/sjis.h"
 
 namespace core {
 namespace {

@@ -15,8 +15,8 @@
 // live in a folder of their own under /dev/shm where there is one, so the
 // flushes to disk cost nothing.
 #include "fuzz/check.h"
-#include "settings/profile.h"
 #include "fuzz/scratch.h"
+#include "settings/profile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -18,8 +18,8 @@
 // rest is split at 0x1E into the old content and the new one. The folder
 // lives under /dev/shm where there is one, so flushes cost nothing.
 #include "fuzz/check.h"
-#include "settings/safefile.h"
 #include "fuzz/scratch.h"
+#include "settings/safefile.h"
 
 #include <algorithm>
 #include <cerrno>

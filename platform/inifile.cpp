@@ -2,10 +2,10 @@
 
 #include "platform/errors.h"
 #include "platform/nativepath.h"
-#include "settings/profile.h"
 #include "platform/settingslocation.h"
 #include "platform/sjisqt.h"
 #include "platform/system.h"
+#include "settings/profile.h"
 
 #include <QFile>
 

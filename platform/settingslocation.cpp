@@ -1,7 +1,7 @@
 #include "platform/settingslocation.h"
 
-#include "settings/location.h"
 #include "platform/nativepath.h"
+#include "settings/location.h"
 
 #include <QFileInfo>
 

@@ -5,8 +5,8 @@
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/fonts.h"
-#include "resources/pictures.h"
 #include "platform/textbox.h"
+#include "resources/pictures.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -1,24 +1,24 @@
 #include "shell/MainWindow.h"
 
 #include "about/AboutDialog.h"
-#include "preview/PreviewWindow.h"
+#include "drafts/draft.h"
 #include "platform/access.h"
 #include "platform/boxes.h"
 #include "platform/busycursor.h"
 #include "platform/colours.h"
 #include "platform/dialogs.h"
-#include "drafts/draft.h"
 #include "platform/errors.h"
 #include "platform/fileio.h"
 #include "platform/fonts.h"
 #include "platform/inifile.h"
 #include "platform/inputmethod.h"
-#include "resources/pictures.h"
-#include "readme/readme.h"
 #include "platform/sjisqt.h"
 #include "platform/system.h"
 #include "platform/textbox.h"
 #include "platform/textfit.h"
+#include "preview/PreviewWindow.h"
+#include "readme/readme.h"
+#include "resources/pictures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 #include "shell/Startup.h"
 
-#include "shell/MainWindow.h"
-#include "preview/PreviewWindow.h"
 #include "platform/errors.h"
 #include "platform/filedrop.h"
 #include "platform/fileio.h"
 #include "platform/fonts.h"
 #include "platform/system.h"
+#include "preview/PreviewWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // each refusal and the words the windows give it (platform/refusals.h), save,
 // check with the words bunzora-cli gives its findings (cli/messages.h), and
 // names that are not UTF-8.
-#include "core/document.h"
 #include "cli/messages.h"
-#include "platform/refusals.h"
 #include "codec/sjis.h"
+#include "core/document.h"
+#include "platform/refusals.h"
 #include "tests/readme/texts.h"
 
 #include <gtest/gtest.h>

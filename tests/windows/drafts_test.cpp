@@ -4,9 +4,9 @@
 // a child (--child), which runs the program's start-up in a folder of the
 // parent's choosing and types into the explanation.
 #include "drafts/draft.h"
-#include "tests/windows/fixture.h"
 #include "platform/nativepath.h"
 #include "platform/textfit.h"
+#include "tests/windows/fixture.h"
 
 #include <QMenu>
 #include <QProcess>

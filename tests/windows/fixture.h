@@ -5,18 +5,18 @@
 #pragma once
 
 #include "about/AboutDialog.h"
-#include "shell/MainWindow.h"
-#include "shell/MainWindowSeam.h"
-#include "preview/PreviewWindow.h"
-#include "shell/Startup.h"
 #include "platform/boxes.h"
 #include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/inifile.h"
-#include "readme/readme.h"
 #include "platform/sjisqt.h"
 #include "platform/system.h"
 #include "platform/textbox.h"
+#include "preview/PreviewWindow.h"
+#include "readme/readme.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowSeam.h"
+#include "shell/Startup.h"
 
 #include <QAction>
 #include <QApplication>

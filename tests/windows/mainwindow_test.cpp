@@ -1,9 +1,9 @@
 // The main window and the preview window: layout, keyboard, the create
 // command and the closing paths.
-#include "tests/common/darkpalette.h"
 #include "about/AboutDialog.h"
-#include "tests/windows/fixture.h"
 #include "readme/readme.h"
+#include "tests/common/darkpalette.h"
+#include "tests/windows/fixture.h"
 
 #include "platform/textfit.h"
 #include <QAction>
