@@ -4,10 +4,11 @@
 # top-level CMakeLists.txt.
 add_subdirectory(base)
 add_subdirectory(readme)
+add_subdirectory(files)
 add_subdirectory(settings)
 add_subdirectory(core)
 add_subdirectory(drafts)
-add_subdirectory(codec)
+add_subdirectory(sjis)
 add_subdirectory(cli)
 # The windows' words for the core's refusals alone (platform/refusals.h).
 add_subdirectory(platform)

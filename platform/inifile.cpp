@@ -15,7 +15,8 @@ namespace platform {
 // the old content in the program's backup folder when it cannot keep it
 // beside the file.
 IniFile::IniFile(const QString& path)
-    : path_(path), file_(nativePath(path), safefile::Options{nativePath(backupFolderFor(executablePath()))})
+    : path_(path),
+      file_(nativePath(path), files::safe::Options{nativePath(backupFolderFor(executablePath()))})
 { }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
@@ -38,12 +39,12 @@ void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
         bytes.push_back(sjisqt::encode(key));
         bytes.push_back(sjisqt::encode(value));
     }
-    std::vector<profile::File::KeyValue> pairs;
+    std::vector<settings::profile::File::KeyValue> pairs;
     for (std::size_t i = 0; i < bytes.size(); i += 2)
         pairs.push_back({bytes[i], bytes[i + 1]});
     try {
         file_.writeStrings(sjisqt::encode(section), pairs);
-    } catch (const profile::WriteError& e) {
+    } catch (const settings::profile::WriteError& e) {
         throw Error(QString::fromLocal8Bit(e.what()));
     }
 }

@@ -31,7 +31,7 @@ public:
 
 private:
     QString path_;
-    mutable profile::File file_;
+    mutable settings::profile::File file_;
 };
 
 // The settings file of the running program: its executable's path with the

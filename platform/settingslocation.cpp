@@ -1,5 +1,6 @@
 #include "platform/settingslocation.h"
 
+#include "files/folders.h"
 #include "platform/nativepath.h"
 #include "settings/location.h"
 
@@ -9,23 +10,26 @@ namespace platform {
 
 QString settingsLocationFor(const QString& exePath)
 {
-    return fromNativePath(location::settingsFile(nativePath(exePath), location::Environment::current()));
+    return fromNativePath(
+        settings::location::settingsFile(nativePath(exePath), settings::location::Environment::current()));
 }
 
 QString stateFolderFor(const QString& exePath)
 {
-    return fromNativePath(location::stateFolder(nativePath(exePath), location::Environment::current()));
+    return fromNativePath(
+        settings::location::stateFolder(nativePath(exePath), settings::location::Environment::current()));
 }
 
 QString backupFolderFor(const QString& exePath)
 {
-    return fromNativePath(location::backupFolder(nativePath(exePath), location::Environment::current()));
+    return fromNativePath(
+        settings::location::backupFolder(nativePath(exePath), settings::location::Environment::current()));
 }
 
 void makeSettingsFolder(const QString& settingsFile)
 {
     // A failure shows next, when the store cannot create the file and says so.
-    (void)location::makeFolders(nativePath(QFileInfo(settingsFile).absolutePath()));
+    (void)files::makeFolders(nativePath(QFileInfo(settingsFile).absolutePath()));
 }
 
 }  // namespace platform

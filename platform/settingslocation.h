@@ -8,13 +8,13 @@
 
 namespace platform {
 
-// The settings file for the executable at exePath (location::settingsFile).
+// The settings file for the executable at exePath (settings::location::settingsFile).
 // Nothing is made on disk here: a load of a file that is not there yet reads
 // nothing.
 QString settingsLocationFor(const QString& exePath);
 
-// The state folder for the executable at exePath (location::stateFolder) and
-// the backup folder in it (location::backupFolder). Nothing is made on disk.
+// The state folder for the executable at exePath (settings::location::stateFolder) and
+// the backup folder in it (settings::location::backupFolder). Nothing is made on disk.
 QString stateFolderFor(const QString& exePath);
 QString backupFolderFor(const QString& exePath);
 

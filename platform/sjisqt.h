@@ -1,9 +1,9 @@
-// The Shift-JIS codec (codec/sjis.h) for Qt's strings. A QString's array is
+// The Shift-JIS codec (sjis/sjis.h) for Qt's strings. A QString's array is
 // handed to the codec as it is, and decoded text is written straight into a
 // new QString: no copy on either side.
 #pragma once
 
-#include "codec/sjis.h"
+#include "sjis/sjis.h"
 
 #include <QString>
 #include <QStringView>

@@ -123,14 +123,14 @@ std::string newSessionFileName()
     static std::atomic<int> windows{0};
     const int n = ++windows;
     std::string name =
-        draft::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
+        drafts::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
     if (n > 1)
         name.insert(name.size() - std::string_view(".draft").size(), "-" + std::to_string(n));
     return name;
 }
 
 // A draft's menu label: its time and software name, with an access key.
-QString draftLabel(int number, const draft::Draft& d)
+QString draftLabel(int number, const drafts::Draft& d)
 {
     const QString time =
         QDateTime::fromSecsSinceEpoch(d.savedAt).toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
@@ -573,7 +573,7 @@ void MainWindow::draftChanged()
         draftTimer_.start();
 }
 
-std::function<draft::Draft()> MainWindow::draftJob()
+std::function<drafts::Draft()> MainWindow::draftJob()
 {
     // Only the texts are taken here, in the window's time: the strings share
     // the fields' characters, and a box's text is copied once after each
@@ -602,7 +602,7 @@ std::function<draft::Draft()> MainWindow::draftJob()
         savedFile = formFile_;
     return [fields = std::move(fields), explanation = std::move(explanation), preview = std::move(preview),
             previewShown, savedAt, savedFile = std::move(savedFile)] {
-        draft::Draft d;
+        drafts::Draft d;
         d.savedAt = savedAt;
         for (std::size_t i = 0; i < fields.size(); ++i)
             d.fields[i] = sjisqt::encode(fields[i]);
@@ -644,8 +644,8 @@ void MainWindow::keepDraft(bool force, bool wait)
 void MainWindow::restoreDraft(const std::string& path)
 {
     // Read before anything is written: the chosen file may be this session's.
-    const std::optional<std::string> bytes = draft::readFile(path);
-    const std::optional<draft::Draft> d = bytes ? draft::parse(*bytes) : std::nullopt;
+    const std::optional<std::string> bytes = drafts::readFile(path);
+    const std::optional<drafts::Draft> d = bytes ? drafts::parse(*bytes) : std::nullopt;
     if (!d || !drafts_)
         return;
     // The form as it was stays in the draft it is in now; the restored form
@@ -655,7 +655,7 @@ void MainWindow::restoreDraft(const std::string& path)
         return;  // the form could not be kept: it is not replaced
     const std::string folder = drafts_->store().folder();
     drafts_.reset();
-    drafts_ = std::make_unique<draft::Writer>(std::make_unique<draft::Store>(folder, newSessionFileName()));
+    drafts_ = std::make_unique<drafts::Writer>(std::make_unique<drafts::Store>(folder, newSessionFileName()));
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         platform::setFieldText(fieldEdits[i], sjisqt::decode(d->fields[i]));
     explanationBox->setTextBytes(d->explanation);
@@ -673,9 +673,10 @@ void MainWindow::restoreDraft(const std::string& path)
 void MainWindow::refreshDraftMenu()
 {
     draftMenu->clear();
-    const std::vector<draft::Entry> entries = drafts_ ? drafts_->store().list() : std::vector<draft::Entry>{};
+    const std::vector<drafts::Entry> entries =
+        drafts_ ? drafts_->store().list() : std::vector<drafts::Entry>{};
     int number = 0;
-    for (const draft::Entry& e : entries) {
+    for (const drafts::Entry& e : entries) {
         QAction* item = draftMenu->addAction(draftLabel(++number, e.draft));
         const std::string path = e.path;
         connect(item, &QAction::triggered, this, platform::handler([this, path] { restoreDraft(path); }));
@@ -689,8 +690,8 @@ void MainWindow::setKeepsDrafts(bool on)
     if (!on) {
         drafts_.reset();
     } else if (!drafts_) {
-        drafts_ = std::make_unique<draft::Writer>(std::make_unique<draft::Store>(
-            draft::folderFor(platform::nativePath(platform::executablePath())), newSessionFileName()));
+        drafts_ = std::make_unique<drafts::Writer>(std::make_unique<drafts::Store>(
+            drafts::folderFor(platform::nativePath(platform::executablePath())), newSessionFileName()));
     }
 }
 

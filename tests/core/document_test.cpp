@@ -3,9 +3,9 @@
 // check with the words bunzora-cli gives its findings (cli/messages.h), and
 // names that are not UTF-8.
 #include "cli/messages.h"
-#include "codec/sjis.h"
 #include "core/document.h"
 #include "platform/refusals.h"
+#include "sjis/sjis.h"
 #include "tests/readme/texts.h"
 
 #include <gtest/gtest.h>

@@ -6,11 +6,11 @@
 // what a file keeps, every failing step) are tested directly in
 // tests/settings/safefile_test.cpp. In every row the user is told what went wrong (or nothing went wrong) and no
 // data is lost: the old file stays whole, the windows keep what they held.
+#include "files/safefile.h"
 #include "platform/textfit.h"
 #include "readme/readme.h"
 #include "settings/lock.h"
 #include "settings/profile.h"
-#include "settings/safefile.h"
 #include "tests/windows/fixture.h"
 
 #include <QCursor>
@@ -594,9 +594,9 @@ void FailureTest::failedWriteInPlaceKeepsBackup()
         QVERIFY(::truncate(QFile::encodeName(target).constData(), 0) == 0);
         WindowsFixture::writeBytes(target, old);
         fx->boxes.clear();
-        safefile::faults::failStep(step, EIO, true);
+        files::safe::faults::failStep(step, EIO, true);
         save(target);
-        safefile::faults::failStep(-1, 0);
+        files::safe::faults::failStep(-1, 0);
         box = fx->boxes.empty() ? QString() : fx->boxes[0].text;
     }
     QStringList added = entries(fx->dir.path());
@@ -662,7 +662,7 @@ void FailureTest::lockedSettingsFolder()
     const pid_t holder = fork();
     if (holder == 0) {
         // The lock as another copy of the program takes it.
-        const profile::FolderLock lock(QFile::encodeName(ini).toStdString(), std::chrono::milliseconds(0));
+        const settings::FolderLock lock(QFile::encodeName(ini).toStdString(), std::chrono::milliseconds(0));
         if (lock.busy())
             _exit(1);
         (void)!::write(locked[1], "x", 1);

@@ -3,9 +3,9 @@
 // scratch folder with a Japanese name, and the words the windows give their
 // refusals (platform/refusals.h). Runs on Windows, and here under Wine.
 #include "core/document.h"
+#include "files/safefile.h"
+#include "files/utf16_win.h"
 #include "platform/refusals.h"
-#include "settings/safefile.h"
-#include "settings/utf16_win.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 std::wstring wide(const std::string& utf8)
 {
-    return win::toWide(utf8);
+    return files::win::toWide(utf8);
 }
 
 // A fresh folder "保存テスト-<n>" under the system's temporary folder,
@@ -30,8 +30,8 @@ protected:
         wchar_t temp[MAX_PATH + 1];
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
         ASSERT_GT(n, 0u);
-        folder_ = win::toUtf8(std::wstring(temp, n)) + "保存テスト-" + std::to_string(GetCurrentProcessId()) +
-            "-" + std::to_string(GetTickCount64());
+        folder_ = files::win::toUtf8(std::wstring(temp, n)) + "保存テスト-" +
+            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
         ASSERT_TRUE(CreateDirectoryW(wide(folder_).c_str(), nullptr));
     }
     void TearDown() override
@@ -57,7 +57,7 @@ protected:
         do {
             const std::wstring name = found.cFileName;
             if (name != L"." && name != L"..")
-                out.push_back(win::toUtf8(name));
+                out.push_back(files::win::toUtf8(name));
         } while (FindNextFileW(h, &found));
         FindClose(h);
         return out;

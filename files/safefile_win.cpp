@@ -19,10 +19,10 @@
 // says so, and the temporary file is removed.
 #ifdef _WIN32
 
-#include "settings/files.h"
-#include "settings/location.h"
-#include "settings/safefile.h"
-#include "settings/utf16_win.h"
+#include "files/files.h"
+#include "files/folders.h"
+#include "files/safefile.h"
+#include "files/utf16_win.h"
 
 #include <windows.h>
 
@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-namespace safefile {
+namespace files::safe {
 namespace {
 
 // The fault injection of safefile.h's faults: every call below that the
@@ -75,8 +75,8 @@ DWORD windowsErrorOf(int err)
 [[noreturn]] void fail(Failure::Stage stage, DWORD error, std::string backup = {})
 {
     if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE)
-        throw Failure(stage, files::Reason::InUse, win::errnoOf(error), {}, std::move(backup));
-    throw Failure(stage, files::Reason::System, win::errnoOf(error), win::systemMessage(error),
+        throw Failure(stage, files::Reason::InUse, files::win::errnoOf(error), {}, std::move(backup));
+    throw Failure(stage, files::Reason::System, files::win::errnoOf(error), files::win::systemMessage(error),
                   std::move(backup));
 }
 
@@ -147,8 +147,8 @@ bool readAll(HANDLE h, std::string& out)
 
 Stamp stampOfPath(const std::wstring& path)
 {
-    win::Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    files::win::Handle h(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return h.valid() ? stampOf(h.get()) : Stamp{};
 }
 
@@ -158,7 +158,7 @@ bool writeNewFile(const std::wstring& path, std::string_view data)
 {
     if (!step())
         return false;
-    win::Handle h(
+    files::win::Handle h(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid())
         return false;
@@ -204,8 +204,8 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
 {
     // Read and write sharing only: another writer must not change the file
     // while its copy is made and it is rewritten.
-    win::Handle h(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    files::win::Handle h(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.valid())
         failNow(Failure::Stage::Create);
 
@@ -217,16 +217,16 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     std::wstring backup = makeBackupIn(folderOf(target), cut, old);
     if (backup.empty() && !backupFolder.empty()) {
         // Made with its parents: %LOCALAPPDATA%\Bunzora may not exist yet.
-        const std::wstring fallback = win::fullPath(win::toWide(backupFolder));
-        if (location::makeFolders(backupFolder))
+        const std::wstring fallback = files::win::fullPath(files::win::toWide(backupFolder));
+        if (files::makeFolders(backupFolder))
             backup = makeBackupIn(fallback, cut, old);
     }
     if (backup.empty()) {
         const DWORD error = GetLastError();
-        throw Failure(Failure::Stage::Create, files::Reason::NoBackup, win::errnoOf(error),
-                      win::systemMessage(error));
+        throw Failure(Failure::Stage::Create, files::Reason::NoBackup, files::win::errnoOf(error),
+                      files::win::systemMessage(error));
     }
-    const std::string backupName = win::toUtf8(backup);
+    const std::string backupName = files::win::toUtf8(backup);
 
     LARGE_INTEGER length{};
     length.QuadPart = static_cast<LONGLONG>(std::max(data.size(), old.size()));
@@ -276,9 +276,9 @@ Stamp replaceByRename(const std::wstring& target, const std::wstring& temporary,
         // Another program that holds the file without delete sharing stops
         // the replace; found here, before anything is written (Wine's
         // ReplaceFileW would leave a copy of its own behind).
-        win::Handle probe(CreateFileW(target.c_str(), DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        files::win::Handle probe(CreateFileW(target.c_str(), DELETE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid())
             failNow(Failure::Stage::Create);
     }
@@ -314,7 +314,7 @@ Stamp replaceByRename(const std::wstring& target, const std::wstring& temporary,
 
 bool isReadOnly(const std::string& path, const struct stat&)
 {
-    const DWORD attributes = GetFileAttributesW(win::toWide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(files::win::toWide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -342,7 +342,7 @@ long stepsTaken()
 
 Stamp replace(const std::string& path, std::string_view data, const Options& options)
 {
-    const std::wstring target = win::fullPath(win::toWide(path));
+    const std::wstring target = files::win::fullPath(files::win::toWide(path));
     WIN32_FILE_ATTRIBUTE_DATA attributes{};
     const bool exists = GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &attributes);
     if (!exists) {
@@ -358,8 +358,9 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     // A file with more than one name keeps them all only when written in
     // place.
     if (exists) {
-        win::Handle h(CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        files::win::Handle h(CreateFileW(target.c_str(), 0,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         if (h.valid() && GetFileInformationByHandle(h.get(), &info) && info.nNumberOfLinks > 1) {
             h.close();
@@ -371,8 +372,8 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     const std::wstring temporary = folder + L"\\." + cutName(nameOf(target)) + L"." + randomHex() + L".tmp";
     // A folder that takes no new file: the file itself may still be written.
     {
-        win::Handle probe(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        files::win::Handle probe(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid()) {
             const DWORD error = GetLastError();
             if (exists && error == ERROR_ACCESS_DENIED)
@@ -385,6 +386,6 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     return replaceByRename(target, temporary, data, exists, attributes.dwFileAttributes);
 }
 
-}  // namespace safefile
+}  // namespace files::safe
 
 #endif  // _WIN32

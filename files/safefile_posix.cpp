@@ -1,9 +1,9 @@
 // The safe whole-file replace on POSIX systems (safefile_win.cpp is the
 // Windows half; safefile.h describes both).
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
-#include "settings/files.h"
-#include "settings/location.h"
+#include "files/files.h"
+#include "files/folders.h"
 
 #include <atomic>
 #include <cctype>
@@ -22,7 +22,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace safefile {
+namespace files::safe {
 
 namespace faults {
 namespace {
@@ -406,13 +406,13 @@ std::string makeBackup(int source, const fs::path& dir, const std::string& cut, 
         return backup;
     int e = errno;
     if (!options.backupFolder.empty()) {
-        if (location::makeFolders(options.backupFolder)) {
+        if (files::makeFolders(options.backupFolder)) {
             backup = copyInto(source, options.backupFolder, cut, mode);
             if (!backup.empty())
                 return backup;
         } else if (errno == EPERM) {
             throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EPERM,
-                          location::notPrivateReason(options.backupFolder));
+                          files::notPrivateReason(options.backupFolder));
         }
         e = errno;
     }
@@ -685,4 +685,4 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     return replaceByRename(target, dir, cut, exists, old, data, options, true);
 }
 
-}  // namespace safefile
+}  // namespace files::safe

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace win {
+namespace files::win {
 
 inline std::wstring toWide(std::string_view utf8)
 {
@@ -132,6 +132,6 @@ private:
     HANDLE h_;
 };
 
-}  // namespace win
+}  // namespace files::win
 
 #endif  // _WIN32

@@ -1,8 +1,8 @@
 // The shared part of the safe replace (safefile.h); the systems' halves are
 // safefile_posix.cpp and safefile_win.cpp.
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
-namespace safefile {
+namespace files::safe {
 namespace {
 
 std::string describe(files::Reason reason, const std::string& system)
@@ -26,4 +26,4 @@ Failure::Failure(Stage stage, files::Reason reason, int error, std::string syste
       system(std::move(system)), backup(std::move(backup))
 { }
 
-}  // namespace safefile
+}  // namespace files::safe

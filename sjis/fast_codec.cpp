@@ -4,7 +4,7 @@
 // large inputs decoded in parallel chains, encoding through compile-time tables
 // of bytes and length, huge-page advice for large results. The rules
 // themselves (escapes, lines, the duplicate codes) are explained there.
-#include "codec/sjis.h"
+#include "sjis/sjis.h"
 
 #include "base/large_buffer.h"
 

@@ -38,7 +38,7 @@
 // holds any more (what a killed save left behind).
 #pragma once
 
-#include "settings/files.h"
+#include "files/files.h"
 
 #include <stdexcept>
 #include <string>
@@ -48,7 +48,7 @@
 
 struct stat;
 
-namespace safefile {
+namespace files::safe {
 
 // A save that failed, as data: the stage it failed at, why (the system's
 // reason, something that is not a regular file, no place for a copy of the
@@ -142,4 +142,4 @@ void failStep(long n, int err, bool onward = false);
 long stepsTaken();
 }  // namespace faults
 
-}  // namespace safefile
+}  // namespace files::safe

@@ -1,5 +1,5 @@
 // The file layer on POSIX systems (files_win.cpp is the Windows half).
-#include "settings/files.h"
+#include "files/files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,8 +4,8 @@
 // system's reasons come in its own words.
 #ifdef _WIN32
 
-#include "settings/files.h"
-#include "settings/utf16_win.h"
+#include "files/files.h"
+#include "files/utf16_win.h"
 
 #include <windows.h>
 
@@ -22,8 +22,8 @@ constexpr std::size_t kPiece = 1 << 16;
 
 [[noreturn]] void refuse(Reason reason, DWORD error)
 {
-    throw Failure(reason, win::errnoOf(error),
-                  reason == Reason::System ? win::systemMessage(error) : std::string());
+    throw Failure(reason, files::win::errnoOf(error),
+                  reason == Reason::System ? files::win::systemMessage(error) : std::string());
 }
 
 timespec timeOf(const FILETIME& ft)
@@ -67,7 +67,7 @@ Stamp stampOf(void* handle)
 
 InputFile::InputFile(const std::string& path)
 {
-    const std::wstring wide = win::toWide(path);
+    const std::wstring wide = files::win::toWide(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
@@ -82,8 +82,8 @@ InputFile::InputFile(const std::string& path)
     // Others may go on reading, writing and renaming the file meanwhile, as
     // the windows' open lets them.
     constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    win::Handle file(CreateFileW(wide.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    files::win::Handle file(CreateFileW(wide.c_str(), GENERIC_READ, kShared, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid())
         refuse(Reason::System, GetLastError());
     if (GetFileType(file.get()) != FILE_TYPE_DISK)
