@@ -65,8 +65,8 @@
 //   About1            aboutAction        the about dialog
 #pragma once
 
-#include "platform/basewindow.h"
 #include "preview/PreviewWindow.h"
+#include "widgets/basewindow.h"
 
 #include <QPointer>
 #include <QString>
