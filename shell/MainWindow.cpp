@@ -4,12 +4,12 @@
 #include "bridge/fileio.h"
 #include "bridge/inifile.h"
 #include "bridge/sjisqt.h"
-#include "drafts/draft.h"
 #include "platform/inputmethod.h"
 #include "platform/system.h"
 #include "preview/PreviewWindow.h"
 #include "readme/readme.h"
 #include "resources/pictures.h"
+#include "shell/DraftKeeper.h"
 #include "widgets/access.h"
 #include "widgets/boxes.h"
 #include "widgets/busycursor.h"
@@ -23,10 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,12 +30,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -111,63 +104,6 @@ readme::FieldValues fieldBytes(const std::array<QLineEdit*, 9>& edits)
     return values;
 }
 
-// A change is kept as a draft at most this long after it is made, however
-// long the typing goes on.
-constexpr int kDraftDelayMs = 2000;
-
-// This window's draft file: the session's start time and the process id, and
-// a number after them for a further main window in the same process (the
-// tests start several).
-std::string newSessionFileName()
-{
-    static std::atomic<int> windows{0};
-    const int n = ++windows;
-    std::string name =
-        drafts::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
-    if (n > 1)
-        name.insert(name.size() - std::string_view(".draft").size(), "-" + std::to_string(n));
-    return name;
-}
-
-// A draft's menu label: its time and software name, with an access key.
-QString draftLabel(int number, const drafts::Draft& d)
-{
-    const QString time =
-        QDateTime::fromSecsSinceEpoch(d.savedAt).toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
-    QString name = bridge::sjisqt::decode(d.fields[0]).trimmed();
-    if (name.isEmpty())
-        name = QStringLiteral("（ソフト名なし）");
-    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return QStringLiteral("&%1 %2  %3").arg(number).arg(time, name);
-}
-
-// Why no draft could be written in folder, as far as the folder tells: a file
-// where it or a folder above it should be, a folder of another user's or one
-// that takes no file; else the disk is full or the system refused.
-QString draftFolderTrouble(const std::string& folder)
-{
-    QString path = platform::fromNativePath(folder);
-    for (;;) {
-        const QFileInfo info(path);
-        if (info.exists()) {
-            if (!info.isDir())
-                return QStringLiteral("A file is where the folder \"%1\" should be")
-                    .arg(QDir::toNativeSeparators(path));
-            if (platform::belongsToAnotherUser(path))
-                return QStringLiteral("The folder \"%1\" belongs to another user")
-                    .arg(QDir::toNativeSeparators(path));
-            if (!info.isWritable())
-                return QStringLiteral("Access is denied");
-            break;
-        }
-        const QString parent = QFileInfo(path).path();
-        if (parent == path || parent.isEmpty())
-            break;
-        path = parent;
-    }
-    return QStringLiteral("The disk may be full, or the system refused the file");
-}
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
@@ -198,8 +134,9 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     // A top-level window of its own (no parent), hidden until the first create.
     previewWindow_ = new PreviewWindow;
 
-    setKeepsDrafts(true);
-    watchForDraftChanges();
+    drafts_ = new DraftKeeper(
+        {fieldEdits, explanationBox, previewWindow_, this, [this] { keyboardBackToExplanation(); }}, this);
+    drafts_->watch();
 }
 
 void MainWindow::buildMenu()
@@ -366,7 +303,7 @@ void MainWindow::connectCommands()
     }
     connect(separatorButton, &QPushButton::clicked, this,
             widgets::handler(this, &MainWindow::insertSeparator));
-    connect(fileMenu, &QMenu::aboutToShow, this, &MainWindow::refreshDraftMenu);
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] { drafts_->fillMenu(draftMenu); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -398,8 +335,7 @@ void MainWindow::createReadme()
     previewWindow_->present(text, this);
     keyboardBackToExplanation();
     announceCreated();
-    previewFromForm_ = true;
-    keepDraft(true, false);
+    drafts_->created();
 }
 
 void MainWindow::keyboardBackToExplanation()
@@ -458,8 +394,7 @@ void MainWindow::openFile(const std::string& nativePath)
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         widgets::setFieldText(fieldEdits[i], bridge::sjisqt::decode(document->values[i]));
     explanationBox->setTextBytes(document->explanation);
-    formFile_ = nativePath;
-    keepDraft(true, false);
+    drafts_->openedFrom(nativePath);
 }
 
 // ---- the about window --------------------------------------------------------
@@ -508,180 +443,9 @@ void MainWindow::storeRememberedValues()
     bridge::IniFile(bridge::settingsPath()).writeStrings(kSection, values);
 }
 
-// ---- drafts ------------------------------------------------------------------
-
-void MainWindow::watchForDraftChanges()
-{
-    // Connected after the remembered values were loaded: a form nobody has
-    // touched is not worth a draft. The first change since the last draft
-    // starts the timer and later ones leave it running, so a draft follows
-    // a change within the delay even while typing goes on; the form is read
-    // when it fires.
-    draftTimer_.setSingleShot(true);
-    draftTimer_.setInterval(kDraftDelayMs);
-    connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(false, false); });
-    const auto formChanged = [this] {
-        formFile_.clear();
-        previewFromForm_ = false;
-        draftChanged();
-    };
-    for (QLineEdit* edit : fieldEdits)
-        connect(edit, &QLineEdit::textChanged, this, formChanged);
-    connect(explanationBox, &QPlainTextEdit::textChanged, this, [this, formChanged] {
-        explanationTaken_.reset();
-        formChanged();
-    });
-    connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, [this] {
-        previewTaken_.reset();
-        previewFile_.clear();
-        previewFromForm_ = false;
-        draftChanged();
-    });
-    connect(previewWindow_, &PreviewWindow::saved, this, [this](const QString& path) {
-        previewFile_ = platform::nativePath(path);
-        if (previewFromForm_)
-            formFile_ = previewFile_;
-        keepDraft(true, false);
-    });
-    // The end of the desktop session: kept before the session manager's quit.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { keepDraft(); });
-}
-
-void MainWindow::draftChanged()
-{
-    if (!drafts_)
-        return;
-    draftDirty_ = true;
-    if (!draftTimer_.isActive())
-        draftTimer_.start();
-}
-
-std::function<drafts::Draft()> MainWindow::draftJob()
-{
-    // Only the texts are taken here, in the window's time: the strings share
-    // the fields' characters, and a box's text is copied once after each
-    // change to it (about 15 ms for 10 MB) and shared after that. The
-    // encoding, the longest part for a large text, runs on the writer's
-    // thread.
-    std::array<QString, 9> fields;
-    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        fields[i] = fieldEdits[i]->text();
-    if (!explanationTaken_)
-        explanationTaken_ = explanationBox->rawText();
-    QString explanation = *explanationTaken_;
-    QString preview;
-    bool previewShown = false;
-    if (previewWindow_) {
-        if (!previewTaken_)
-            previewTaken_ = previewWindow_->previewBox->rawText();
-        preview = *previewTaken_;
-        previewShown = previewWindow_->isVisible();
-    }
-    const auto savedAt = static_cast<std::int64_t>(std::time(nullptr));
-    // The form only repeats a saved file when its fields and explanation are
-    // that file's and the preview holds nothing else unsaved.
-    std::string savedFile;
-    if (!formFile_.empty() && (preview.isEmpty() || previewFile_ == formFile_))
-        savedFile = formFile_;
-    return [fields = std::move(fields), explanation = std::move(explanation), preview = std::move(preview),
-            previewShown, savedAt, savedFile = std::move(savedFile)] {
-        drafts::Draft d;
-        d.savedAt = savedAt;
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            d.fields[i] = bridge::sjisqt::encode(fields[i]);
-        d.explanation = TextBox::bytesOf(explanation);
-        d.preview = TextBox::bytesOf(preview);
-        d.previewShown = previewShown;
-        d.savedFile = savedFile;
-        return d;
-    };
-}
-
-bool MainWindow::formIsEmpty() const
-{
-    for (const QLineEdit* edit : fieldEdits)
-        if (!edit->text().isEmpty())
-            return false;
-    return explanationBox->document()->isEmpty() &&
-        (!previewWindow_ || previewWindow_->previewBox->document()->isEmpty());
-}
-
-void MainWindow::keepDraft(bool force, bool wait)
-{
-    draftTimer_.stop();
-    if (!drafts_)
-        return;
-    // A draft that could not be written stays due: the next change, command
-    // or end of the program tries again.
-    if (drafts_->lastFailed())
-        draftDirty_ = true;
-    if (draftDirty_ || force) {
-        drafts_->submit(draftJob());
-        draftDirty_ = false;
-    }
-    // Waits for a write handed over earlier too.
-    if (wait && !drafts_->wait())
-        draftDirty_ = true;
-}
-
-void MainWindow::restoreDraft(const std::string& path)
-{
-    // Read before anything is written: the chosen file may be this session's.
-    const std::optional<std::string> bytes = drafts::readFile(path);
-    const std::optional<drafts::Draft> d = bytes ? drafts::parse(*bytes) : std::nullopt;
-    if (!d || !drafts_)
-        return;
-    // The form as it was stays in the draft it is in now; the restored form
-    // goes on in a draft of its own, so nothing is overwritten.
-    keepDraft();
-    if (draftDirty_)
-        return;  // the form could not be kept: it is not replaced
-    const std::string folder = drafts_->store().folder();
-    drafts_.reset();
-    drafts_ = std::make_unique<drafts::Writer>(std::make_unique<drafts::Store>(folder, newSessionFileName()));
-    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        widgets::setFieldText(fieldEdits[i], bridge::sjisqt::decode(d->fields[i]));
-    explanationBox->setTextBytes(d->explanation);
-    previewWindow_->restore(d->preview);
-    if (d->previewShown)
-        previewWindow_->showBeside(this);
-    keyboardBackToExplanation();
-    keepDraft(true, false);
-}
-
-void MainWindow::refreshDraftMenu()
-{
-    draftMenu->clear();
-    const std::vector<drafts::Entry> entries =
-        drafts_ ? drafts_->store().list() : std::vector<drafts::Entry>{};
-    int number = 0;
-    for (const drafts::Entry& e : entries) {
-        QAction* item = draftMenu->addAction(draftLabel(++number, e.draft));
-        const std::string path = e.path;
-        connect(item, &QAction::triggered, this, widgets::handler([this, path] { restoreDraft(path); }));
-    }
-    draftMenu->menuAction()->setEnabled(!entries.empty());
-}
-
-void MainWindow::setKeepsDrafts(bool on)
-{
-    draftTimer_.stop();
-    if (!on) {
-        drafts_.reset();
-    } else if (!drafts_) {
-        drafts_ = std::make_unique<drafts::Writer>(std::make_unique<drafts::Store>(
-            drafts::folderFor(platform::nativePath(platform::executablePath())), newSessionFileName()));
-    }
-}
-
-std::string MainWindow::draftPath() const
-{
-    return drafts_ ? drafts_->store().path() : std::string();
-}
-
 void MainWindow::endWithoutStoring()
 {
-    keepDraft();
+    drafts_->keep();
     endProgram();
 }
 
@@ -695,16 +459,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // the author can still copy the text somewhere. Once the author has seen
     // it, a further close ends the program all the same: the author can
     // always quit.
-    keepDraft();
-    if (drafts_ && drafts_->lastFailed() && !formIsEmpty() && !closeRefused_) {
+    drafts_->keep();
+    if (const std::optional<QString> warning = drafts_->unkeptWarning(); warning && !closeRefused_) {
         closeRefused_ = true;
-        const std::string& folder = drafts_->store().folder();
-        widgets::reportError(
-            QStringLiteral("Cannot keep the form as a draft in the folder \"%1\". %2. "
-                           "What is typed is kept nowhere: copy it elsewhere, or close "
-                           "again to end the program without it")
-                .arg(QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder))),
-                     draftFolderTrouble(folder)));
+        widgets::reportError(*warning);
         event->ignore();
         return;
     }
