@@ -14,7 +14,7 @@ build=$root/build-windows-bench
 "$root/scripts/build-windows.sh" "$build" -DBUILD_TESTING=ON -DBUNZORA_BENCH=ON >/dev/null
 
 if [ -z "${DISPLAY:-}" ] || [ "${BUNZORA_ON_XVFB:-}" != 1 ]; then
-  exec env BUNZORA_ON_XVFB=1 "$root/tests/windows/on-xvfb.sh" "$0" "$@"
+  exec env BUNZORA_ON_XVFB=1 "$root/tests/gui/on-xvfb.sh" "$0" "$@"
 fi
 # shellcheck source=../tests/winqt/wine-env.sh
 . "$root/tests/winqt/wine-env.sh" "$build/wine-prefix"

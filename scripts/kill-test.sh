@@ -3,7 +3,7 @@
 # read-only folder, sticky folder, settings store) and checks that no target
 # is torn without a whole backup, that no file under a backup's name holds a
 # partial copy, and that a later save removes the temporary files the kills
-# left (tests/settings/save_kill_test.cpp).
+# left (tests/files/save_kill_test.cpp).
 #
 #   scripts/kill-test.sh [ROUNDS [SIZE_MB [FOLDER]]]
 #
@@ -23,4 +23,4 @@ if [[ ! -f $build/CMakeCache.txt ]] || ! grep -q '^BUILD_TESTING:BOOL=ON' "$buil
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 fi
 cmake --build "$build" --target save_kill_test --parallel 2 >/dev/null
-exec "$build/tests/settings/save_kill_test" "${1:-200}" "${2:-8}" ${3:+"$3"}
+exec "$build/tests/files/save_kill_test" "${1:-200}" "${2:-8}" ${3:+"$3"}

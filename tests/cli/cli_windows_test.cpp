@@ -5,7 +5,7 @@
 // the windows; when it refuses it, read refuses it too, with the message the
 // window's box shows.
 #include "tests/cli/cli_run.h"
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 
 #include <QDirIterator>
 

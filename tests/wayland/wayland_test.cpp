@@ -6,7 +6,7 @@
 // which is on top.
 #include "platform/inputmethod.h"
 #include "tests/wayland/compositorkeys.h"
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 
 #include <QDBusConnection>
 #include <QDBusReply>

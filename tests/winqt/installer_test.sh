@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine, on the X server tests/windows/on-xvfb.sh
+# The Windows installer under Wine, on the X server tests/gui/on-xvfb.sh
 # started: made with makensis from the built programs, installed silently
 # (/S) into a fresh Wine prefix, where it must put the program, its Start-menu
 # entry and its Apps & features entry; the installed program, started from

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the window program's tests under Wine, on the X server that
-# tests/windows/on-xvfb.sh has started (DISPLAY), in a Wine prefix of the test
+# tests/gui/on-xvfb.sh has started (DISPLAY), in a Wine prefix of the test
 # build's own, with the Japanese locale of the systems the program is for.
 #
 #   run.sh PREFIX TEST.exe                       a Qt Test program, its status

@@ -5,7 +5,7 @@
 // buttons, the settings file where it belongs, the about window, Esc, the
 // input method's state on entering each field, read back from the window's
 // input context with ImmGetOpenStatus, and the notification after create.
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 
 #include "core/document.h"
 #include "readme/readme.h"

@@ -4,13 +4,13 @@
 // moment, pipes and devices in place of a file, a write in place that fails.
 // Each error box is shown here once; the safe save's own cases (every path,
 // what a file keeps, every failing step) are tested directly in
-// tests/settings/safefile_test.cpp. In every row the user is told what went wrong (or nothing went wrong) and no
+// tests/files/safefile_test.cpp. In every row the user is told what went wrong (or nothing went wrong) and no
 // data is lost: the old file stays whole, the windows keep what they held.
 #include "files/safefile.h"
 #include "readme/readme.h"
 #include "settings/lock.h"
 #include "settings/profile.h"
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 #include "widgets/textfit.h"
 
 #include <QCursor>

@@ -2,7 +2,7 @@
 // field and the explanation box ask for the mode the field table gives, once
 // per entry, by every route. (With the real fcitx5 and Mozc: tests/ime.)
 #include "platform/inputmethod.h"
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 
 using readme::InputMethod;
 namespace seam = platform::inputmethodseam;

@@ -5,7 +5,7 @@
 // parent's choosing and types into the explanation.
 #include "drafts/draft.h"
 #include "platform/nativepath.h"
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 #include "widgets/textfit.h"
 
 #include <QMenu>

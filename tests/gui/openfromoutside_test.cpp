@@ -1,6 +1,6 @@
 // The ways into the open command besides File > Open: a file named on the
 // command line, and a file dropped on either window.
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 
 #include <QMimeData>
 #include <QProcess>
@@ -367,4 +367,4 @@ void WaysInTest::nameThatIsNotUtf8()
 }
 
 QTEST_MAIN(WaysInTest)
-#include "waysin_test.moc"
+#include "openfromoutside_test.moc"

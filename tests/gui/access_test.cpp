@@ -5,7 +5,7 @@
 // announcement after create, and the about window's text and logo.
 #include "about/AboutDialog.h"
 #include "tests/common/darkpalette.h"
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 #include "widgets/access.h"
 #include "widgets/textfit.h"
 

@@ -3,7 +3,7 @@
 #include "about/AboutDialog.h"
 #include "readme/readme.h"
 #include "tests/common/darkpalette.h"
-#include "tests/windows/fixture.h"
+#include "tests/gui/fixture.h"
 
 #include "widgets/textfit.h"
 #include <QAction>
