@@ -20,4 +20,4 @@ exec dbus-run-session -- bash -c '
   gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
     --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled "<true>" >/dev/null 2>&1 ||
     { echo "the accessibility bus (at-spi2-core) cannot start" >&2; exit 77; }
-  exec "$0" "$@"' "$here/../windows/on-xvfb.sh" "$@"
+  exec "$0" "$@"' "$here/../gui/on-xvfb.sh" "$@"
