@@ -3,6 +3,7 @@
 #include "bridge/error.h"
 #include "bridge/settingslocation.h"
 #include "platform/system.h"
+#include "settings/location.h"
 #include "words/refusals.h"
 
 #include <QFile>
@@ -62,8 +63,9 @@ QStringList writeWholeFile(const QString& path, std::string_view bytes)
     // program's backup folder.
     std::vector<std::string> leftovers;
     try {
-        leftovers = core::saveFile(platform::nativePath(path), bytes,
-                                   platform::nativePath(backupFolderFor(platform::executablePath())));
+        leftovers = core::saveFile(
+            platform::nativePath(path), bytes,
+            settings::location::backupFolderFor(platform::nativePath(platform::executablePath())));
     } catch (const core::Failure& f) {
         throw errorOf(f);
     }

@@ -5,6 +5,7 @@
 #include "bridge/sjisqt.h"
 #include "platform/nativepath.h"
 #include "platform/system.h"
+#include "settings/location.h"
 #include "settings/profile.h"
 
 #include <QFile>
@@ -15,9 +16,9 @@ namespace bridge {
 // the old content in the program's backup folder when it cannot keep it
 // beside the file.
 IniFile::IniFile(const QString& path)
-    : path_(path),
-      file_(platform::nativePath(path),
-            files::safe::Options{platform::nativePath(backupFolderFor(platform::executablePath()))})
+    : path_(path), file_(platform::nativePath(path),
+                         files::safe::Options{settings::location::backupFolderFor(
+                             platform::nativePath(platform::executablePath()))})
 { }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const

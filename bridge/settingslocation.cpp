@@ -20,12 +20,6 @@ QString stateFolderFor(const QString& exePath)
         platform::nativePath(exePath), settings::location::Environment::current()));
 }
 
-QString backupFolderFor(const QString& exePath)
-{
-    return platform::fromNativePath(settings::location::backupFolder(
-        platform::nativePath(exePath), settings::location::Environment::current()));
-}
-
 void makeSettingsFolder(const QString& settingsFile)
 {
     // A failure shows next, when the store cannot create the file and says so.

@@ -13,10 +13,9 @@ namespace bridge {
 // nothing.
 QString settingsLocationFor(const QString& exePath);
 
-// The state folder for the executable at exePath (settings::location::stateFolder) and
-// the backup folder in it (settings::location::backupFolder). Nothing is made on disk.
+// The state folder for the executable at exePath
+// (settings::location::stateFolder). Nothing is made on disk.
 QString stateFolderFor(const QString& exePath);
-QString backupFolderFor(const QString& exePath);
 
 // Makes the folders missing on the way to the settings file (mode 0700), so
 // that the first store can create the file in it.

@@ -482,12 +482,8 @@ Exit compose(const ComposeOptions& options)
         try {
             // A file written in place keeps its old content beside it, or
             // in the backup folder of the program's state folder.
-            const std::string exe = os::executablePath();
             const std::vector<std::string> leftovers = core::saveFile(
-                *options.output, text,
-                exe.empty()
-                    ? std::string()
-                    : settings::location::backupFolder(exe, settings::location::Environment::current()));
+                *options.output, text, settings::location::backupFolderFor(os::executablePath()));
             for (const std::string& b : leftovers)
                 warnings.push_back(about(name, leftoverBackupText(b)));
         } catch (const core::Failure& f) {

@@ -61,4 +61,12 @@ std::string stateFolder(const std::string& exePath, const Environment& env);
 // content when it cannot keep it beside the file.
 std::string backupFolder(const std::string& exePath, const Environment& env);
 
+// The backup folder every save of the program at exePath uses: its
+// backupFolder for this user as things are now. Empty when the program's path
+// is unknown (empty): a save then keeps its copy beside the file or nowhere.
+inline std::string backupFolderFor(const std::string& exePath)
+{
+    return exePath.empty() ? std::string() : backupFolder(exePath, Environment::current());
+}
+
 }  // namespace settings::location
