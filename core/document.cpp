@@ -110,13 +110,14 @@ std::vector<std::string> saveFile(const std::string& path, std::string_view byte
                                   const std::string& backupFolder)
 {
     std::vector<std::string> leftovers;
-    if (const std::optional<files::Reason> reason = refusalBeforeSave(path))
-        throw Failure(Failure::Kind::CannotCreate, path, *reason);
     try {
         // A writable file in a folder that takes no new file is written in
         // place after a whole copy of its old content, so it can still be saved.
+        // A folder, a device or a read-only file at the path is refused
+        // before anything is written.
         files::safe::Options options{backupFolder};
         options.leftovers = &leftovers;
+        options.refuseReadOnly = true;
         files::safe::replace(path, bytes, options);
     } catch (const files::safe::Failure& f) {
         const bool created = f.stage == files::safe::Failure::Stage::Create;

@@ -166,10 +166,6 @@ private:
 // the user to be told: the save does not remove them.
 std::vector<std::string> saveFile(const std::string& path, std::string_view bytes,
                                   const std::string& backupFolder = {});
-// Why a save to path is refused before anything is written (Folder,
-// NotRegular, ReadOnly), or nothing. The system's half: document_posix.cpp,
-// document_win.cpp.
-std::optional<files::Reason> refusalBeforeSave(const std::string& path);
 
 // ---- check ---------------------------------------------------------------------
 

@@ -1,28 +1,10 @@
 // The document's calls to the system on POSIX systems (document_win.cpp is
-// the Windows half): the checks before a save, and today's date.
+// the Windows half): today's date.
 #include "core/document.h"
-
-#include "files/safefile.h"
 
 #include <ctime>
 
-#include <sys/stat.h>
-
 namespace core {
-
-std::optional<files::Reason> refusalBeforeSave(const std::string& path)
-{
-    struct stat st { };
-    if (::stat(path.c_str(), &st) != 0)
-        return std::nullopt;
-    if (S_ISDIR(st.st_mode))
-        return files::Reason::Folder;
-    if (!S_ISREG(st.st_mode))
-        return files::Reason::NotRegular;
-    if (files::safe::isReadOnly(path, st))
-        return files::Reason::ReadOnly;
-    return std::nullopt;
-}
 
 std::string todayText()
 {

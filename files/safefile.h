@@ -90,6 +90,11 @@ struct Options {
     // content could not be put back), beside the file and in backupFolder:
     // this user's own files under the file's backup names. POSIX.
     std::vector<std::string>* leftovers = nullptr;
+    // Refuses to replace an existing file that counts as read-only
+    // (Reason::ReadOnly): a readme its author protected is not saved over.
+    // The checks of what is at the path are made here, once, on the file a
+    // link leads to.
+    bool refuseReadOnly = false;
 };
 
 // How many backups of one file, in one folder, earlier saves may leave

@@ -666,9 +666,11 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     if (exists && S_ISLNK(old.st_mode))
         exists = false;  // a rename puts the new file in the link's place
     if (exists && S_ISDIR(old.st_mode))
-        fail(Failure::Stage::Create, EISDIR);
+        throw Failure(Failure::Stage::Create, files::Reason::Folder, EISDIR, std::strerror(EISDIR));
     if (exists && !S_ISREG(old.st_mode))
         failNotRegular();
+    if (exists && options.refuseReadOnly && isReadOnly(target.string(), old))
+        throw Failure(Failure::Stage::Create, files::Reason::ReadOnly, EACCES, {});
 
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     const std::string cut = cutName(dir, target.filename().string());

@@ -350,9 +350,12 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
         if (error != ERROR_FILE_NOT_FOUND)
             fail(Failure::Stage::Create, error);
     } else if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        fail(Failure::Stage::Create, ERROR_DIRECTORY);
+        throw Failure(Failure::Stage::Create, files::Reason::Folder, EISDIR,
+                      files::win::systemMessage(ERROR_DIRECTORY));
     } else if (attributes.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
         throw Failure(Failure::Stage::Create, files::Reason::NotRegular, EINVAL, {});
+    } else if (options.refuseReadOnly && (attributes.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        throw Failure(Failure::Stage::Create, files::Reason::ReadOnly, EACCES, {});
     }
 
     // A file with more than one name keeps them all only when written in
