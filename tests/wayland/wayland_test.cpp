@@ -5,8 +5,8 @@
 // There the compositor, not the program, decides which window is active and
 // which is on top.
 #include "platform/inputmethod.h"
-#include "tests/wayland/compositorkeys.h"
 #include "tests/gui/fixture.h"
+#include "tests/wayland/compositorkeys.h"
 
 #include <QDBusConnection>
 #include <QDBusReply>
