@@ -29,12 +29,8 @@ trap '"$server" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "installer: $*" >&2; exit 1; }
 
 stage=$work/stage
-mkdir -p "$stage"
-cp "$exe" "$stage/bunzora.exe"
-cp "$cli" "$stage/bunzora-cli.exe"
-cp "$source_dir/docs/guide.html" "$source_dir/resources/desktop/bunzora.ico" "$stage/"
-for f in README.ja.txt README.en.txt; do cp "$source_dir/packaging/windows/$f" "$stage/$f"; done
-cp "$source_dir/LICENSE" "$stage/LICENSE.txt"
+"$source_dir/scripts/stage-windows.sh" "$stage" "$exe" "$cli"
+cp "$source_dir/resources/desktop/bunzora.ico" "$stage/"
 makensis -V1 -DVERSION="$version" -DSTAGE="$stage" -DOUTFILE="$work/setup.exe" \
   "$source_dir/packaging/windows/installer.nsi" >/dev/null
 
@@ -122,7 +118,8 @@ rc=$(status_of "$work/setup.exe" /S)
 [ "$rc" = 0 ] || fail "the silent install exited with $rc"
 "$server" -w
 
-for f in bunzora.exe bunzora-cli.exe guide.html README.ja.txt README.en.txt LICENSE.txt installed uninstall.exe; do
+for f in bunzora.exe bunzora-cli.exe guide.html pictures/main-window.png README.ja.txt README.en.txt LICENSE.txt \
+  installed uninstall.exe; do
   [ -f "$installed/$f" ] || fail "no $f in $installed"
 done
 find "$user_dir" -name 'Bunzora.lnk' | grep -q . || fail "no Start-menu entry"
