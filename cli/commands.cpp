@@ -1,13 +1,13 @@
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "document.h"
-#include "fields.h"
-#include "files.h"
-#include "location.h"
-#include "messages.h"
-#include "os.h"
-#include "sjis.h"
-#include "text.h"
+#include "cli/fields.h"
+#include "cli/messages.h"
+#include "cli/os.h"
+#include "cli/text.h"
+#include "core/document.h"
+#include "files/files.h"
+#include "settings/location.h"
+#include "sjis/sjis.h"
 
 #include <algorithm>
 #include <cstring>
@@ -485,7 +485,9 @@ Exit compose(const ComposeOptions& options)
             const std::string exe = os::executablePath();
             const std::vector<std::string> leftovers = core::saveFile(
                 *options.output, text,
-                exe.empty() ? std::string() : location::backupFolder(exe, location::Environment::current()));
+                exe.empty()
+                    ? std::string()
+                    : settings::location::backupFolder(exe, settings::location::Environment::current()));
             for (const std::string& b : leftovers)
                 warnings.push_back(about(name, leftoverBackupText(b)));
         } catch (const core::Failure& f) {

@@ -11,8 +11,8 @@
 // displayName() turns one into UTF-8 text for a message.
 #pragma once
 
-#include "files.h"
-#include "readme.h"
+#include "files/files.h"
+#include "readme/readme.h"
 
 #include <array>
 #include <cstddef>

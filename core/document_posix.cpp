@@ -1,8 +1,8 @@
 // The document's calls to the system on POSIX systems (document_win.cpp is
 // the Windows half): the checks before a save, and today's date.
-#include "document.h"
+#include "core/document.h"
 
-#include "safefile.h"
+#include "files/safefile.h"
 
 #include <ctime>
 
@@ -19,7 +19,7 @@ std::optional<files::Reason> refusalBeforeSave(const std::string& path)
         return files::Reason::Folder;
     if (!S_ISREG(st.st_mode))
         return files::Reason::NotRegular;
-    if (safefile::isReadOnly(path, st))
+    if (files::safe::isReadOnly(path, st))
         return files::Reason::ReadOnly;
     return std::nullopt;
 }

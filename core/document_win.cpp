@@ -4,8 +4,8 @@
 // folder and file names work whatever the system's code page.
 #ifdef _WIN32
 
-#include "document.h"
-#include "utf16_win.h"
+#include "core/document.h"
+#include "files/utf16_win.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@ namespace core {
 
 std::optional<files::Reason> refusalBeforeSave(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesW(win::toWide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(files::win::toWide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return std::nullopt;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)

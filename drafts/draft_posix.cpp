@@ -1,6 +1,6 @@
 // The drafts' calls to the system on POSIX systems (draft_win.cpp is the
 // Windows half).
-#include "draft_os.h"
+#include "drafts/draft_os.h"
 
 #include <cerrno>
 
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace draft::os {
+namespace drafts::os {
 
 std::string join(const std::string& folder, std::string_view name)
 {
@@ -93,4 +93,4 @@ std::tm utcTime(std::int64_t seconds)
     return utc;
 }
 
-}  // namespace draft::os
+}  // namespace drafts::os

@@ -4,8 +4,8 @@
 // session manager's commitDataRequest and WM_ENDSESSION into the
 // application's quit, which the main window handles as it does the end of a
 // Linux desktop session.
-#include "system.h"
-#include "utf16_win.h"
+#include "files/utf16_win.h"
+#include "platform/system.h"
 
 #include <QObject>
 
@@ -34,7 +34,7 @@ std::string currentFolder()
     if (length == 0 || length >= size)
         return ".";
     folder.resize(length);
-    return win::toUtf8(folder);
+    return files::win::toUtf8(folder);
 }
 
 void markRunning()

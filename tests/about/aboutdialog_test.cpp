@@ -4,10 +4,10 @@
 // a failing check never leaves the modal loop running; a watchdog closes a
 // window that a broken close path left open.
 
-#include "../common/darkpalette.h"
-#include "AboutDialog.h"
-#include "fonts.h"
-#include "system.h"
+#include "about/AboutDialog.h"
+#include "platform/system.h"
+#include "tests/common/darkpalette.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -129,7 +129,7 @@ void AboutDialogTest::layoutMatchesTheDesign()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(box.font().family(), platform::msPGothic());
+    QCOMPARE(box.font().family(), widgets::msPGothic());
     QCOMPARE(box.font().pixelSize(), 12);
 
     struct Place {
