@@ -282,5 +282,3 @@ std::string DraftKeeper::path() const
 {
     return drafts_ ? drafts_->store().path() : std::string();
 }
-
-
