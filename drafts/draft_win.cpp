@@ -65,10 +65,10 @@ std::intptr_t holdLock(const std::string& path)
     // Hidden, as the dot in its name hides it elsewhere; the system removes
     // it when the handle closes, at the session's end or when the process
     // dies (a held file cannot be removed by name on Windows).
-    const HANDLE h = CreateFileW(files::win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                 FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
-                                 nullptr);
+    const HANDLE h = CreateFileW(
+        files::win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+        OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+        nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return -1;
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
