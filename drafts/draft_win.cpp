@@ -62,11 +62,23 @@ std::intptr_t holdLock(const std::string& path)
 {
     // Open for as long as the session runs, shared with no one who would
     // write or remove it.
-    const HANDLE h =
-        CreateFileW(files::win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Hidden, as the dot in its name hides it elsewhere; the system removes
+    // it when the handle closes, at the session's end or when the process
+    // dies (a held file cannot be removed by name on Windows).
+    const HANDLE h = CreateFileW(
+        files::win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+        OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+        nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return -1;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        // A lock file left by an earlier version keeps its attributes.
+        FILE_BASIC_INFO info{};
+        if (GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)) {
+            info.FileAttributes |= FILE_ATTRIBUTE_HIDDEN;
+            SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+        }
+    }
     return reinterpret_cast<std::intptr_t>(h);
 }
 

@@ -49,6 +49,11 @@ bool belongsToAnotherUser(const QString& path);
 // when it cannot be read.
 std::string currentFolder();
 
+// Marks this process, for as long as it runs, as a running Bunzora that the
+// Windows installer and uninstaller look for before they replace or remove
+// the program's files (a named mutex; see system_win.cpp). Nothing elsewhere.
+void markRunning();
+
 // Runs then in the event loop, once, when the system asks the program to end
 // (SIGTERM or SIGHUP), instead of the program being killed on the spot. Only
 // while context lives; a later call replaces the earlier one.

@@ -57,6 +57,11 @@ std::string currentFolder()
     return folder;
 }
 
+void markRunning()
+{
+    // A package manager replaces a running program's files without harm.
+}
+
 void whenSystemAsksToEnd(QObject* context, std::function<void()> then)
 {
     int fds[2];

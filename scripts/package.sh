@@ -12,24 +12,19 @@ cmake --build build --parallel "$(nproc)"
 # Bunzora for Windows: bunzora.exe (against the static Qt for Windows, built
 # once into its cache by scripts/build-qt-windows.sh) and bunzora-cli.exe,
 # cross-built with MinGW-w64 into build-windows/ (see docs/windows.md). The
-# zip is a portable copy: the programs, the guide, the READMEs for Windows
-# users in Japanese and English and the licence, as text files with CR LF for
-# Notepad. The installer (Debian's nsis) installs the same files.
+# zip is a portable copy: the programs, the Windows guide with its pictures,
+# the READMEs for Windows users in Japanese and English and the licence
+# (scripts/stage-windows.sh). The installer (Debian's nsis) installs the same
+# files.
 ./scripts/build-windows.sh build-windows
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/CMakeCache.txt)
 name=bunzora-$version-windows-x64
 stage=build/packages/$name
 rm -rf "$stage" "$stage.zip" "build/packages/$name-setup.exe"
-mkdir -p "$stage"
+./scripts/stage-windows.sh "$stage" build-windows/bunzora.exe build-windows/bunzora-cli.exe
 for exe in bunzora.exe bunzora-cli.exe; do
-  cp "build-windows/$exe" "$stage/"
   x86_64-w64-mingw32-strip "$stage/$exe"
 done
-cp docs/guide.html "$stage/"
-crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
-crlf packaging/windows/README.ja.txt "$stage/README.ja.txt"
-crlf packaging/windows/README.en.txt "$stage/README.en.txt"
-crlf LICENSE "$stage/LICENSE.txt"
 (cd build/packages && zip -q -r -X "$name.zip" "$name")
 cp resources/desktop/bunzora.ico "$stage/"
 makensis -V2 -DVERSION="$version" -DSTAGE="$PWD/$stage" -DOUTFILE="$PWD/build/packages/$name-setup.exe" \

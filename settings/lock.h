@@ -30,6 +30,7 @@ public:
 private:
     long long handle_ = -1;  // the system's handle of the open folder, -1 when none
     bool busy_ = false;
+    std::string lockFile_;  // Windows: the lock file, removed again once no one holds it
 };
 
 }  // namespace settings

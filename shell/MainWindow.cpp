@@ -38,6 +38,8 @@
 namespace {
 
 const QString kSection = QStringLiteral("syoki");
+// The dialogs' last folder, beside the remembered field values.
+const QString kFolderKey = QStringLiteral("folder");
 
 QLabel* makePanel(QWidget* parent, const QString& name, const QString& caption, int top)
 {
@@ -428,6 +430,7 @@ void MainWindow::loadRememberedValues()
             widgets::setFieldText(fieldEdits[i],
                                   ini.readString(kSection, bridge::sjisqt::decode(key), QString()));
     }
+    widgets::rememberDialogFolder(ini.readString(kSection, kFolderKey, QString()));
 }
 
 void MainWindow::storeRememberedValues()
@@ -440,6 +443,11 @@ void MainWindow::storeRememberedValues()
         if (!key.empty())
             values.append({bridge::sjisqt::decode(key), fieldEdits[i]->text()});
     }
+    // The folder the dialogs start in next time, once there is one to keep:
+    // a file written before has no such key and the program then starts in
+    // Documents; without it a first store writes the four lines it always did.
+    if (widgets::dialogFolderChosen())
+        values.append({kFolderKey, widgets::dialogFolder()});
     bridge::IniFile(bridge::settingsPath()).writeStrings(kSection, values);
 }
 

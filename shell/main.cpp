@@ -2,6 +2,7 @@
 // windows, and the event loop.
 #include "platform/inputmethod.h"
 #include "platform/nativepath.h"
+#include "platform/system.h"
 #include "resources/pictures.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv)
     if (const CommandLine early = parseCommandLine(raw);
         early.action == CommandLine::Action::Help || early.action == CommandLine::Action::Version)
         return print(stdout, early.message, 0);
+
+    // From here on the program runs: the installer waits for it to end.
+    platform::markRunning();
 
     // Japanese input on a Wayland desktop whose compositor offers no text
     // input protocol Qt speaks: Qt's fcitx module, when fcitx5 runs.

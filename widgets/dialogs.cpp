@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTreeView>
 
@@ -100,16 +101,56 @@ private:
     bool done_ = false;
 };
 
+// The dialogs' folder once one is remembered or chosen; empty until then.
+QString& chosenFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The chosen file's folder becomes the dialogs' folder.
+std::optional<QString> chooseFolderOf(std::optional<QString> file)
+{
+    if (file)
+        chosenFolder() = QDir::toNativeSeparators(QFileInfo(*file).absolutePath());
+    return file;
+}
+
 }  // namespace
 
-std::optional<QString> runFileDialog(QWidget* parent, const FileDialogSetup& setup)
+QString dialogFolder()
 {
+    if (!chosenFolder().isEmpty())
+        return chosenFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return QDir::toNativeSeparators(documents);
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+bool dialogFolderChosen()
+{
+    return !chosenFolder().isEmpty();
+}
+
+void rememberDialogFolder(const QString& folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir())
+        chosenFolder() = QDir::toNativeSeparators(QDir::cleanPath(folder));
+}
+
+std::optional<QString> runFileDialog(QWidget* parent, FileDialogSetup setup)
+{
+    const QFileInfo preselected(setup.fileName);
+    setup.startFolder = !setup.fileName.isEmpty() && preselected.isAbsolute()
+        ? QDir::toNativeSeparators(preselected.absolutePath())
+        : dialogFolder();
     SeamState& s = seam();
     s.last = setup;
     ++s.runs;
     if (s.armed) {
         s.armed = false;
-        return s.answer;
+        return chooseFolderOf(s.answer);
     }
 
     QFileDialog dialog(parent);
@@ -129,19 +170,18 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogSetup& set
     if (!setup.title.isEmpty())
         dialog.setWindowTitle(setup.title);
     dialog.setNameFilters(setup.filters);
-    if (!setup.fileName.isEmpty()) {
-        const QFileInfo info(setup.fileName);
-        if (info.isAbsolute())
-            dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
-    }
+    // Not the working folder (the program's own folder, started from the
+    // Start menu): the folder of the file offered, else the dialogs' folder.
+    dialog.setDirectory(setup.startFolder);
+    if (!setup.fileName.isEmpty())
+        dialog.selectFile(preselected.fileName());
     new WidenOnShow(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath());
+    return chooseFolderOf(QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()));
 }
 
 namespace dialogseam {
@@ -157,6 +197,10 @@ FileDialogSetup lastSetup()
 int runCount()
 {
     return seam().runs;
+}
+void forgetFolder()
+{
+    chosenFolder().clear();
 }
 }  // namespace dialogseam
 

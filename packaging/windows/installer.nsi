@@ -15,6 +15,19 @@
 ; program says so, and the uninstaller never has the user's settings in the
 ; folder it removes. A copy unpacked from the zip has no such file and keeps
 ; its settings beside itself.
+;
+; Windows keeps a running program's file from being replaced or removed. A
+; running Bunzora holds a named mutex (platform/system_win.cpp); before the
+; installer writes the files and before the uninstaller removes them, each
+; looks for it and asks the user to close Bunzora and retry, or cancel. A
+; silent run (/S) cannot ask: it changes nothing and ends with exit code 3.
+; (Started as usual, an NSIS uninstaller hands over to a copy of itself in
+; the temporary folder and ends at once with 0; a script that wants the exit
+; code starts it with "/S _?=<its folder>", which runs it in place and waits,
+; and then removes uninstall.exe and the folder itself, as NSIS documents.)
+; The uninstaller also stops, with every entry left in place, when the
+; program's file still cannot be removed, so that a copy is never left
+; behind without its Start-menu entry and its uninstaller.
 
 ; A 64-bit installer: it runs where Bunzora does, and under a 64-bit-only Wine.
 Target amd64-unicode
@@ -35,6 +48,9 @@ ManifestDPIAware true
 !ifndef OUTFILE
   !define OUTFILE "bunzora-${VERSION}-windows-x64-setup.exe"
 !endif
+
+; The exit code of a silent run that found Bunzora running (or its file held).
+!define EXIT_RUNNING 3
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Bunzora"
 
@@ -62,6 +78,54 @@ VIAddVersionKey /LANG=1041 "LegalCopyright" "Copyright 2026 The Bunzora develope
 
 Var AllUsers
 
+LangString BunzoraRunning ${LANG_JAPANESE} "Bunzora が実行中です。$\r$\n$\r$\nBunzora を終了してから［再試行］を押してください。［キャンセル］を押すと、何も変更せずに中止します。"
+LangString BunzoraHeld ${LANG_JAPANESE} "$INSTDIR\bunzora.exe を削除できません。Bunzora が実行中か、ほかのプログラムがこのファイルを使っています。$\r$\n$\r$\nBunzora を終了してから［再試行］を押してください。［キャンセル］を押すと、何も削除せずに中止します。"
+
+; Sets $R9 to 1 when a Bunzora runs: its mutex in every session (Global\),
+; a copy of another user's that this user may not open included, or in this
+; session (Local\).
+!macro DefineFindRunning un
+Function ${un}FindRunning
+  StrCpy $R9 0
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Global\BunzoraRunning") p .R8 ?e'
+  Pop $R7
+  ${If} $R8 P<> 0
+    System::Call 'kernel32::CloseHandle(p R8)'
+    StrCpy $R9 1
+  ${ElseIf} $R7 = 5  ; ERROR_ACCESS_DENIED: another user's copy holds it
+    StrCpy $R9 1
+  ${Else}
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\BunzoraRunning") p .R8'
+    ${If} $R8 P<> 0
+      System::Call 'kernel32::CloseHandle(p R8)'
+      StrCpy $R9 1
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+
+; Returns once no Bunzora runs; asks the user to close it meanwhile. Cancel
+; ends the installer or uninstaller at once, as the box says; so does a
+; silent run, with its own exit code.
+Function ${un}WaitForBunzoraToEnd
+  ${Do}
+    Call ${un}FindRunning
+    ${If} $R9 == 0
+      Return
+    ${EndIf}
+    ${If} ${Silent}
+      SetErrorLevel ${EXIT_RUNNING}
+      Quit
+    ${EndIf}
+    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(BunzoraRunning)" IDCANCEL`
+      SetErrorLevel 1  ; cancelled by the user, as NSIS counts it
+      Quit
+    ${EndIf}
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro DefineFindRunning ""
+!insertmacro DefineFindRunning "un."
+
 !macro SetContext
   ${If} $AllUsers == 1
     SetShellVarContext all
@@ -83,10 +147,16 @@ Function .onInit
 FunctionEnd
 
 Section "Bunzora"
+  Call WaitForBunzoraToEnd
   SetOutPath "$INSTDIR"
   File "${STAGE}\bunzora.exe"
   File "${STAGE}\bunzora-cli.exe"
   File "${STAGE}\guide.html"
+  SetOutPath "$INSTDIR\pictures"
+  File "${STAGE}\pictures\main-window.png"
+  File "${STAGE}\pictures\preview-window.png"
+  File "${STAGE}\pictures\about-window.png"
+  SetOutPath "$INSTDIR"
   File "${STAGE}\README.ja.txt"
   File "${STAGE}\README.en.txt"
   File "${STAGE}\LICENSE.txt"
@@ -143,20 +213,47 @@ Function un.onInit
     StrCpy $AllUsers 1
   ${EndIf}
   !insertmacro SetContext
+
 FunctionEnd
 
 Section "Uninstall"
-  ; What the installer put there, by name: anything else in the folder (a
-  ; file the user saved there) stays, and so does the folder then.
-  Delete "$INSTDIR\bunzora.exe"
+  Call un.WaitForBunzoraToEnd
+  ; The program first: while it cannot go (a copy that holds no mutex, a
+  ; file another program has open), nothing else goes either.
+  ${Do}
+    ClearErrors
+    Delete "$INSTDIR\bunzora.exe"
+    ${IfNot} ${Errors}
+      ${Break}
+    ${EndIf}
+    ${If} ${Silent}
+      SetErrorLevel ${EXIT_RUNNING}
+      Quit
+    ${EndIf}
+    ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(BunzoraHeld)" IDCANCEL`
+      SetErrorLevel 1  ; cancelled by the user, as NSIS counts it
+      Quit
+    ${EndIf}
+  ${Loop}
+  ; Then the rest of what the installer put there, by name, and what the
+  ; program itself may leave in its folder (the settings lock, a probe of
+  ; whether the folder can be written): anything else (a file the user saved
+  ; there, settings and drafts of a copy that kept them beside itself) stays,
+  ; and so does the folder then.
   Delete "$INSTDIR\bunzora-cli.exe"
   Delete "$INSTDIR\guide.html"
+  Delete "$INSTDIR\pictures\main-window.png"
+  Delete "$INSTDIR\pictures\preview-window.png"
+  Delete "$INSTDIR\pictures\about-window.png"
+  RMDir "$INSTDIR\pictures"
   Delete "$INSTDIR\README.ja.txt"
   Delete "$INSTDIR\README.en.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\bunzora.ico"
   Delete "$INSTDIR\installed"
   Delete "$INSTDIR\uninstall.exe"
+  Delete "$INSTDIR\.bunzora.lock"
+  Delete "$INSTDIR\.bunzora-write-test-*.tmp"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\Bunzora.lnk"
   ${If} $AllUsers == 1

@@ -142,6 +142,8 @@ public:
         platform::setExecutablePathHook([this] { return dir.filePath(QStringLiteral("bunzora")); });
         widgets::setBoxHook([this](widgets::BoxKind k, const QString& t) { boxes.push_back({k, t}); });
         platform::setEndApplicationHook([this] { ++ends; });
+        // Every test starts where a new run does: no dialog folder chosen.
+        widgets::dialogseam::forgetFolder();
     }
     ~WindowsFixture()
     {

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
@@ -126,6 +127,7 @@ private slots:
     void openRefusals_data();
     void openRefusals();
     void openDialogRemembersLastFile();
+    void dialogsStartInDocumentsThenLastFolder();
     void saveFailures_data();
     void saveFailures();
     void saveReadOnlyFolderWritableFile();
@@ -345,6 +347,64 @@ void OpenSaveTest::openDialogRemembersLastFile()
     widgets::dialogseam::setNextAnswer(std::nullopt);
     openAction()->trigger();
     QCOMPARE(widgets::dialogseam::lastSetup().fileName, missing);
+}
+
+// The dialogs open in the user's Documents folder (here the XDG documents
+// folder of a configuration of the test's own), then in the folder of the
+// file chosen last, which the settings file keeps for the next run beside
+// the three remembered values. A remembered folder that is gone, or none in
+// a file written before, gives Documents again.
+void OpenSaveTest::dialogsStartInDocumentsThenLastFolder()
+{
+    const QString documents = fx->path(QStringLiteral("文書"));
+    QVERIFY(QDir().mkpath(documents));
+    QVERIFY(QDir().mkpath(fx->path(QStringLiteral("config"))));
+    WindowsFixture::writeBytes(fx->path(QStringLiteral("config/user-dirs.dirs")),
+                               ("XDG_DOCUMENTS_DIR=\"" + documents + "\"\n").toStdString());
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", fx->path(QStringLiteral("config")).toLocal8Bit());
+    const auto restore = qScopeGuard([&] {
+        if (oldConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    const auto startFolderOf = [](auto run) {
+        widgets::dialogseam::setNextAnswer(std::nullopt);
+        run();
+        return widgets::dialogseam::lastSetup().startFolder;
+    };
+    const auto openDialog = [] { openAction()->trigger(); };
+    const auto saveDialog = [] { QTest::mouseClick(previewWindow()->saveButton, Qt::LeftButton); };
+
+    QCOMPARE(startFolderOf(openDialog), documents);
+    QCOMPARE(startFolderOf(saveDialog), documents);
+
+    const QString folder = fx->path(QStringLiteral("リリース"));
+    QVERIFY(QDir().mkpath(folder));
+    save(folder + QStringLiteral("/Readme.txt"));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Readme.txt")));
+    QCOMPARE(startFolderOf(saveDialog), folder);
+    QCOMPARE(startFolderOf(openDialog), folder);
+
+    // Kept with the other values, and found again by the next run.
+    WindowsFixture::setField(3, "Taro");
+    mainWindow()->close();
+    const QString ini = QString::fromStdString(WindowsFixture::bytesOf(fx->settingsFile()));
+    QVERIFY2(ini.contains(QStringLiteral("cyosaku=Taro")), qPrintable(ini));
+    widgets::dialogseam::forgetFolder();
+    fx->start();
+    QCOMPARE(startFolderOf(saveDialog), folder);
+
+    // A folder that is gone, and a file written before the folder was kept.
+    for (const std::string& before :
+         {"[syoki]\r\nfolder=" + fx->path(QStringLiteral("gone")).toStdString() + "\r\n",
+          std::string("[syoki]\r\ncyosaku=Taro\r\nkaitou=\r\nkaihatu=\r\n")}) {
+        WindowsFixture::writeBytes(fx->settingsFile(), before);
+        widgets::dialogseam::forgetFolder();
+        fx->start();
+        QCOMPARE(startFolderOf(saveDialog), documents);
+    }
 }
 
 void OpenSaveTest::saveFailures_data()

@@ -71,6 +71,25 @@ TEST_F(DraftsTest, SavedListedAndPrunedToTheLastFive)
     EXPECT_FALSE(drafts::readFile(folder_ + "\\" + drafts::sessionFileName(1765720001, 101)));
 }
 
+// The session's lock file is hidden (Windows does not hide a name for its
+// dot) and goes when the session ends; the draft stays.
+TEST_F(DraftsTest, TheSessionLockIsHiddenAndGoesWithTheSession)
+{
+    const std::string draft = folder_ + "\\s.draft";
+    const std::wstring lock = files::win::toWide(folder_ + "\\.s.draft.lock");
+    {
+        drafts::Store store(folder_, "s.draft");
+        ASSERT_TRUE(store.save(numbered(1)));
+        const DWORD attributes = GetFileAttributesW(lock.c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+        // Held: another session cannot take it or remove it.
+        EXPECT_FALSE(DeleteFileW(lock.c_str()));
+    }
+    EXPECT_EQ(GetFileAttributesW(lock.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(drafts::readFile(draft));
+}
+
 TEST_F(DraftsTest, ASecondSaveReplacesTheFirstWhole)
 {
     drafts::Writer writer(std::make_unique<drafts::Store>(folder_, "s.draft"));

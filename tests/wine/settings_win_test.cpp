@@ -96,4 +96,39 @@ TEST(SettingsLock, SecondWriterWaitsBoundedThenGetsTheLock)
     EXPECT_FALSE(third.busy());
 }
 
+// The lock file is hidden while a writer holds it, and the last writer to
+// let go removes it: none stays in the user's folder. While another writer
+// still has it open, it stays for that one.
+TEST(SettingsLock, TheLockFileIsHiddenAndGoesWithTheLastWriter)
+{
+    const std::string folder = tempFolder("隠し-");
+    const std::string file = folder + "\\bunzora.ini";
+    const std::wstring lockFile = files::win::toWide(folder + "\\.bunzora.lock");
+    {
+        settings::FolderLock lock(file, std::chrono::milliseconds(200));
+        ASSERT_FALSE(lock.busy());
+        const DWORD attributes = GetFileAttributesW(lockFile.c_str());
+        ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    }
+    EXPECT_EQ(GetFileAttributesW(lockFile.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    const HANDLE other = CreateFileW(lockFile.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    {
+        settings::FolderLock lock(file, std::chrono::milliseconds(200));
+        EXPECT_FALSE(lock.busy());
+    }
+    EXPECT_NE(GetFileAttributesW(lockFile.c_str()), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(other);
+    {
+        settings::FolderLock lock(file, std::chrono::milliseconds(200));
+        EXPECT_FALSE(lock.busy());
+    }
+    EXPECT_EQ(GetFileAttributesW(lockFile.c_str()), INVALID_FILE_ATTRIBUTES);
+    RemoveDirectoryW(files::win::toWide(folder).c_str());
+}
+
 }  // namespace
