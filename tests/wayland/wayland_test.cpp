@@ -167,6 +167,7 @@ private slots:
     void modalWindowsKeepTheKeyboard_data();
     void modalWindowsKeepTheKeyboard();
     void japaneseInputWithoutHandSetVariables();
+    void switchGoesOutOnlyWhereTaken();
 };
 
 void WaylandTest::typingAfterCreateGoesToTheExplanation()
@@ -429,10 +430,39 @@ void WaylandTest::japaneseInputWithoutHandSetVariables()
     QTRY_VERIFY(fcitx5State() > 0);
 }
 
+void WaylandTest::switchGoesOutOnlyWhereTaken()
+{
+    // fcitx5 is reached through Qt's fcitx module (chosen on mutter when
+    // fcitx5 runs, unless the module is missing: BUNZORA_TEST_NO_MODULE
+    // stands for that), or through the compositor's text input, which Qt
+    // speaks on kwin only. Anywhere else a switch would act on nothing.
+    namespace seam = platform::inputmethodseam;
+    const bool fcitx5 = qEnvironmentVariableIsSet("BUNZORA_TEST_FCITX5");
+    const bool kwin = qEnvironmentVariable("BUNZORA_TEST_COMPOSITOR") == QLatin1String("kwin");
+    const bool taken = fcitx5 && (kwin || chosenModule == QLatin1String("fcitx"));
+
+    explanationBox()->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    const int requests = seam::requestCount();
+    const int calls = seam::frameworkCallCount();
+    for (QLineEdit* edit : fieldEdits()) {
+        const int asked = seam::requestCount();
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(seam::requestCount(), asked + 1);
+    }
+    QTest::qWait(200);
+    QCOMPARE(seam::requestCount(), requests + 9);
+    if (taken)
+        QVERIFY(seam::frameworkCallCount() > calls);
+    else
+        QCOMPARE(seam::frameworkCallCount(), calls);
+}
+
 int main(int argc, char** argv)
 {
     // As the program does, before its application starts.
-    chosenModule = platform::chooseInputMethodModule();
+    if (!qEnvironmentVariableIsSet("BUNZORA_TEST_NO_MODULE"))
+        chosenModule = platform::chooseInputMethodModule();
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
         std::fprintf(stderr, "SKIP: not on a Wayland display (run under on-compositor.sh)\n");
