@@ -125,8 +125,8 @@ DesktopEntry registerPortableCopy(const QString& appId, const QString& exePath)
     try {
         files::safe::Options options;
         options.followLinks = false;
-        files::safe::replace(nativePath(userEntry), std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                             options);
+        files::safe::replace(nativePath(userEntry),
+                             std::string_view(bytes.constData(), std::size_t(bytes.size())), options);
     } catch (const files::safe::Failure&) {
         return DesktopEntry::Failed;
     }

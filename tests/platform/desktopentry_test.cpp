@@ -60,8 +60,10 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir->filePath(QStringLiteral("home-data"))));
         qputenv("XDG_DATA_DIRS", QFile::encodeName(dir->filePath(QStringLiteral("system-data"))));
-        userEntry = dir->filePath(QStringLiteral("home-data/applications/") + kId + QStringLiteral(".desktop"));
-        packageEntry = dir->filePath(QStringLiteral("system-data/applications/") + kId + QStringLiteral(".desktop"));
+        userEntry =
+            dir->filePath(QStringLiteral("home-data/applications/") + kId + QStringLiteral(".desktop"));
+        packageEntry =
+            dir->filePath(QStringLiteral("system-data/applications/") + kId + QStringLiteral(".desktop"));
     }
 
     void writesOneForAPortableCopyAndKeepsItUpToDate()
@@ -71,7 +73,8 @@ private slots:
         const QByteArray entry = readAll(userEntry);
         QCOMPARE(line(entry, "Exec"), QFile::encodeName(QStringLiteral("\"%1\" %f").arg(exe)));
         QCOMPARE(line(entry, "TryExec"), QFile::encodeName(exe));
-        QCOMPARE(line(entry, "Icon"), QFile::encodeName(dir->filePath(QStringLiteral("Bunzora 1.10/bunzora.png"))));
+        QCOMPARE(line(entry, "Icon"),
+                 QFile::encodeName(dir->filePath(QStringLiteral("Bunzora 1.10/bunzora.png"))));
         QCOMPARE(line(entry, "NoDisplay"), QByteArray("true"));
         QCOMPARE(line(entry, "Type"), QByteArray("Application"));
         QCOMPARE(platform::registerPortableCopy(kId, exe), DesktopEntry::UpToDate);
