@@ -13,6 +13,7 @@
 
 #include <QDBusConnection>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -247,14 +248,21 @@ void WaylandTest::previewCoversNoPartOfTheForm()
     QVERIFY(!preview.intersects(form));
     QVERIFY(mainWindow()->rect().contains(preview));
     QVERIFY(previewWindow()->window()->windowHandle()->isExposed());
-    WindowReport report;
-    if (activateMainWindowThroughTheCompositor(report)) {
+    // kwin takes the new size with the window's next frame: asked again
+    // until it has it, for a few seconds at most.
+    QDeadlineTimer deadline(5000);
+    for (;;) {
+        WindowReport report;
+        if (!activateMainWindowThroughTheCompositor(report))
+            break;
         QTRY_VERIFY(report.windows);
         QCOMPARE(report.windows->size(), std::size_t(1));
-        QVERIFY2(
-            report.windows->front().frame.width() >= wider,
-            qPrintable(
-                QStringLiteral("kwin has the window %1 wide").arg(report.windows->front().frame.width())));
+        const int width = report.windows->front().frame.width();
+        if (width >= wider)
+            break;
+        QVERIFY2(!deadline.hasExpired(),
+                 qPrintable(QStringLiteral("kwin has the window %1 wide").arg(width)));
+        QTest::qWait(100);
     }
     keys->type(QStringLiteral("zz"));
     QTRY_VERIFY(explanationBox()->toPlainText().endsWith(QStringLiteral("zz")));
