@@ -60,7 +60,24 @@ void switchInputMethodOnEntry(QWidget* control, readme::InputMethod mode)
     new EntrySwitch(control, mode);
 }
 
+InputModuleChoice chooseInputModule(const InputModuleFacts& facts)
+{
+    using TextInput = InputModuleFacts::TextInput;
+    if (!facts.onWayland || facts.chosenByHand || facts.textInput != TextInput::NotSpoken ||
+        !facts.fcitx5Running)
+        return {};
+    if (facts.fcitxModuleInstalled)
+        return {QStringLiteral("fcitx"), {}};
+    return {{},
+            QStringLiteral("bunzora: fcitx5 is running, but Qt 6 cannot reach it on this desktop: install "
+                           "fcitx5-frontend-qt6 (Debian's name) to type Japanese, then start Bunzora again")};
+}
+
 namespace inputmethodseam {
+int frameworkCallCount()
+{
+    return inputmethodos::frameworkCallCount();
+}
 int requestCount()
 {
     return requests;

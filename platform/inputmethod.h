@@ -39,13 +39,32 @@ void switchInputMethodOnEntry(QWidget* control, readme::InputMethod mode);
 // (QT_IM_MODULE), this chooses the fcitx module, which reaches fcitx5 over
 // D-Bus, and returns its name; otherwise it changes nothing and returns an
 // empty string.
+// When fcitx5 runs there but Qt's fcitx module is not installed, it prints
+// one line on stderr saying what to install.
 QString chooseInputMethodModule();
 
+// What chooseInputMethodModule() found, and what it makes of it.
+struct InputModuleFacts {
+    bool onWayland = false;     // Qt will run on the Wayland display
+    bool chosenByHand = false;  // QT_IM_MODULE is set
+    enum class TextInput { Spoken, NotSpoken, Unknown } textInput = TextInput::Unknown;  // by the compositor
+    bool fcitxModuleInstalled = false;
+    bool fcitx5Running = false;
+};
+struct InputModuleChoice {
+    QString module;   // to set as QT_IM_MODULE; empty: none
+    QString message;  // one line for stderr; empty: nothing to say
+};
+InputModuleChoice chooseInputModule(const InputModuleFacts& facts);
+
 // Test seam: how many switch requests have been sent since the start, and the
-// mode of the last one.
+// mode of the last one; how many of them went on to the input method
+// framework as calls of its own (on D-Bus: none unless an input context would
+// take the switch).
 namespace inputmethodseam {
 int requestCount();
 readme::InputMethod lastRequest();
+int frameworkCallCount();
 }  // namespace inputmethodseam
 
 }  // namespace platform

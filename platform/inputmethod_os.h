@@ -3,6 +3,7 @@
 // window's input context through IMM.
 #pragma once
 
+#include "platform/inputmethod.h"
 #include "readme/readme.h"
 
 class QWidget;
@@ -13,5 +14,14 @@ namespace platform::inputmethodos {
 // focus in the active window now. Asynchronous or immediate; never waits long,
 // never fails loudly.
 void switchTo(QWidget* control, readme::InputMethod mode);
+
+// How many calls switchTo() has made to the framework since the start.
+int frameworkCallCount();
+
+#ifndef _WIN32
+// Whether the Wayland compositor offers a text input protocol Qt 6.4 speaks
+// (inputmodule_posix.cpp); Unknown when it cannot be asked.
+InputModuleFacts::TextInput compositorTextInput();
+#endif
 
 }  // namespace platform::inputmethodos

@@ -6,12 +6,14 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
+#include <QDBusServiceWatcher>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 namespace platform::inputmethodos {
 namespace {
@@ -39,10 +41,13 @@ bool sessionBusIsSet()
     return !runtime.isEmpty() && QFile::exists(runtime + QStringLiteral("/bus"));
 }
 
+int calls = 0;
+
 // Sends a call; `then` gets the answer when one comes in time (not an error).
 void send(const QDBusConnection& bus, const QDBusMessage& call,
           std::function<void(const QDBusMessage&)> then = {})
 {
+    ++calls;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), qApp);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, then = std::move(then)] {
         if (then && !watcher->isError())
@@ -53,22 +58,66 @@ void send(const QDBusConnection& bus, const QDBusMessage& call,
 
 // ---- fcitx5 ------------------------------------------------------------------
 
+const QString kFcitx5 = QStringLiteral("org.fcitx.Fcitx5");
+
 // Qt's fcitx module talks to fcitx5 over a session bus connection of its own
-// named "fcitx". Sent over that same connection, the switch reaches fcitx5
-// after the module's focus-in of the field's input context.
+// named "fcitx", made as Qt loads the module. Sent over that same
+// connection, the switch reaches fcitx5 after the module's focus-in of the
+// field's input context.
+QDBusConnection moduleConnection()
+{
+    return QDBusConnection(QStringLiteral("fcitx"));
+}
 QDBusConnection fcitxConnection()
 {
-    const QDBusConnection module(QStringLiteral("fcitx"));
+    const QDBusConnection module = moduleConnection();
     if (module.isConnected())
         return module;
     return QDBusConnection::sessionBus();
 }
 
+// Whether fcitx5 holds its name on the bus: asked of the bus once, with a
+// short timeout, then followed as it comes and goes.
+bool fcitx5OnTheBus(const QDBusConnection& bus)
+{
+    static std::optional<bool> present;
+    if (!present) {
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+        ask << kFcitx5;
+        const QDBusMessage answer = bus.call(ask, QDBus::Block, kCallTimeoutMs);
+        present = answer.type() == QDBusMessage::ReplyMessage && answer.arguments().value(0).toBool();
+        auto* watcher = new QDBusServiceWatcher(kFcitx5, bus, QDBusServiceWatcher::WatchForOwnerChange, qApp);
+        QObject::connect(
+            watcher, &QDBusServiceWatcher::serviceOwnerChanged, watcher,
+            [](const QString&, const QString&, const QString& owner) { present = !owner.isEmpty(); });
+    }
+    return *present;
+}
+
+// Whether an input context of fcitx5's would take a switch: Qt's fcitx
+// module in use, or Qt's Wayland text input, where fcitx5 may be the
+// compositor's input method; and fcitx5 running. Qt's Wayland text input
+// exists only where the compositor offers a protocol Qt speaks: on GNOME
+// (text-input v3 only) without the fcitx module, no input context reaches
+// fcitx5, and a switch would act on nothing.
+bool anInputContextTakesIt(const QString& module)
+{
+    if (!sessionBusIsSet())
+        return false;
+    if (module.startsWith(QLatin1String("fcitx")))
+        return moduleConnection().isConnected() && fcitx5OnTheBus(moduleConnection());
+    if (module.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return compositorTextInput() == InputModuleFacts::TextInput::Spoken &&
+            fcitx5OnTheBus(QDBusConnection::sessionBus());
+    return false;
+}
+
 QDBusMessage controllerCall(const QString& method)
 {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
-                                       QStringLiteral("org.fcitx.Fcitx.Controller1"), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(kFcitx5, QStringLiteral("/controller"),
+                                                       QStringLiteral("org.fcitx.Fcitx.Controller1"), method);
     // Never start fcitx5 (the bus could, from its service file) for a user
     // who does not run it.
     call.setAutoStartService(false);
@@ -115,10 +164,13 @@ void switchTo(QWidget* control, readme::InputMethod mode)
     // text input, where fcitx5 may be the input method. (ibus lets only the
     // connection that made an input context drive it, Qt's own ibus module,
     // which offers no switch: nothing is asked of ibus.)
-    const QString module = chosenModule();
-    if (module.startsWith(QLatin1String("fcitx")) ||
-        (module.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))))
+    if (anInputContextTakesIt(chosenModule()))
         switchFcitx5(control, mode);
+}
+
+int frameworkCallCount()
+{
+    return calls;
 }
 
 }  // namespace platform::inputmethodos

@@ -28,6 +28,11 @@ void switchTo(QWidget* control, readme::InputMethod mode)
     ImmReleaseContext(hwnd, context);
 }
 
+int frameworkCallCount()
+{
+    return 0;  // IMM is called in the process, not over a bus
+}
+
 }  // namespace platform::inputmethodos
 
 namespace platform {

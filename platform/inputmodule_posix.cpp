@@ -1,4 +1,5 @@
 #include "platform/inputmethod.h"
+#include "platform/inputmethod_os.h"
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QStringList>
+#include <cstdio>
 #include <cstring>
 
 #ifdef BUNZORA_HAVE_WAYLAND_CLIENT
@@ -25,12 +27,12 @@ bool qtRunsOnWayland()
     return !qgetenv("WAYLAND_DISPLAY").isEmpty() || platform.startsWith("wayland");
 }
 
-enum class TextInput { Spoken, NotSpoken, Unknown };
+using TextInput = InputModuleFacts::TextInput;
 
 // Whether the compositor offers a text input protocol Qt 6.4 speaks
 // (text-input v1 or v2, or Qt's own); GNOME's and sway's offer only v3.
-// Asked on a connection of our own, closed again before Qt opens its own.
-TextInput compositorTextInput()
+// Asked on a connection of our own.
+TextInput askCompositor()
 {
 #ifdef BUNZORA_HAVE_WAYLAND_CLIENT
     wl_display* display = wl_display_connect(nullptr);
@@ -82,15 +84,34 @@ bool fcitx5Running()
 
 }  // namespace
 
+namespace inputmethodos {
+TextInput compositorTextInput()
+{
+    // Asked once: the compositor's globals do not change while it runs.
+    static const TextInput answer = askCompositor();
+    return answer;
+}
+}  // namespace inputmethodos
+
 QString chooseInputMethodModule()
 {
-    if (!qgetenv("QT_IM_MODULE").isEmpty() || !qtRunsOnWayland())
+    InputModuleFacts facts;
+    facts.onWayland = qtRunsOnWayland();
+    facts.chosenByHand = !qgetenv("QT_IM_MODULE").isEmpty();
+    if (!facts.onWayland || facts.chosenByHand)
         return {};
-    if (compositorTextInput() != TextInput::NotSpoken || !fcitxModuleInstalled() || !fcitx5Running())
-        return {};
-    const QString module = QStringLiteral("fcitx");
-    qputenv("QT_IM_MODULE", module.toLatin1());
-    return module;
+    // Before Qt opens its own connection.
+    facts.textInput = inputmethodos::compositorTextInput();
+    if (facts.textInput == TextInput::NotSpoken) {
+        facts.fcitxModuleInstalled = fcitxModuleInstalled();
+        facts.fcitx5Running = fcitx5Running();
+    }
+    const InputModuleChoice choice = chooseInputModule(facts);
+    if (!choice.message.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(choice.message));
+    if (!choice.module.isEmpty())
+        qputenv("QT_IM_MODULE", choice.module.toLatin1());
+    return choice.module;
 }
 
 }  // namespace platform

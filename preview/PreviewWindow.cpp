@@ -9,6 +9,11 @@
 #include "widgets/textbox.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMainWindow>
 #include <QPushButton>
 
 PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
@@ -45,6 +50,57 @@ PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
     previewBox->setFocus();
 }
 
+PreviewWindow::Placement PreviewWindow::placementHere()
+{
+    const QString chosen = qEnvironmentVariable("BUNZORA_PREVIEW").trimmed().toLower();
+    if (chosen == QLatin1String("window"))
+        return Placement::OwnWindow;
+    if (chosen == QLatin1String("docked"))
+        return Placement::Docked;
+    // A Wayland client cannot place its windows: the compositor puts a new
+    // one where it likes, over the form on some desktops.
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Placement::Docked
+                                                                                : Placement::OwnWindow;
+}
+
+void PreviewWindow::attachTo(QMainWindow* main)
+{
+    if (placementHere() != Placement::Docked)
+        return;
+    docked_ = true;
+    // The form and the preview side by side, tops aligned, in one row that
+    // takes the form's place in the main window. The main window's size
+    // follows its contents: it widens when the preview shows.
+    QWidget* form = main->takeCentralWidget();
+    auto* row = new QWidget(main);
+    row->setObjectName(QStringLiteral("formAndPreview"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setParent(row, Qt::Widget);
+    hide();
+    layout->addWidget(form, 0, Qt::AlignTop);
+    layout->addWidget(this, 0, Qt::AlignTop);
+    main->setCentralWidget(row);
+
+    // As high as the form, the save button level with the create button; a
+    // sunken line along the form's edge.
+    setClientSize(443, 476);
+    previewBox->setGeometry(8, 8, 425, 431);
+    saveButton->setGeometry(8, 448, 73, 21);
+    auto* edge = new QFrame(client());
+    edge->setObjectName(QStringLiteral("formEdge"));
+    edge->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    edge->setGeometry(0, 0, 2, 476);
+}
+
+QString PreviewWindow::whereToFindIt() const
+{
+    return docked_ ? QStringLiteral("フォームの右に表示しています（Tab で移れます。保存は Ctrl+S）")
+                   : QStringLiteral("プレビューウィンドウに表示しています"
+                                    "（ウィンドウの切り替えで移れます。保存は Ctrl+S）");
+}
+
 void PreviewWindow::present(const std::string& text, const QWidget* beside)
 {
     // A text nobody edited is set with no history, so a large text is not
@@ -66,6 +122,10 @@ void PreviewWindow::restore(const std::string& text)
 
 void PreviewWindow::showBeside(const QWidget* beside)
 {
+    if (docked_) {
+        show();
+        return;
+    }
     const QRect outer = beside->frameGeometry();
     move(x(), outer.top());
     move(outer.left() + outer.width(), outer.top());
@@ -74,6 +134,17 @@ void PreviewWindow::showBeside(const QWidget* beside)
     // this window never takes the keyboard: on X11 it would take it only
     // once mapped, after the create command, and keep it.
     showInactive();
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does nothing here, as in any window but the main one; docked, it
+    // would otherwise go on to the main window, where it closes the program.
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        return;
+    }
+    BaseWindow::keyPressEvent(event);
 }
 
 void PreviewWindow::saveReadme()

@@ -3,6 +3,14 @@
 // hides it; the main window, which creates and owns it, releases it when the
 // program ends.
 //
+// Where it shows (attachTo): a window of its own placed against the main
+// window's right edge where the program can place windows (X11, Windows); on
+// Wayland, where the compositor places every window and may put it over the
+// form, it is docked instead: inside the main window, to the right of the
+// form, the main window widening to hold it once it first shows. Same
+// controls, same commands; BUNZORA_PREVIEW=window or =docked chooses either
+// on any platform.
+//
 //   object name   member        role
 //   Form2         (the window)  the preview window
 //   Memo1         previewBox    the composed readme text, editable
@@ -15,6 +23,7 @@
 #include <string>
 
 class QAction;
+class QMainWindow;
 class QPushButton;
 class TextBox;
 
@@ -31,6 +40,24 @@ public:
     QPushButton* saveButton;
     QAction* saveShortcut;
 
+    // Where the preview shows beside the main window.
+    enum class Placement {
+        OwnWindow,  // a window of its own, placed against the main window's right edge
+        Docked,     // inside the main window, to the right of its form
+    };
+    // BUNZORA_PREVIEW (window or docked) when set; otherwise docked where the
+    // program cannot place its windows (Qt's Wayland platform).
+    static Placement placementHere();
+
+    // Settles the window beside `main` as placementHere() says; called once,
+    // before either window first shows. Docked, it becomes a part of `main`,
+    // hidden until it first shows.
+    void attachTo(QMainWindow* main);
+    bool isDocked() const { return docked_; }
+
+    // Where the author finds the preview, for a screen reader's announcement.
+    QString whereToFindIt() const;
+
     // Shows text the create command composed, beside the window `beside`,
     // with the title set afresh and nothing unsaved. Edits the author made
     // here since the last create are not lost: the new text replaces them as
@@ -43,7 +70,8 @@ public:
     void restore(const std::string& text);
 
     // Shows the window at its place: to the right of `beside`, tops aligned,
-    // brought to the front without taking the keyboard.
+    // brought to the front without taking the keyboard; docked, beside the
+    // form in the main window.
     void showBeside(const QWidget* beside);
 
     // Saves the preview text, byte for byte, to a file chosen in the save dialog.
@@ -52,4 +80,10 @@ public:
 signals:
     // A save wrote the preview text to its file.
     void saved(const QString& path);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool docked_ = false;
 };

@@ -133,8 +133,10 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
 
     widgets::guard([this] { placeAndFill(); });
 
-    // A top-level window of its own (no parent), hidden until the first create.
+    // Hidden until the first create: a window of its own, or a part of this
+    // one where windows cannot be placed (PreviewWindow.h).
     previewWindow_ = new PreviewWindow;
+    previewWindow_->attachTo(this);
 
     drafts_ = new DraftKeeper(
         {fieldEdits, explanationBox, previewWindow_, this, [this] { keyboardBackToExplanation(); }}, this);
@@ -277,8 +279,7 @@ void MainWindow::announceCreated()
     // The preview window shows without taking the focus: the author who does
     // not see it is told, and the keyboard stays in the main window.
     widgets::announce(this,
-                      QStringLiteral("説明書を作成しました。プレビューウィンドウに表示しています"
-                                     "（ウィンドウの切り替えで移れます。保存は Ctrl+S）。"));
+                      QStringLiteral("説明書を作成しました。%1。").arg(previewWindow_->whereToFindIt()));
 }
 
 void MainWindow::installKeyboardHelpers()

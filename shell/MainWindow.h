@@ -37,7 +37,8 @@
 // event loop ended.
 //
 // The controls are private: tests find them by object name
-// (findChild<QLineEdit*>("Edit3")), and reach the drafts and the open
+// (client()->findChild<QLineEdit*>("Edit3"); a docked preview brings its own
+// Memo1 and BitBtn1 into this window), and reach the drafts and the open
 // dialog's remembered name through MainWindowSeam (MainWindowSeam.h).
 //
 //   object name       member             role

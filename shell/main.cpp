@@ -1,5 +1,6 @@
 // The program entry: the command line, the application, the program's
 // windows, and the event loop.
+#include "platform/desktopentry.h"
 #include "platform/inputmethod.h"
 #include "platform/nativepath.h"
 #include "platform/system.h"
@@ -107,6 +108,10 @@ int main(int argc, char** argv)
     // icon and group its windows under its menu entry.
     QApplication::setWindowIcon(pictures::windowIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("jp.example.bunzora"));
+    // On Wayland the dock takes the icon from that entry alone: a copy run
+    // from its folder writes its own (desktopentry.h).
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        platform::registerPortableCopy(QGuiApplication::desktopFileName(), platform::executablePath());
 
     // argv without Qt's options now; its bytes give a file name that is not
     // UTF-8 as it is.

@@ -56,9 +56,12 @@ inline MainWindow* mainWindow()
 {
     return topLevelWindow<MainWindow>("Form1");
 }
+// A window of its own, or docked in the main window.
 inline PreviewWindow* previewWindow()
 {
-    return topLevelWindow<PreviewWindow>("Form2");
+    if (auto* own = topLevelWindow<PreviewWindow>("Form2"))
+        return own;
+    return mainWindow() ? mainWindow()->findChild<PreviewWindow*>(QStringLiteral("Form2")) : nullptr;
 }
 inline AboutDialog* aboutDialog()
 {
@@ -66,11 +69,16 @@ inline AboutDialog* aboutDialog()
 }
 
 // The main window's controls, found by their object names (the map at the
-// top of MainWindow.h); null when there is none.
+// top of MainWindow.h); null when there is none. The form's first: a docked
+// preview has its own Memo1 and BitBtn1 in the same window.
 template <class C>
 C* control(const QString& name, const MainWindow* window = mainWindow())
 {
-    return window ? window->findChild<C*>(name) : nullptr;
+    if (!window)
+        return nullptr;
+    if (C* inForm = window->client()->findChild<C*>(name))
+        return inForm;
+    return window->findChild<C*>(name);
 }
 inline std::array<QLineEdit*, 9> fieldEdits(const MainWindow* window = mainWindow())
 {

@@ -20,6 +20,8 @@ private slots:
 
     void eachControlAsksForItsMode_data();
     void eachControlAsksForItsMode();
+    void moduleChosenBeforeQtStarts_data();
+    void moduleChosenBeforeQtStarts();
 
 private:
     std::unique_ptr<WindowsFixture> fx;
@@ -63,6 +65,48 @@ void InputMethodTest::eachControlAsksForItsMode()
     QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
     QTRY_COMPARE(seam::requestCount(), before + 1);
     QVERIFY(seam::lastRequest() == wanted);
+}
+
+void InputMethodTest::moduleChosenBeforeQtStarts_data()
+{
+    using TI = platform::InputModuleFacts::TextInput;
+    QTest::addColumn<bool>("onWayland");
+    QTest::addColumn<bool>("byHand");
+    QTest::addColumn<TI>("textInput");
+    QTest::addColumn<bool>("moduleInstalled");
+    QTest::addColumn<bool>("fcitx5");
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<bool>("says");
+    QTest::newRow("GNOME, fcitx5, module")
+        << true << false << TI::NotSpoken << true << true << "fcitx" << false;
+    QTest::newRow("GNOME, fcitx5, no module")
+        << true << false << TI::NotSpoken << false << true << "" << true;
+    QTest::newRow("GNOME, no fcitx5") << true << false << TI::NotSpoken << true << false << "" << false;
+    QTest::newRow("GNOME, chosen by hand") << true << true << TI::NotSpoken << false << true << "" << false;
+    QTest::newRow("KDE (text-input v2)") << true << false << TI::Spoken << false << true << "" << false;
+    QTest::newRow("compositor not asked") << true << false << TI::Unknown << false << true << "" << false;
+    QTest::newRow("X11") << false << false << TI::Unknown << false << true << "" << false;
+}
+
+void InputMethodTest::moduleChosenBeforeQtStarts()
+{
+    using TI = platform::InputModuleFacts::TextInput;
+    QFETCH(bool, onWayland);
+    QFETCH(bool, byHand);
+    QFETCH(TI, textInput);
+    QFETCH(bool, moduleInstalled);
+    QFETCH(bool, fcitx5);
+    QFETCH(QString, module);
+    QFETCH(bool, says);
+    const platform::InputModuleChoice choice =
+        platform::chooseInputModule({onWayland, byHand, textInput, moduleInstalled, fcitx5});
+    QCOMPARE(choice.module, module);
+    // One line, naming what to install.
+    QCOMPARE(!choice.message.isEmpty(), says);
+    if (says) {
+        QVERIFY(!choice.message.contains(QLatin1Char('\n')));
+        QVERIFY(choice.message.contains(QStringLiteral("fcitx5-frontend-qt6")));
+    }
 }
 
 QTEST_MAIN(InputMethodTest)

@@ -1,15 +1,19 @@
 // The program's windows as a client of a real Wayland compositor (run by
 // on-compositor.sh), with keys sent through the compositor's own remote input
-// (compositorkeys.h): where the keyboard goes after a create, and that every
-// modal window belongs to its window and keeps the keyboard while it shows.
+// (compositorkeys.h): where the keyboard goes after a create, that the
+// preview covers no part of the form, Esc and the draft the close keeps, a
+// save through the real dialog, and that every modal window belongs to its
+// window and keeps the keyboard while it shows.
 // There the compositor, not the program, decides which window is active and
 // which is on top.
+#include "drafts/draft.h"
 #include "platform/inputmethod.h"
 #include "tests/gui/fixture.h"
 #include "tests/wayland/compositorkeys.h"
 
 #include <QDBusConnection>
 #include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -62,12 +66,14 @@ void whenModalShows(std::function<void(QWidget*)> check)
 
 // What kwin's scripting reports of the program's windows: for each, its
 // place in the stacking order (higher is above), whether it is transient for
-// another, whether it is active, and its caption.
+// another, whether it is active, its caption and its place on the screen,
+// frame included.
 struct CompositorWindow {
     int stackingOrder = -1;
     bool transient = false;
     bool active = false;
     QString caption;
+    QRect frame;
 };
 
 // Receives the report a kwin script sends back over the session bus.
@@ -84,11 +90,13 @@ public slots:
         std::vector<CompositorWindow> list;
         for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             const QStringList fields = line.split(QLatin1Char('\t'));
-            if (fields.size() == 4)
+            if (fields.size() == 8)
                 // kwin marks a caption another window has too with " <2>".
-                list.push_back({fields[0].toInt(), fields[1] == QLatin1String("transient"),
-                                fields[2] == QLatin1String("active"),
-                                QString(fields[3]).remove(QRegularExpression(QStringLiteral(" <\\d+>$")))});
+                list.push_back(
+                    {fields[0].toInt(), fields[1] == QLatin1String("transient"),
+                     fields[2] == QLatin1String("active"),
+                     QString(fields[3]).remove(QRegularExpression(QStringLiteral(" <\\d+>$"))),
+                     QRect(fields[4].toInt(), fields[5].toInt(), fields[6].toInt(), fields[7].toInt())});
         }
         windows = list;
     }
@@ -114,7 +122,8 @@ bool activateMainWindowThroughTheCompositor(WindowReport& report)
             "    if (c.caption === 'Bunzora' && !c.transient) workspace.activeClient = c;\n"
             "callDBus('%1', '/report', 'jp.example.bunzora.WindowReport', 'report',\n"
             "    workspace.clientList().map(c => [c.stackingOrder, c.transient ? 'transient' : 'own',\n"
-            "        c.active ? 'active' : '-', c.caption].join('\\t')).join('\\n'));\n")
+            "        c.active ? 'active' : '-', c.caption, c.frameGeometry.x, c.frameGeometry.y,\n"
+            "        c.frameGeometry.width, c.frameGeometry.height].join('\\t')).join('\\n'));\n")
             .arg(bus.baseService())
             .toUtf8());
     script.close();
@@ -153,9 +162,13 @@ private slots:
     void cleanup() { fx.reset(); }
 
     void typingAfterCreateGoesToTheExplanation();
+    void previewCoversNoPartOfTheForm();
+    void escAndTheDraft();
+    void saveThroughTheDialog();
     void modalWindowsKeepTheKeyboard_data();
     void modalWindowsKeepTheKeyboard();
     void japaneseInputWithoutHandSetVariables();
+    void switchGoesOutOnlyWhereTaken();
 };
 
 void WaylandTest::typingAfterCreateGoesToTheExplanation()
@@ -176,7 +189,11 @@ void WaylandTest::typingAfterCreateGoesToTheExplanation()
         explanationBox()->setTextBytes("");
         fieldEdits()[0]->setFocus();
         if (round.hideFirst) {
-            previewWindow()->windowHandle()->close();
+            // Its close box; docked, the first show again.
+            if (previewWindow()->isDocked())
+                previewWindow()->hide();
+            else
+                previewWindow()->windowHandle()->close();
             QTRY_VERIFY(!previewWindow()->isVisible());
         }
         QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
@@ -188,7 +205,7 @@ void WaylandTest::typingAfterCreateGoesToTheExplanation()
             keys->key(KEY_Y, true);
             keys->key(KEY_Y, false);
         }
-        QTRY_VERIFY(previewWindow()->isVisible() && previewWindow()->windowHandle()->isExposed());
+        QTRY_VERIFY(previewWindow()->isVisible() && previewWindow()->window()->windowHandle()->isExposed());
         // Whatever the compositor does with a newly mapped window, it does
         // right after mapping it.
         QTest::qWait(300);
@@ -207,6 +224,123 @@ void WaylandTest::typingAfterCreateGoesToTheExplanation()
         QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(mainWindow()));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(explanationBox()));
     }
+}
+
+void WaylandTest::previewCoversNoPartOfTheForm()
+{
+    if (!previewWindow()->isDocked())
+        QSKIP("the preview has a window of its own (BUNZORA_PREVIEW=window): the compositor places it");
+    const QSize before = mainWindow()->size();
+    fieldEdits()[0]->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    keys->type(QStringLiteral("tool"));
+    keys->tap(KEY_ENTER);
+    QTRY_VERIFY(previewWindow()->isVisible());
+
+    // The one window, as the compositor has it, widened by the preview,
+    // which lies to the right of the form, over none of it.
+    const int wider = before.width() + previewWindow()->width();
+    QTRY_COMPARE(mainWindow()->windowHandle()->size(), QSize(wider, before.height()));
+    const QRect form(mainWindow()->client()->mapTo(mainWindow(), QPoint(0, 0)),
+                     mainWindow()->client()->size());
+    const QRect preview(previewWindow()->mapTo(mainWindow(), QPoint(0, 0)), previewWindow()->size());
+    QCOMPARE(preview.left(), form.right() + 1);
+    QVERIFY(!preview.intersects(form));
+    QVERIFY(mainWindow()->rect().contains(preview));
+    QVERIFY(previewWindow()->window()->windowHandle()->isExposed());
+    // kwin takes the new size with the window's next frame: asked again
+    // until it has it, for a few seconds at most.
+    QDeadlineTimer deadline(5000);
+    for (;;) {
+        WindowReport report;
+        if (!activateMainWindowThroughTheCompositor(report))
+            break;
+        QTRY_VERIFY(report.windows);
+        QCOMPARE(report.windows->size(), std::size_t(1));
+        const int width = report.windows->front().frame.width();
+        if (width >= wider)
+            break;
+        QVERIFY2(!deadline.hasExpired(),
+                 qPrintable(QStringLiteral("kwin has the window %1 wide").arg(width)));
+        QTest::qWait(100);
+    }
+    keys->type(QStringLiteral("zz"));
+    QTRY_VERIFY(explanationBox()->toPlainText().endsWith(QStringLiteral("zz")));
+}
+
+void WaylandTest::escAndTheDraft()
+{
+    fieldEdits()[0]->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    keys->type(QStringLiteral("tool"));
+    keys->tap(KEY_ENTER);
+    QTRY_VERIFY(previewWindow()->isVisible());
+    QTest::qWait(300);
+
+    // Esc in the preview closes nothing, docked or not.
+    if (previewWindow()->isDocked()) {
+        previewWindow()->previewBox->setFocus();
+        keys->tap(KEY_ESC);
+        keys->type(QStringLiteral("x"));
+        QTRY_VERIFY(previewWindow()->previewBox->toPlainText().contains(QLatin1Char('x')));
+        QCOMPARE(fx->ends, 0);
+    }
+    // Esc in a field closes the program; the close keeps the form as a draft.
+    const std::string shown = previewWindow()->previewBox->textBytes();
+    fieldEdits()[2]->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    keys->tap(KEY_ESC);
+    QTRY_COMPARE(fx->ends, 1);
+    const std::optional<std::string> bytes = drafts::readFile(MainWindowSeam::draftPath(*mainWindow()));
+    QVERIFY(bytes);
+    const std::optional<drafts::Draft> d = drafts::parse(*bytes);
+    QVERIFY(d);
+    QCOMPARE(d->fields[0], std::string("tool"));
+    QVERIFY(d->previewShown);
+    QCOMPARE(d->preview, shown);
+}
+
+void WaylandTest::saveThroughTheDialog()
+{
+    // The dialog offers Readme.txt in the current folder.
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(fx->path(QString())));
+    widgets::setBoxHook({});
+
+    fieldEdits()[0]->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    keys->type(QStringLiteral("tool"));
+    keys->tap(KEY_ENTER);
+    QTRY_VERIFY(previewWindow()->isVisible());
+    QTest::qWait(300);
+
+    bool shown = false;
+    whenModalShows([&](QWidget* modal) {
+        const QPointer<QWidget> closing(modal);
+        const auto closeIfLeft = qScopeGuard([&] {
+            if (!shown && closing)
+                QMetaObject::invokeMethod(closing, "reject");
+        });
+        QCOMPARE(modal->objectName(), QStringLiteral("SaveDialog1"));
+        // The preview's, whether docked in the main window or its own.
+        QCOMPARE(modal->windowHandle()->transientParent(), previewWindow()->window()->windowHandle());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), modal->windowHandle());
+        shown = true;
+        keys->tap(KEY_ENTER);
+    });
+    // Ctrl+S from the explanation box, where the keyboard stayed; the
+    // preview window of its own has it only in its window.
+    if (!previewWindow()->isDocked()) {
+        previewWindow()->activateWindow();
+        QTRY_COMPARE(QGuiApplication::focusWindow(), previewWindow()->windowHandle());
+    }
+    keys->tap(KEY_S, KEY_LEFTCTRL);
+    QTRY_VERIFY(shown);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTRY_COMPARE(WindowsFixture::bytesOf(fx->path(QStringLiteral("Readme.txt"))),
+                 previewWindow()->previewBox->textBytes());
+    QVERIFY(fx->boxes.empty());
 }
 
 void WaylandTest::modalWindowsKeepTheKeyboard_data()
@@ -304,10 +438,39 @@ void WaylandTest::japaneseInputWithoutHandSetVariables()
     QTRY_VERIFY(fcitx5State() > 0);
 }
 
+void WaylandTest::switchGoesOutOnlyWhereTaken()
+{
+    // fcitx5 is reached through Qt's fcitx module (chosen on mutter when
+    // fcitx5 runs, unless the module is missing: BUNZORA_TEST_NO_MODULE
+    // stands for that), or through the compositor's text input, which Qt
+    // speaks on kwin only. Anywhere else a switch would act on nothing.
+    namespace seam = platform::inputmethodseam;
+    const bool fcitx5 = qEnvironmentVariableIsSet("BUNZORA_TEST_FCITX5");
+    const bool kwin = qEnvironmentVariable("BUNZORA_TEST_COMPOSITOR") == QLatin1String("kwin");
+    const bool taken = fcitx5 && (kwin || chosenModule == QLatin1String("fcitx"));
+
+    explanationBox()->setFocus();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());
+    const int requests = seam::requestCount();
+    const int calls = seam::frameworkCallCount();
+    for (QLineEdit* edit : fieldEdits()) {
+        const int asked = seam::requestCount();
+        edit->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(seam::requestCount(), asked + 1);
+    }
+    QTest::qWait(200);
+    QCOMPARE(seam::requestCount(), requests + 9);
+    if (taken)
+        QVERIFY(seam::frameworkCallCount() > calls);
+    else
+        QCOMPARE(seam::frameworkCallCount(), calls);
+}
+
 int main(int argc, char** argv)
 {
     // As the program does, before its application starts.
-    chosenModule = platform::chooseInputMethodModule();
+    if (!qEnvironmentVariableIsSet("BUNZORA_TEST_NO_MODULE"))
+        chosenModule = platform::chooseInputMethodModule();
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() != QLatin1String("wayland")) {
         std::fprintf(stderr, "SKIP: not on a Wayland display (run under on-compositor.sh)\n");
