@@ -1,12 +1,12 @@
-#include "AboutDialog.h"
+#include "about/AboutDialog.h"
 
-#include "centring.h"
-#include "colours.h"
-#include "errors.h"
-#include "fonts.h"
-#include "jpegdecode.h"
-#include "pictures.h"
-#include "system.h"
+#include "about/jpegdecode.h"
+#include "platform/centring.h"
+#include "platform/colours.h"
+#include "platform/errors.h"
+#include "platform/fonts.h"
+#include "platform/system.h"
+#include "resources/pictures.h"
 
 #include <QDialog>
 #include <QDir>

@@ -17,7 +17,7 @@
 //   Label1        productLabel    the product name
 #pragma once
 
-#include "ClickableLabel.h"
+#include "about/ClickableLabel.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "jpegdecode.h"
+#include "about/jpegdecode.h"
 
 #include <csetjmp>
 #include <cstdio>

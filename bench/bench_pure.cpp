@@ -8,10 +8,10 @@
 // spell of the shared machine falls on measures and baselines alike; each
 // figure is the fastest repetition. After the usual Google Benchmark output
 // (on stderr) the table of ratios is printed on stdout.
-#include "readme.h"
-#include "sjisqt.h"
-#include "table.h"
-#include "texts.h"
+#include "bench/table.h"
+#include "bench/texts.h"
+#include "platform/sjisqt.h"
+#include "readme/readme.h"
 
 #include <QString>
 #include <QStringDecoder>

@@ -25,18 +25,18 @@
 // against both. Options: --runs N (window pairs, default 7), --startup-runs N
 // (default 25), --only open|create|save|typing|drafting|startup|memory, --dir DIR (where the
 // files go; default a temporary folder in the current folder).
-#include "MainWindow.h"
-#include "MainWindowSeam.h"
-#include "PreviewWindow.h"
-#include "boxes.h"
-#include "dialogs.h"
-#include "fonts.h"
-#include "readme.h"
-#include "sjisqt.h"
-#include "system.h"
-#include "table.h"
-#include "textbox.h"
-#include "texts.h"
+#include "bench/table.h"
+#include "bench/texts.h"
+#include "platform/boxes.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/sjisqt.h"
+#include "platform/system.h"
+#include "platform/textbox.h"
+#include "preview/PreviewWindow.h"
+#include "readme/readme.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowSeam.h"
 
 #include <QAction>
 #include <QApplication>

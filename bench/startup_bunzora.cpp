@@ -2,9 +2,9 @@
 // font substitutes, the main window filled from the settings, the hidden
 // preview window, the main window shown), ending at the first idle moment of
 // the event loop.
-#include "MainWindow.h"
-#include "Startup.h"
-#include "idle.h"
+#include "bench/idle.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 

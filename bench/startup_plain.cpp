@@ -5,7 +5,7 @@
 // same texts, fonts and places, and shows the main window, ending at the
 // first idle moment of the event loop. What it leaves out is the program's
 // own work: no settings file, no validators, no pictures, no drafts.
-#include "idle.h"
+#include "bench/idle.h"
 
 #include <QApplication>
 #include <QFont>

@@ -5,7 +5,7 @@
 // readme texts of a given size built from it.
 #pragma once
 
-#include "readme.h"
+#include "readme/readme.h"
 
 #include <cstdint>
 #include <string>

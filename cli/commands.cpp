@@ -1,15 +1,15 @@
-#include "commands.h"
+#include "cli/commands.h"
 
-#include "document.h"
-#include "exefields.h"
-#include "exeinfo.h"
-#include "fields.h"
-#include "files.h"
-#include "location.h"
-#include "messages.h"
-#include "os.h"
-#include "sjis.h"
-#include "text.h"
+#include "cli/fields.h"
+#include "cli/messages.h"
+#include "cli/os.h"
+#include "cli/text.h"
+#include "codec/sjis.h"
+#include "core/document.h"
+#include "exeinfo/exefields.h"
+#include "exeinfo/exeinfo.h"
+#include "settings/files.h"
+#include "settings/location.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -392,13 +392,21 @@ std::size_t convertExplanation(Input& input, bool fit, core::ReadmeText& readme,
 
 // What a Windows executable says, or its refusal with exit code: the file
 // layer's as the open command's, NotExecutable for the reader's.
-exeinfo::FileInfo readExecutable(const std::string& path, const std::string& name)
+struct Executable {
+    exeinfo::ReadResult result;
+    std::int64_t modified = 0;  // the file's modification time
+};
+
+Executable readExecutable(const std::string& path, const std::string& name)
 {
-    exeinfo::FileInfo info;
+    Executable info;
     try {
-        info = exeinfo::readFile(path);
-    } catch (const core::Failure& f) {
-        throw refused(name, f);
+        files::InputFile file(path);
+        info.modified = std::int64_t(file.stamp().modified.tv_sec);
+        info.result =
+            exeinfo::readFrom([&](char* to, std::size_t n) { return file.read(to, n); }, file.size());
+    } catch (const files::Failure& f) {
+        throw refused(name, core::cannotOpen(path, f));
     }
     switch (info.result.status) {
     case exeinfo::ReadResult::Status::Ok:
@@ -521,10 +529,10 @@ Exit compose(const ComposeOptions& options)
     std::vector<std::string> warnings;
     if (options.fromExe) {
         const std::string exeName = core::displayName(*options.fromExe);
-        const exeinfo::FileInfo exe = readExecutable(*options.fromExe, exeName);
+        const Executable exe = readExecutable(*options.fromExe, exeName);
         if (const std::string w = versionWarning(exeName, exe.result.info.version); !w.empty())
             warnings.push_back(w);
-        for (exeinfo::Value& v : exeinfo::fieldValues(exe.result.info, exe.modified)) {
+        for (exeinfo::Value& v : exeinfo::fieldValues(exe.result.info, exe.modified, core::kFieldMaxBytes)) {
             if (values.fields[v.field])
                 continue;
             values.fields[v.field] = std::move(v.text);
@@ -639,10 +647,10 @@ Exit read(const std::string& path, bool json, bool fromUnicode)
 Exit exeInfo(const std::string& path, bool json)
 {
     const std::string name = core::displayName(path);
-    const exeinfo::FileInfo exe = readExecutable(path, name);
+    const Executable exe = readExecutable(path, name);
     const exeinfo::Info& info = exe.result.info;
     const exeinfo::Header& h = info.header;
-    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(info, exe.modified);
+    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(info, exe.modified, core::kFieldMaxBytes);
     const std::string kind = h.dll                  ? "dll"
         : h.subsystem == exeinfo::kSubsystemGui     ? "gui"
         : h.subsystem == exeinfo::kSubsystemConsole ? "console"

@@ -3,8 +3,8 @@
 // been checked.
 #pragma once
 
-#include "exitcodes.h"
-#include "readme.h"
+#include "cli/exitcodes.h"
+#include "readme/readme.h"
 
 #include <array>
 #include <cstddef>

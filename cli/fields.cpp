@@ -1,9 +1,9 @@
-#include "fields.h"
+#include "cli/fields.h"
 
-#include "document.h"
-#include "messages.h"
-#include "sjis.h"
-#include "text.h"
+#include "cli/messages.h"
+#include "cli/text.h"
+#include "codec/sjis.h"
+#include "core/document.h"
 
 #include <nlohmann/json.hpp>
 

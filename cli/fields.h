@@ -3,7 +3,7 @@
 // them, and the JSON reading and writing.
 #pragma once
 
-#include "readme.h"
+#include "readme/readme.h"
 
 #include <array>
 #include <optional>

@@ -9,11 +9,11 @@
 // (standard input or output). Every usage error is one line and a pointer to
 // --help; every other failure is a Failure from the commands, printed as
 // "bunzora-cli: FILE: what" with its own exit code.
-#include "commands.h"
-#include "document.h"
-#include "exitcodes.h"
-#include "messages.h"
-#include "os.h"
+#include "cli/commands.h"
+#include "cli/exitcodes.h"
+#include "cli/messages.h"
+#include "cli/os.h"
+#include "core/document.h"
 
 #include <CLI/CLI.hpp>
 

@@ -4,7 +4,7 @@
 // turn paths back into UTF-16 for the system.
 #ifdef _WIN32
 
-#include "utf16_win.h"
+#include "settings/utf16_win.h"
 
 #include <string>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "messages.h"
+#include "cli/messages.h"
 
-#include "os.h"
-#include "refusals.h"
-#include "text.h"
+#include "cli/os.h"
+#include "cli/text.h"
+#include "platform/refusals.h"
 
 namespace cli {
 

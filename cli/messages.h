@@ -3,8 +3,8 @@
 // A command ends by throwing Failure; main prints it and exits with its code.
 #pragma once
 
-#include "document.h"
-#include "exitcodes.h"
+#include "cli/exitcodes.h"
+#include "core/document.h"
 
 #include <cstddef>
 #include <string>

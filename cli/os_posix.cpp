@@ -1,7 +1,7 @@
 // The POSIX half of os.h (os_win.cpp is the Windows half).
-#include "os.h"
+#include "cli/os.h"
 
-#include "files.h"
+#include "settings/files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -8,9 +8,9 @@
 // they are, for the console to show in its own code page.
 #ifdef _WIN32
 
-#include "files.h"
-#include "os.h"
-#include "utf16_win.h"
+#include "cli/os.h"
+#include "settings/files.h"
+#include "settings/utf16_win.h"
 
 #include <windows.h>
 

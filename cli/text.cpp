@@ -1,6 +1,6 @@
-#include "text.h"
+#include "cli/text.h"
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // as the codec takes it; and how a character or a path is named in a message.
 #pragma once
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 #include <cstddef>
 #include <optional>

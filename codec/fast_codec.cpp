@@ -4,9 +4,9 @@
 // large inputs decoded in parallel chains, encoding through compile-time tables
 // of bytes and length, huge-page advice for large results. The rules
 // themselves (escapes, lines, the duplicate codes) are explained there.
-#include "sjis.h"
+#include "codec/sjis.h"
 
-#include "large_buffer.h"
+#include "base/large_buffer.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -32,7 +32,7 @@
 // of the text - '\n', CR LF, a lone '\r', U+2028 and U+2029 - as CR LF. Every
 // byte string therefore survives encodeText(decodeText(bytes)) as well, lone
 // CR and LF included, and only the duplicate codes change.
-#include "sjis.h"
+#include "codec/sjis.h"
 
 #include <cstdint>
 #include <iterator>

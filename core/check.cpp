@@ -1,5 +1,5 @@
 // check: what keeps a file from being a readme in the shape Compose writes.
-#include "document.h"
+#include "core/document.h"
 
 #include <algorithm>
 

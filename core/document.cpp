@@ -1,8 +1,8 @@
-#include "document.h"
+#include "core/document.h"
 
-#include "large_buffer.h"
-#include "safefile.h"
-#include "utf8.h"
+#include "base/large_buffer.h"
+#include "base/utf8.h"
+#include "settings/safefile.h"
 
 #include <cstdio>
 

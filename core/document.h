@@ -11,8 +11,8 @@
 // displayName() turns one into UTF-8 text for a message.
 #pragma once
 
-#include "files.h"
-#include "readme.h"
+#include "readme/readme.h"
+#include "settings/files.h"
 
 #include <array>
 #include <cstddef>
@@ -27,14 +27,6 @@ namespace core {
 
 // The bytes a field of the main window takes when typed (Shift-JIS bytes).
 inline constexpr std::size_t kFieldMaxBytes = 46;
-
-// A value put into an empty field as the author would type or paste it
-// (platform/textfit.cpp applies the same rule to what enters a field): the
-// text ends at its first line break or NUL, an escape that stands for a byte
-// of a file becomes "?", each character becomes what the codec writes for it
-// (its best fit, or "?"), and only whole characters that fit in maxBytes
-// Shift-JIS bytes are kept. UTF-16 in and out, as the controls hold text.
-std::u16string fitFieldValue(std::u16string_view text, std::size_t maxBytes = kFieldMaxBytes);
 
 // The names of the nine fields in header-line order, as bunzora-cli's options
 // and JSON keys and check's findings call them.

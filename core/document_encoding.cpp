@@ -1,9 +1,9 @@
 // The open of a readme that another editor saved as UTF-8 or UTF-16: what the
 // bytes are, and their conversion to the Shift-JIS bytes Read works on.
-#include "document.h"
+#include "core/document.h"
 
-#include "sjis.h"
-#include "utf8.h"
+#include "base/utf8.h"
+#include "codec/sjis.h"
 
 namespace core {
 namespace {

@@ -1,8 +1,8 @@
 // The document's calls to the system on POSIX systems (document_win.cpp is
 // the Windows half): the checks before a save, and today's date.
-#include "document.h"
+#include "core/document.h"
 
-#include "safefile.h"
+#include "settings/safefile.h"
 
 #include <ctime>
 

@@ -4,8 +4,8 @@
 // folder and file names work whatever the system's code page.
 #ifdef _WIN32
 
-#include "document.h"
-#include "utf16_win.h"
+#include "core/document.h"
+#include "settings/utf16_win.h"
 
 #include <windows.h>
 

@@ -1,9 +1,9 @@
-#include "draft.h"
+#include "drafts/draft.h"
 
-#include "draft_os.h"
-#include "files.h"
-#include "location.h"
-#include "safefile.h"
+#include "drafts/draft_os.h"
+#include "settings/files.h"
+#include "settings/location.h"
+#include "settings/safefile.h"
 
 #include <algorithm>
 #include <charconv>

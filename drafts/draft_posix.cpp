@@ -1,6 +1,6 @@
 // The drafts' calls to the system on POSIX systems (draft_win.cpp is the
 // Windows half).
-#include "draft_os.h"
+#include "drafts/draft_os.h"
 
 #include <cerrno>
 

@@ -2,8 +2,8 @@
 // half). Paths are UTF-8 and reach the system as UTF-16.
 #ifdef _WIN32
 
-#include "draft_os.h"
-#include "utf16_win.h"
+#include "drafts/draft_os.h"
+#include "settings/utf16_win.h"
 
 #include <windows.h>
 

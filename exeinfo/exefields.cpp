@@ -1,7 +1,8 @@
-#include "exefields.h"
+#include "exeinfo/exefields.h"
 
-#include "document.h"
+#include "codec/sjis.h"
 
+#include <cstdio>
 #include <ctime>
 
 namespace exeinfo {
@@ -118,7 +119,10 @@ std::string localDate(std::int64_t time)
     if (!localtime_r(&t, &local))
         return {};
 #endif
-    return core::dateText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    // yyyy/mm/dd with '/' itself, as the date button writes it.
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    return text;
 }
 
 std::u16string_view machineText(std::uint16_t machine)
@@ -165,11 +169,11 @@ std::u16string environmentText(const Header& header)
     return text;
 }
 
-std::vector<Value> fieldValues(const Info& info, std::int64_t modified)
+std::vector<Value> fieldValues(const Info& info, std::int64_t modified, std::size_t fieldBytes)
 {
     std::vector<Value> values;
     const auto add = [&](std::size_t field, std::u16string_view text, Source source) {
-        std::u16string fitted = core::fitFieldValue(text);
+        std::u16string fitted = sjis::fitLine(text, fieldBytes);
         if (!fitted.empty())
             values.push_back({field, std::move(fitted), source});
     };

@@ -1,8 +1,9 @@
 // From what an executable says to the readme's field values: which field
 // takes which of its strings, and the rules for the version, the date and the
-// environment. Each value then goes through the field rule a typed value
-// goes through (core::fitFieldValue: 46 bytes, the codec's best fit), so a
-// value filled from a file is one the author could have typed.
+// environment. Each value then goes through the rule a value typed into an
+// empty field goes through (sjis::fitLine: the field's bytes, the codec's
+// best fit), so a value filled from a file is one the author could have
+// typed.
 //
 //   ソフト名    ProductName, else FileDescription
 //   バージョン  ProductVersion, else the fixed product version (else the fixed
@@ -13,7 +14,7 @@
 //   動作環境    the subsystem version and the machine (environmentText)
 #pragma once
 
-#include "exeinfo.h"
+#include "exeinfo/exeinfo.h"
 
 #include <array>
 #include <cstdint>
@@ -43,14 +44,15 @@ enum class Source {
 std::string_view sourceName(Source source);
 
 struct Value {
-    std::size_t field;    // 0 to 8, the field table's order (core::kFieldKeys)
+    std::size_t field;    // 0 to 8, the field table's order (readme::kFields)
     std::u16string text;  // fitted to the field rule; never empty
     Source source;
 };
 
 // The values an executable gives, in field order: at most five, each not
-// empty. modified is the file's modification time (seconds since 1970 UTC).
-std::vector<Value> fieldValues(const Info& info, std::int64_t modified);
+// empty and fitted to fieldBytes (core::kFieldMaxBytes, which the front ends
+// pass). modified is the file's modification time (seconds since 1970 UTC).
+std::vector<Value> fieldValues(const Info& info, std::int64_t modified, std::size_t fieldBytes);
 
 // The fixed version as text: the four parts joined with ".", less trailing
 // zero parts, but never fewer than two (1.10.0.0 -> "1.10", 2.0.0.0 -> "2.0",

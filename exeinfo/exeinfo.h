@@ -2,10 +2,10 @@
 // itself: its header (machine, subsystem version, link time stamp) and its
 // version resource (VS_VERSIONINFO: the fixed file info and the
 // StringFileInfo tables). Plain C++ over bytes, no Qt, no system call but the
-// file read (readFile); bounded and safe on any bytes: every offset and
+// file's bytes it is given; bounded and safe on any bytes: every offset and
 // length the file gives is checked against the bytes there are, nothing is
 // followed twice, and a refusal is data (Status), never a sentence. Each
-// front end words it.
+// front end words it, and reads the file through the file layer (readFrom).
 //
 // exefields.h turns what was read into the readme's field values.
 #pragma once
@@ -91,7 +91,7 @@ ReadResult read(std::string_view bytes);
 
 // How many bytes from the start of the file read() looks at, when bytes are
 // its first bytes: nothing when that cannot be told yet (read more) or the
-// bytes are no PE file. readFile reads this much and no more, so a large
+// bytes are no PE file. readFrom reads this much and no more, so a large
 // program is not read whole. The answer never exceeds the end of the last
 // section or of the headers the file declares.
 std::optional<std::uint64_t> bytesNeeded(std::string_view bytes);
@@ -105,17 +105,49 @@ std::optional<std::u16string> stringValue(const Info& info, std::u16string_view 
 // The tables in that order (indexes into info.tables).
 std::vector<std::size_t> tableOrder(const Info& info);
 
-// ---- the file ---------------------------------------------------------------------
+// ---- a file, read a piece at a time ------------------------------------------------
 
-struct FileInfo {
-    ReadResult result;
-    std::int64_t modified = 0;  // the file's modification time, seconds since 1970 UTC
-};
-
-// Reads what read() needs of a regular file (no more than bytesNeeded, and
-// never more than kReadLimit) with the file layer's checks (settings/files.h).
-// Throws core::Failure (Missing, CannotOpen) as the open command does.
+// The most read() is given of one file: the version resource of a larger
+// program would be reported as cut short.
 inline constexpr std::uint64_t kReadLimit = std::uint64_t(1) << 30;
-FileInfo readFile(const std::string& path);
+
+// Reads what read() needs from a source that gives a file's bytes in order
+// (read(to, n) puts at most n bytes at to and returns how many, 0 at the
+// end; size is the file's size): the headers first, then up to the end of
+// the last section (bytesNeeded), never the whole of a large program. What
+// read throws goes through: the front ends read through the file layer and
+// word its refusals.
+template <class Read>
+ReadResult readFrom(Read&& read, std::uint64_t size)
+{
+    std::string bytes;
+    // Grows bytes to want (no further than the limit); false at the end.
+    const auto fill = [&](std::uint64_t want) {
+        want = want < kReadLimit ? want : kReadLimit;
+        bool more = true;
+        while (bytes.size() < want && more) {
+            const std::size_t have = bytes.size();
+            bytes.resize(std::size_t(want));
+            const std::size_t n = read(bytes.data() + have, bytes.size() - have);
+            bytes.resize(have + n);
+            more = n > 0;
+        }
+        return more;
+    };
+    // 4 KiB holds the headers of nearly every program; more while they run on.
+    std::uint64_t want = 4096;
+    for (;;) {
+        const bool more = fill(want);
+        if (const auto needed = bytesNeeded(bytes)) {
+            fill(*needed);
+            break;
+        }
+        if (!more || bytes.size() < want || want >= kReadLimit || want >= size ||
+            exeinfo::read(bytes).status == ReadResult::Status::NotExecutable)
+            break;
+        want *= 2;
+    }
+    return exeinfo::read(bytes);
+}
 
 }  // namespace exeinfo

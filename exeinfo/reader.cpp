@@ -4,7 +4,7 @@
 // Japanese, English or first language) and the VS_VERSIONINFO tree. Every
 // read goes through Bytes, which answers 0 past the end and remembers that
 // it was asked: a file cut short is told from a broken one that way.
-#include "exeinfo.h"
+#include "exeinfo/exeinfo.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 // same values), it refuses everything else with one message naming the file
 // and the JSON or UTF-8 exit code, and what read --json writes for accepted
 // values reads back as the same values.
-#include "check.h"
-#include "document.h"
-#include "exitcodes.h"
-#include "fields.h"
-#include "messages.h"
-#include "text.h"
+#include "cli/exitcodes.h"
+#include "cli/fields.h"
+#include "cli/messages.h"
+#include "cli/text.h"
+#include "core/document.h"
+#include "fuzz/check.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,9 +6,9 @@
 // input as it is and escape something in any other. A piece read cut at any
 // point ends with whole sequences, and a place in the text is always "line
 // L, column C".
-#include "check.h"
-#include "document.h"
-#include "text.h"
+#include "cli/text.h"
+#include "core/document.h"
+#include "fuzz/check.h"
 
 #include <iconv.h>
 

@@ -6,8 +6,8 @@
 //
 // The same input is used twice: as bytes for the round trips, and as UTF-16
 // code units for the checks of fit().
-#include "check.h"
-#include "sjis.h"
+#include "codec/sjis.h"
+#include "fuzz/check.h"
 
 #include <cstddef>
 #include <cstdint>

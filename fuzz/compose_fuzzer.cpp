@@ -8,8 +8,8 @@
 // the rest (0x1E bytes included) the explanation. Bytes that a value cannot
 // hold are dropped, and so is a NUL in the explanation (it would end the
 // text), so that every input makes a case.
-#include "check.h"
-#include "readme.h"
+#include "fuzz/check.h"
+#include "readme/readme.h"
 
 #include <cstddef>
 #include <cstdint>

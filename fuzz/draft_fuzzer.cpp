@@ -5,9 +5,9 @@
 // its nine fields holds a CR, an LF or a NUL, which is refused; and the
 // bounded file read gives the input back from a file, while a file one byte
 // over the bound is not read at all.
-#include "check.h"
-#include "draft.h"
-#include "scratch.h"
+#include "drafts/draft.h"
+#include "fuzz/check.h"
+#include "fuzz/scratch.h"
 
 #include <cstddef>
 #include <cstdint>

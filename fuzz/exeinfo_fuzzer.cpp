@@ -1,18 +1,19 @@
 // The executable reader over any bytes: it never crashes or hangs, a refusal
 // carries nothing of the version resource, what the field values say obeys
 // the field rule, and the bytes bytesNeeded names read exactly as the whole
-// (readFile reads no more than those).
-#include "check.h"
-#include "document.h"
-#include "exefields.h"
-#include "exeinfo.h"
-#include "sjis.h"
+// (readFrom reads no more than those).
+#include "codec/sjis.h"
+#include "exeinfo/exefields.h"
+#include "exeinfo/exeinfo.h"
+#include "fuzz/check.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace {
+
+constexpr std::size_t kFieldBytes = 46;  // core::kFieldMaxBytes
 
 void checkExeinfo(const std::uint8_t* data, std::size_t size)
 {
@@ -32,10 +33,10 @@ void checkExeinfo(const std::uint8_t* data, std::size_t size)
     // Each value fits a field as typed, in field order, one per field.
     std::size_t last = 0;
     bool first = true;
-    for (const exeinfo::Value& v : exeinfo::fieldValues(r.info, 1700000000)) {
+    for (const exeinfo::Value& v : exeinfo::fieldValues(r.info, 1700000000, kFieldBytes)) {
         FUZZ_CHECK(!v.text.empty(), input);
-        FUZZ_CHECK(sjis::encode(v.text).size() <= core::kFieldMaxBytes, input);
-        FUZZ_CHECK(core::fitFieldValue(v.text) == v.text, input);
+        FUZZ_CHECK(sjis::encode(v.text).size() <= kFieldBytes, input);
+        FUZZ_CHECK(sjis::fitLine(v.text, kFieldBytes) == v.text, input);
         FUZZ_CHECK(v.field == 0 || v.field == 1 || v.field == 2 || v.field == 4 || v.field == 5, input);
         FUZZ_CHECK(first || v.field > last, input);
         first = false;

@@ -14,9 +14,9 @@
 // "syoki" / "cyosaku" / ""). An empty content means no file at all. The files
 // live in a folder of their own under /dev/shm where there is one, so the
 // flushes to disk cost nothing.
-#include "check.h"
-#include "profile.h"
-#include "scratch.h"
+#include "fuzz/check.h"
+#include "fuzz/scratch.h"
+#include "settings/profile.h"
 
 #include <cstddef>
 #include <cstdint>

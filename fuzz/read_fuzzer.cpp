@@ -1,8 +1,8 @@
 // Read over the whole bytes of a file: it never crashes, every answer obeys
 // the reader's rules, and it agrees with the reference version of Read, the
 // same rules written out plainly over a list of lines.
-#include "check.h"
-#include "readme.h"
+#include "fuzz/check.h"
+#include "readme/readme.h"
 
 #include <cstddef>
 #include <cstdint>

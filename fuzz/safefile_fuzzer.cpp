@@ -17,9 +17,9 @@
 // content's pieces repeat (to reach sizes past the save's write pieces); the
 // rest is split at 0x1E into the old content and the new one. The folder
 // lives under /dev/shm where there is one, so flushes cost nothing.
-#include "check.h"
-#include "safefile.h"
-#include "scratch.h"
+#include "fuzz/check.h"
+#include "fuzz/scratch.h"
+#include "settings/safefile.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "access.h"
+#include "platform/access.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "basewindow.h"
+#include "platform/basewindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>

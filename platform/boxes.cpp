@@ -1,6 +1,6 @@
-#include "boxes.h"
+#include "platform/boxes.h"
 
-#include "centring.h"
+#include "platform/centring.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "colours.h"
+#include "platform/colours.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "errors.h"
+#include "platform/errors.h"
 
-#include "boxes.h"
+#include "platform/boxes.h"
 
 namespace platform {
 

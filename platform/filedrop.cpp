@@ -1,5 +1,5 @@
-#include "filedrop.h"
-#include "nativepath.h"
+#include "platform/filedrop.h"
+#include "platform/nativepath.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,10 +1,10 @@
-#include "fileio.h"
+#include "platform/fileio.h"
 
-#include "boxes.h"
-#include "errors.h"
-#include "refusals.h"
-#include "settingslocation.h"
-#include "system.h"
+#include "platform/boxes.h"
+#include "platform/errors.h"
+#include "platform/refusals.h"
+#include "platform/settingslocation.h"
+#include "platform/system.h"
 
 #include <QFile>
 

@@ -4,9 +4,9 @@
 // words (refusals.h).
 #pragma once
 
-#include "nativepath.h"
+#include "platform/nativepath.h"
 
-#include "document.h"
+#include "core/document.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "inifile.h"
+#include "platform/inifile.h"
 
-#include "errors.h"
-#include "nativepath.h"
-#include "profile.h"
-#include "settingslocation.h"
-#include "sjisqt.h"
-#include "system.h"
+#include "platform/errors.h"
+#include "platform/nativepath.h"
+#include "platform/settingslocation.h"
+#include "platform/sjisqt.h"
+#include "platform/system.h"
+#include "settings/profile.h"
 
 #include <QFile>
 

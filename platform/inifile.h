@@ -4,7 +4,7 @@
 // file again only when another program changed it in between.
 #pragma once
 
-#include "profile.h"
+#include "settings/profile.h"
 
 #include <QList>
 #include <QPair>

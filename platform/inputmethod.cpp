@@ -1,5 +1,5 @@
-#include "inputmethod.h"
-#include "inputmethod_os.h"
+#include "platform/inputmethod.h"
+#include "platform/inputmethod_os.h"
 
 #include <QEvent>
 #include <QPointer>

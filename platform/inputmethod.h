@@ -19,7 +19,7 @@
 // the input method is off) is kept as well, for the frameworks that read it.
 #pragma once
 
-#include "readme.h"
+#include "readme/readme.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // window's input context through IMM.
 #pragma once
 
-#include "readme.h"
+#include "readme/readme.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 // The input method switch on POSIX desktops: fcitx5 over the session bus
 // (inputmethod.h says why ibus is left alone).
-#include "inputmethod_os.h"
+#include "platform/inputmethod_os.h"
 
 #include <QApplication>
 #include <QDBusConnection>

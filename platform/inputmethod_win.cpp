@@ -2,8 +2,8 @@
 // of the control's window, through the system's IMM calls (the same state the
 // language bar's あ/A shows). Qt's Windows platform gives every top-level
 // window one input context, which the field uses while it has the focus.
-#include "inputmethod.h"
-#include "inputmethod_os.h"
+#include "platform/inputmethod.h"
+#include "platform/inputmethod_os.h"
 
 #include <QWidget>
 

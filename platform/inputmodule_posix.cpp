@@ -1,4 +1,4 @@
-#include "inputmethod.h"
+#include "platform/inputmethod.h"
 
 #include <QByteArray>
 #include <QDBusConnection>

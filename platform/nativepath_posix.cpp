@@ -1,5 +1,5 @@
 // The POSIX half of nativepath.h: paths are the system's bytes.
-#include "nativepath.h"
+#include "platform/nativepath.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The Windows half of nativepath.h: paths are UTF-8 for the plain libraries,
 // with the system's backslashes.
-#include "nativepath.h"
+#include "platform/nativepath.h"
 
 #include <QDir>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "refusals.h"
+#include "platform/refusals.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 // (boxes.h), so these texts do not.
 #pragma once
 
-#include "document.h"
+#include "core/document.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-#include "settingslocation.h"
+#include "platform/settingslocation.h"
 
-#include "location.h"
-#include "nativepath.h"
+#include "platform/nativepath.h"
+#include "settings/location.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 // new QString: no copy on either side.
 #pragma once
 
-#include "sjis.h"
+#include "codec/sjis.h"
 
 #include <QString>
 #include <QStringView>

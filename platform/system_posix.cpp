@@ -1,6 +1,6 @@
 // The POSIX half of the system services (system.h): the process id, the
 // working folder, and SIGTERM and SIGHUP carried into the event loop.
-#include "system.h"
+#include "platform/system.h"
 
 #include <QFile>
 #include <QObject>

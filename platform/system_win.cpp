@@ -3,8 +3,8 @@
 // Windows platform turns WM_QUERYENDSESSION into the session manager's
 // commitDataRequest and WM_ENDSESSION into the application's quit, which the
 // main window handles as it does the end of a Linux desktop session.
-#include "system.h"
-#include "utf16_win.h"
+#include "platform/system.h"
+#include "settings/utf16_win.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "textbox.h"
+#include "platform/textbox.h"
 
-#include "sjisqt.h"
-#include "textfit.h"
+#include "platform/sjisqt.h"
+#include "platform/textfit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "textfit.h"
+#include "platform/textfit.h"
 
-#include "sjisqt.h"
-#include "system.h"
+#include "platform/sjisqt.h"
+#include "platform/system.h"
 
 #include <QAction>
 #include <QClipboard>

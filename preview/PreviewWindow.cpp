@@ -1,12 +1,12 @@
-#include "PreviewWindow.h"
+#include "preview/PreviewWindow.h"
 
-#include "boxes.h"
-#include "dialogs.h"
-#include "errors.h"
-#include "fileio.h"
-#include "fonts.h"
-#include "pictures.h"
-#include "textbox.h"
+#include "platform/boxes.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/fileio.h"
+#include "platform/fonts.h"
+#include "platform/textbox.h"
+#include "resources/pictures.h"
 
 #include <QAction>
 #include <QPushButton>

@@ -10,7 +10,7 @@
 //   saveShortcut  saveShortcut  Ctrl+S, the same command
 #pragma once
 
-#include "basewindow.h"
+#include "platform/basewindow.h"
 
 class QAction;
 class QPushButton;

@@ -1,8 +1,8 @@
 // Compose as the program runs it: the text of reference.cpp's compose(), made
 // in one buffer of the exact size, with huge-page advice when it is large.
 
-#include "large_buffer.h"
-#include "readme.h"
+#include "base/large_buffer.h"
+#include "readme/readme.h"
 
 namespace readme {
 

@@ -11,8 +11,8 @@
 // the shorter text is read again. The scans go sixteen bytes at a time with
 // SSE2 where the processor has it.
 
-#include "large_buffer.h"
-#include "readme.h"
+#include "base/large_buffer.h"
+#include "readme/readme.h"
 
 #include <algorithm>
 #include <bit>

@@ -2,7 +2,7 @@
 // the separator line, the signature line, and the signature step that the
 // create command runs on the explanation before Compose.
 
-#include "readme.h"
+#include "readme/readme.h"
 
 namespace readme {
 

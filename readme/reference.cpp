@@ -16,7 +16,7 @@
 // with CR LF after every line but the last, which ends as the explanation
 // given to Compose ends.
 
-#include "readme.h"
+#include "readme/readme.h"
 
 #include <string>
 #include <string_view>

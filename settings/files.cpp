@@ -1,6 +1,6 @@
 // The shared part of the file layer (files.h); the systems' calls are in
 // files_posix.cpp and files_win.cpp.
-#include "files.h"
+#include "settings/files.h"
 
 #include <cerrno>
 #include <new>

@@ -1,5 +1,5 @@
 // The file layer on POSIX systems (files_win.cpp is the Windows half).
-#include "files.h"
+#include "settings/files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,8 +4,8 @@
 // system's reasons come in its own words.
 #ifdef _WIN32
 
-#include "files.h"
-#include "utf16_win.h"
+#include "settings/files.h"
+#include "settings/utf16_win.h"
 
 #include <windows.h>
 

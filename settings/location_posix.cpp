@@ -1,8 +1,8 @@
 // Where the program keeps its settings and state on POSIX systems
 // (location_win.cpp is the Windows half).
-#include "location.h"
+#include "settings/location.h"
 
-#include "profile.h"
+#include "settings/profile.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,8 +5,8 @@
 // %LOCALAPPDATA%\Bunzora. Paths are UTF-8; the system gets UTF-16.
 #ifdef _WIN32
 
-#include "location.h"
-#include "utf16_win.h"
+#include "settings/location.h"
+#include "settings/utf16_win.h"
 
 #include <windows.h>
 

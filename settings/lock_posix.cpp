@@ -10,8 +10,8 @@
 // No other user can then hold the lock and keep the settings from being
 // stored; two users storing into the same shared file at the same moment are
 // not made to take turns (each store still replaces the whole file).
-#include "location.h"
-#include "lock.h"
+#include "settings/location.h"
+#include "settings/lock.h"
 
 #include <cerrno>
 #include <cstdio>

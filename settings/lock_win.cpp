@@ -6,8 +6,8 @@
 // the handle: a program killed while it holds it lets it go.
 #ifdef _WIN32
 
-#include "lock.h"
-#include "utf16_win.h"
+#include "settings/lock.h"
+#include "settings/utf16_win.h"
 
 #include <windows.h>
 

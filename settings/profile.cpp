@@ -35,12 +35,12 @@
 // file, never mixed with those of another. A write gives up after kLockWait
 // rather than keep the program waiting for a lock that another process does
 // not let go.
-#include "profile.h"
-#include "profile_os.h"
+#include "settings/profile.h"
+#include "settings/profile_os.h"
 
-#include "files.h"
-#include "lock.h"
-#include "safefile.h"
+#include "settings/files.h"
+#include "settings/lock.h"
+#include "settings/safefile.h"
 
 #include <cerrno>
 #include <chrono>

@@ -5,7 +5,7 @@
 // new file beside it (safefile.h).
 #pragma once
 
-#include "safefile.h"
+#include "settings/safefile.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The POSIX half of the profile file (profile_os.h).
-#include "profile_os.h"
-#include "safefile.h"
+#include "settings/profile_os.h"
+#include "settings/safefile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The Windows half of the profile file (profile_os.h).
-#include "profile_os.h"
-#include "safefile.h"
-#include "utf16_win.h"
+#include "settings/profile_os.h"
+#include "settings/safefile.h"
+#include "settings/utf16_win.h"
 
 #include <windows.h>
 

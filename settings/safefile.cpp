@@ -1,6 +1,6 @@
 // The shared part of the safe replace (safefile.h); the systems' halves are
 // safefile_posix.cpp and safefile_win.cpp.
-#include "safefile.h"
+#include "settings/safefile.h"
 
 namespace safefile {
 namespace {

@@ -38,7 +38,7 @@
 // holds any more (what a killed save left behind).
 #pragma once
 
-#include "files.h"
+#include "settings/files.h"
 
 #include <stdexcept>
 #include <string>

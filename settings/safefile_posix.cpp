@@ -1,9 +1,9 @@
 // The safe whole-file replace on POSIX systems (safefile_win.cpp is the
 // Windows half; safefile.h describes both).
-#include "safefile.h"
+#include "settings/safefile.h"
 
-#include "files.h"
-#include "location.h"
+#include "settings/files.h"
+#include "settings/location.h"
 
 #include <atomic>
 #include <cctype>

@@ -19,10 +19,10 @@
 // says so, and the temporary file is removed.
 #ifdef _WIN32
 
-#include "files.h"
-#include "location.h"
-#include "safefile.h"
-#include "utf16_win.h"
+#include "settings/files.h"
+#include "settings/location.h"
+#include "settings/safefile.h"
+#include "settings/utf16_win.h"
 
 #include <windows.h>
 

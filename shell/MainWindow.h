@@ -65,8 +65,8 @@
 //   About1            aboutAction        the about dialog
 #pragma once
 
-#include "PreviewWindow.h"
-#include "basewindow.h"
+#include "platform/basewindow.h"
+#include "preview/PreviewWindow.h"
 
 #include <QPointer>
 #include <QString>

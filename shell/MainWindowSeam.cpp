@@ -1,6 +1,6 @@
-#include "MainWindowSeam.h"
+#include "shell/MainWindowSeam.h"
 
-#include "MainWindow.h"
+#include "shell/MainWindow.h"
 
 void MainWindowSeam::keepDraft(MainWindow& window, bool force, bool wait)
 {

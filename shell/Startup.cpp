@@ -1,12 +1,12 @@
-#include "Startup.h"
+#include "shell/Startup.h"
 
-#include "MainWindow.h"
-#include "PreviewWindow.h"
-#include "errors.h"
-#include "filedrop.h"
-#include "fileio.h"
-#include "fonts.h"
-#include "system.h"
+#include "platform/errors.h"
+#include "platform/filedrop.h"
+#include "platform/fileio.h"
+#include "platform/fonts.h"
+#include "platform/system.h"
+#include "preview/PreviewWindow.h"
+#include "shell/MainWindow.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

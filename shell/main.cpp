@@ -1,10 +1,10 @@
 // The program entry: the command line, the application, the program's
 // windows, and the event loop.
-#include "MainWindow.h"
-#include "Startup.h"
-#include "inputmethod.h"
-#include "nativepath.h"
-#include "pictures.h"
+#include "platform/inputmethod.h"
+#include "platform/nativepath.h"
+#include "resources/pictures.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 #include <QByteArray>

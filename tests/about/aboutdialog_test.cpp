@@ -4,10 +4,10 @@
 // a failing check never leaves the modal loop running; a watchdog closes a
 // window that a broken close path left open.
 
-#include "../common/darkpalette.h"
-#include "AboutDialog.h"
-#include "fonts.h"
-#include "system.h"
+#include "about/AboutDialog.h"
+#include "platform/fonts.h"
+#include "platform/system.h"
+#include "tests/common/darkpalette.h"
 
 #include <QApplication>
 #include <QDesktopServices>

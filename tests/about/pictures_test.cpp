@@ -1,8 +1,8 @@
 // The program's pictures as shipped in the resources, and the JPEG decoding of
 // the about window's logo, on real bytes through the real libjpeg.
 
-#include "jpegdecode.h"
-#include "pictures.h"
+#include "about/jpegdecode.h"
+#include "resources/pictures.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 // process, real files in a temporary folder. The format's worked examples
 // byte for byte, every bad input with its exit code and nothing written, the
 // open command's refusals with their exit codes and messages, and check.
-#include "cli_run.h"
-#include "readme.h"
-#include "sjisqt.h"
+#include "platform/sjisqt.h"
+#include "readme/readme.h"
+#include "tests/cli/cli_run.h"
 
 #include <QDate>
 #include <QDateTime>

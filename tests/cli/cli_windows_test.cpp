@@ -4,8 +4,8 @@
 // compose --fields-json gives the bytes that open, create and save give in
 // the windows; when it refuses it, read refuses it too, with the message the
 // window's box shows.
-#include "cli_run.h"
-#include "fixture.h"
+#include "tests/cli/cli_run.h"
+#include "tests/windows/fixture.h"
 
 #include <QDirIterator>
 

@@ -2,11 +2,11 @@
 // each refusal and the words the windows give it (platform/refusals.h), save,
 // check with the words bunzora-cli gives its findings (cli/messages.h), and
 // names that are not UTF-8.
-#include "document.h"
-#include "messages.h"
-#include "refusals.h"
-#include "sjis.h"
-#include "texts.h"
+#include "cli/messages.h"
+#include "codec/sjis.h"
+#include "core/document.h"
+#include "platform/refusals.h"
+#include "tests/readme/texts.h"
 
 #include <gtest/gtest.h>
 

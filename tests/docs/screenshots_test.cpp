@@ -5,7 +5,7 @@
 // them into docs/pictures/, where they are committed. The test also checks
 // that the committed pictures still have the windows' sizes, so a window
 // whose layout changed shows up as a failure until the pictures are renewed.
-#include "fixture.h"
+#include "tests/windows/fixture.h"
 
 #include <QImage>
 #include <QPlainTextEdit>

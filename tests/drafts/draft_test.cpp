@@ -1,6 +1,6 @@
 // The draft file and the store of one session's drafts, over real files in
 // temporary folders.
-#include "draft.h"
+#include "drafts/draft.h"
 
 #include <gtest/gtest.h>
 

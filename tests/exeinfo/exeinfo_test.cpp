@@ -1,13 +1,13 @@
 // The reader on real executables made at build time with MinGW-w64
 // (tests/exeinfo/samples), on files cut short or changed byte by byte from
 // them, and on bytes that are no executable at all.
-#include "document.h"
-#include "exefields.h"
-#include "exeinfo.h"
-#include "sjis.h"
+#include "codec/sjis.h"
+#include "exeinfo/exefields.h"
+#include "exeinfo/exeinfo.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +68,32 @@ std::string utf8(std::u16string_view text)
     return out;
 }
 
+constexpr std::size_t kFieldBytes = 46;  // core::kFieldMaxBytes
+
+// A file as the front ends read it: through readFrom, a piece at a time,
+// with its modification time.
+struct FileInfo {
+    exeinfo::ReadResult result;
+    std::int64_t modified = 0;
+    std::uint64_t read = 0;  // how many bytes readFrom asked for
+};
+FileInfo readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    FileInfo f;
+    const auto size = fs::file_size(path);
+    f.result = exeinfo::readFrom(
+        [&](char* to, std::size_t n) {
+            in.read(to, std::streamsize(n));
+            f.read += std::uint64_t(in.gcount());
+            return std::size_t(in.gcount());
+        },
+        size);
+    const auto time = std::chrono::file_clock::to_sys(fs::last_write_time(path));
+    f.modified = std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+    return f;
+}
+
 std::string value(const exeinfo::Info& info, std::u16string_view name)
 {
     const auto v = exeinfo::stringValue(info, name);
@@ -80,7 +106,7 @@ std::string fieldsOf(const exeinfo::Info& info, std::int64_t modified)
     static const char* const keys[] = {"name",    "version",    "copyright", "purpose",    "environment",
                                        "updated", "extraction", "kind",      "development"};
     std::string out;
-    for (const exeinfo::Value& v : exeinfo::fieldValues(info, modified))
+    for (const exeinfo::Value& v : exeinfo::fieldValues(info, modified, kFieldBytes))
         out += std::string(keys[v.field]) + "=" + utf8(v.text) + " (" +
             std::string(exeinfo::sourceName(v.source)) + ")\n";
     return out;
@@ -213,7 +239,8 @@ TEST(Samples, ValuesFittedAsTyped)
     ASSERT_EQ(r.status, Status::Ok);
     // The string whole, as the resource holds it.
     EXPECT_EQ(value(r.info, u"LegalCopyright"), "Ünïcode 〜 😀\nsecond line");
-    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(r.info, r.info.header.timeStamp);
+    const std::vector<exeinfo::Value> values =
+        exeinfo::fieldValues(r.info, r.info.header.timeStamp, kFieldBytes);
     ASSERT_GE(values.size(), 3u);
     // 23 whole characters (46 bytes) of the name.
     EXPECT_EQ(utf8(values[0].text), "とても長い名前のソフトウェアで二十三文字を超え");
@@ -240,7 +267,8 @@ TEST(Samples, NoVersionResource)
         EXPECT_FALSE(r.info.fixed);
         EXPECT_TRUE(r.info.tables.empty());
         // The header still gives the environment and the date.
-        const std::vector<exeinfo::Value> values = exeinfo::fieldValues(r.info, r.info.header.timeStamp);
+        const std::vector<exeinfo::Value> values =
+            exeinfo::fieldValues(r.info, r.info.header.timeStamp, kFieldBytes);
         ASSERT_EQ(values.size(), 2u);
         EXPECT_EQ(values[0].source, exeinfo::Source::Header);
         EXPECT_EQ(values[1].source, exeinfo::Source::LinkTime);
@@ -250,10 +278,10 @@ TEST(Samples, NoVersionResource)
 TEST(Samples, NoTimeStampTakesTheFileTime)
 {
     SAMPLE_OR_SKIP(bytes, "nostamp64.exe");
-    const exeinfo::FileInfo f = exeinfo::readFile(samplePath("nostamp64.exe"));
+    const FileInfo f = readFile(samplePath("nostamp64.exe"));
     ASSERT_EQ(f.result.status, Status::Ok);
     EXPECT_EQ(f.result.info.header.timeStamp, 0u);
-    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(f.result.info, f.modified);
+    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(f.result.info, f.modified, kFieldBytes);
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.back().field, 5u);
     EXPECT_EQ(values.back().source, exeinfo::Source::FileTime);
@@ -269,7 +297,8 @@ TEST(Samples, BunzorasOwnResource)
     EXPECT_EQ(value(r.info, u"ProductName"), "Bunzora");
     EXPECT_EQ(value(r.info, u"ProductVersion"), BUNZORA_VERSION);
     EXPECT_EQ(value(r.info, u"LegalCopyright"), "Copyright 2026 The Bunzora developers (MIT License)");
-    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(r.info, r.info.header.timeStamp);
+    const std::vector<exeinfo::Value> values =
+        exeinfo::fieldValues(r.info, r.info.header.timeStamp, kFieldBytes);
     ASSERT_GE(values.size(), 3u);
     EXPECT_EQ(utf8(values[1].text), BUNZORA_VERSION);
     EXPECT_EQ(utf8(values[2].text), "Copyright 2026 The Bunzora developers (MIT Lic");
@@ -281,14 +310,14 @@ TEST(Samples, BunzoraExe)
     if (!fs::exists(path))
         GTEST_SKIP()
             << "bunzora.exe was not built here: it needs the Qt for Windows (scripts/build-windows.sh)";
-    const exeinfo::FileInfo f = exeinfo::readFile(path);
+    const FileInfo f = readFile(path);
     ASSERT_EQ(f.result.status, Status::Ok);
     EXPECT_EQ(f.result.info.header.machine, exeinfo::kMachineAmd64);
     EXPECT_EQ(f.result.info.header.subsystem, exeinfo::kSubsystemGui);
     EXPECT_EQ(value(f.result.info, u"ProductName"), "Bunzora");
     EXPECT_EQ(value(f.result.info, u"ProductVersion"), BUNZORA_VERSION);
-    // A program of 20 MB is read up to the end of its last section, not beyond.
-    EXPECT_EQ(exeinfo::bytesNeeded(contentOf(path)).value_or(0) <= fs::file_size(path), true);
+    // Read up to the end of its last section, not beyond.
+    EXPECT_LE(f.read, fs::file_size(path));
 }
 
 // ---- cut short, changed, and no executable at all --------------------------------------
@@ -367,7 +396,7 @@ TEST(Damaged, HeaderValuesAsTheyAre)
     ASSERT_EQ(r.status, Status::Ok);
     EXPECT_EQ(r.info.header.machine, exeinfo::kMachineArm64);
     const std::int64_t modified = 1700000000;  // 2023-11-14 JST
-    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(r.info, modified);
+    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(r.info, modified, kFieldBytes);
     ASSERT_EQ(values.size(), 5u);
     EXPECT_EQ(utf8(values[3].text), "Windows 10 以降（ARM64）");
     EXPECT_EQ(utf8(values[4].text), "2023/11/15");
@@ -425,22 +454,6 @@ TEST(Damaged, ResourceDirectoryLoopsAndOutOfRange)
     }
 }
 
-TEST(File, RefusalsOfTheFileLayer)
-{
-    try {
-        exeinfo::readFile(samplePath("no-such-file.exe"));
-        FAIL() << "no refusal";
-    } catch (const core::Failure& f) {
-        EXPECT_EQ(f.kind, core::Failure::Kind::Missing);
-    }
-    try {
-        exeinfo::readFile(SAMPLES_DIR "/..");
-        FAIL() << "no refusal";
-    } catch (const core::Failure& f) {
-        EXPECT_EQ(f.kind, core::Failure::Kind::CannotOpen);
-    }
-}
-
 TEST(File, ReadsOnlyWhatItNeeds)
 {
     SAMPLE_OR_SKIP(bytes, "japanese64.exe");
@@ -451,7 +464,7 @@ TEST(File, ReadsOnlyWhatItNeeds)
         std::ofstream out(path, std::ios::binary);
         out << bytes << std::string(1 << 20, 'x');
     }
-    const exeinfo::FileInfo f = exeinfo::readFile(path);
+    const FileInfo f = readFile(path);
     EXPECT_EQ(f.result.status, Status::Ok);
     EXPECT_EQ(value(f.result.info, u"ProductName"), "テキスト整形");
     fs::remove(path);

@@ -1,9 +1,8 @@
 // The rules from what an executable says to the field values: the table of
 // Windows versions row by row, the version text, the date's source, and the
 // field rule a value goes through.
-#include "document.h"
-#include "exefields.h"
-#include "sjis.h"
+#include "codec/sjis.h"
+#include "exeinfo/exefields.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +35,7 @@ TEST_P(Environment, Text)
     h.subsystemMinor = row.minor;
     EXPECT_EQ(exeinfo::environmentText(h), row.expected);
     // Every text fits a field as it is.
-    EXPECT_EQ(core::fitFieldValue(row.expected), row.expected);
+    EXPECT_EQ(sjis::fitLine(row.expected, 46), row.expected);
 }
 
 constexpr std::uint16_t kI386 = exeinfo::kMachineI386, kX64 = exeinfo::kMachineAmd64;
@@ -109,7 +108,7 @@ TEST(Version, StringBeforeFixedBeforeFile)
     info.fixed = exeinfo::FixedInfo{};
     info.fixed->fileVersion = {4, 5, 0, 0};
     auto versionOf = [&] {
-        for (const exeinfo::Value& v : exeinfo::fieldValues(info, 0))
+        for (const exeinfo::Value& v : exeinfo::fieldValues(info, 0, 46))
             if (v.field == 1)
                 return std::string(v.text.begin(), v.text.end()) + " " +
                     std::string(exeinfo::sourceName(v.source));
@@ -160,13 +159,13 @@ TEST(Date, FieldSource)
     exeinfo::Info info;
     info.header.subsystem = exeinfo::kSubsystemGui;
     info.header.timeStamp = 1690000000;
-    std::vector<exeinfo::Value> v = exeinfo::fieldValues(info, 1700000000);
+    std::vector<exeinfo::Value> v = exeinfo::fieldValues(info, 1700000000, 46);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[1].field, 5u);
     EXPECT_EQ(v[1].text, u"2023/07/22");
     EXPECT_EQ(v[1].source, exeinfo::Source::LinkTime);
     info.header.timeStamp = 0;
-    v = exeinfo::fieldValues(info, 1700000000);
+    v = exeinfo::fieldValues(info, 1700000000, 46);
     EXPECT_EQ(v[1].text, u"2023/11/15");
     EXPECT_EQ(v[1].source, exeinfo::Source::FileTime);
 }
@@ -175,7 +174,7 @@ TEST(Copyright, SignsAsLetters)
 {
     exeinfo::Info info;
     info.tables.push_back({u"041104B0", {{u"LegalCopyright", u"Copyright © 2024 Foo® Bar™"}}});
-    const std::vector<exeinfo::Value> v = exeinfo::fieldValues(info, 0);
+    const std::vector<exeinfo::Value> v = exeinfo::fieldValues(info, 0, 46);
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v[0].field, 2u);
     EXPECT_EQ(v[0].text, u"Copyright (C) 2024 Foo(R) Bar(TM)");
@@ -186,30 +185,10 @@ TEST(Copyright, EmptyAfterFittingTakesTheNext)
     // A LegalCopyright that is only a line break gives nothing: CompanyName.
     exeinfo::Info info;
     info.tables.push_back({u"041104B0", {{u"LegalCopyright", u"\r\n(c)"}, {u"CompanyName", u"Foo"}}});
-    const std::vector<exeinfo::Value> v = exeinfo::fieldValues(info, 0);
+    const std::vector<exeinfo::Value> v = exeinfo::fieldValues(info, 0, 46);
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v[0].text, u"Foo");
     EXPECT_EQ(v[0].source, exeinfo::Source::CompanyName);
-}
-
-// ---- the field rule ----------------------------------------------------------------
-
-TEST(FieldRule, AsTyped)
-{
-    EXPECT_EQ(core::fitFieldValue(u"Tool"), u"Tool");
-    EXPECT_EQ(core::fitFieldValue(u"a\nb"), u"a");
-    EXPECT_EQ(core::fitFieldValue(u"a\rb"), u"a");
-    EXPECT_EQ(core::fitFieldValue(std::u16string(u"a\0b", 3)), u"a");
-    EXPECT_EQ(core::fitFieldValue(u"a\u2028b"), u"a");
-    EXPECT_EQ(core::fitFieldValue(u"a\uF781b"), u"a?b");   // an escape for a byte
-    EXPECT_EQ(core::fitFieldValue(u"\u301C"), u"\uFF5E");  // the best fit, as the codec decodes 81 60
-    EXPECT_EQ(core::fitFieldValue(u"\U0001F600x"), u"?x");
-    // 46 bytes: 23 double-byte characters, and no half of one.
-    const std::u16string kanji(30, u'漢');
-    EXPECT_EQ(core::fitFieldValue(kanji), std::u16string(23, u'漢'));
-    EXPECT_EQ(core::fitFieldValue(u"a" + kanji), u"a" + std::u16string(22, u'漢'));
-    EXPECT_EQ(core::fitFieldValue(std::u16string(50, u'x')), std::u16string(46, u'x'));
-    EXPECT_EQ(core::fitFieldValue(u"abc", 2), u"ab");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 // way, and the next run starts with the stored values. The program's folder
 // is the fixture's temporary folder; "read-only" rows run as an unprivileged
 // user in a child process, since root may write anywhere.
-#include "fixture.h"
+#include "tests/windows/fixture.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // Compose, with the signature step in front of it as the create command runs
 // them: the worked texts byte for byte.
 
-#include "readme.h"
-#include "texts.h"
+#include "readme/readme.h"
+#include "tests/readme/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The field table, the fixed lines, and the signature step over logical lines.
 
-#include "readme.h"
-#include "texts.h"
+#include "readme/readme.h"
+#include "tests/readme/texts.h"
 
 #include <gtest/gtest.h>
 

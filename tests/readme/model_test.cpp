@@ -3,8 +3,8 @@
 // kind of line break, header lines right and wrong, NULs, and explanations long
 // enough to cross the reader's internal blocks and chunks.
 
-#include "readme.h"
-#include "texts.h"
+#include "readme/readme.h"
+#include "tests/readme/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Read: line splitting, the signature check, reading by label and by
 // position, and the refusals.
 
-#include "readme.h"
-#include "texts.h"
+#include "readme/readme.h"
+#include "tests/readme/texts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // create command composes gives the same fields and the signed explanation
 // less a final CR LF.
 
-#include "readme.h"
-#include "texts.h"
+#include "readme/readme.h"
+#include "tests/readme/texts.h"
 
 #include <gtest/gtest.h>
 

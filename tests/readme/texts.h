@@ -1,7 +1,7 @@
 // Small builders for readme texts in the tests.
 #pragma once
 
-#include "readme.h"
+#include "readme/readme.h"
 
 #include <initializer_list>
 #include <string>

@@ -1,7 +1,7 @@
 // Where the settings file and the state folder go, from the program's folder
 // and the environment. A program folder that does not exist stands for one
 // the user cannot write (root may write anywhere else).
-#include "location.h"
+#include "settings/location.h"
 
 #include <gtest/gtest.h>
 

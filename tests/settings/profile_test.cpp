@@ -1,5 +1,5 @@
 // The profile file, over real files in a temporary folder.
-#include "profile.h"
+#include "settings/profile.h"
 
 #include <gtest/gtest.h>
 

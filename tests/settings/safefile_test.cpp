@@ -3,7 +3,7 @@
 // (root may write anywhere), under a file-size limit (a full disk, for root
 // too) or with a step of the save made to fail; the child sends back how the
 // save ended and the test looks at what is on disk.
-#include "safefile.h"
+#include "settings/safefile.h"
 
 #include <gtest/gtest.h>
 

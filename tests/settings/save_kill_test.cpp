@@ -21,8 +21,8 @@
 // need root (they run as nobody) and are left out otherwise. Prints the
 // figures and exits 1 when a target was torn without a whole backup or a
 // backup's name holds a partial copy.
-#include "profile.h"
-#include "safefile.h"
+#include "settings/profile.h"
+#include "settings/safefile.h"
 
 #include <grp.h>
 #include <signal.h>

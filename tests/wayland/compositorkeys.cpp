@@ -1,4 +1,4 @@
-#include "compositorkeys.h"
+#include "tests/wayland/compositorkeys.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>

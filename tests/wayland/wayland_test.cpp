@@ -4,9 +4,9 @@
 // modal window belongs to its window and keeps the keyboard while it shows.
 // There the compositor, not the program, decides which window is active and
 // which is on top.
-#include "../windows/fixture.h"
-#include "compositorkeys.h"
-#include "inputmethod.h"
+#include "platform/inputmethod.h"
+#include "tests/wayland/compositorkeys.h"
+#include "tests/windows/fixture.h"
 
 #include <QDBusConnection>
 #include <QDBusReply>

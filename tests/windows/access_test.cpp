@@ -3,11 +3,11 @@
 // accessibility interface, the separator's shortcut and F1, the beep at the
 // field limit with no accessible event for a refused character, the
 // announcement after create, and the about window's text and logo.
-#include "../common/darkpalette.h"
-#include "AboutDialog.h"
-#include "access.h"
-#include "fixture.h"
-#include "textfit.h"
+#include "about/AboutDialog.h"
+#include "platform/access.h"
+#include "platform/textfit.h"
+#include "tests/common/darkpalette.h"
+#include "tests/windows/fixture.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

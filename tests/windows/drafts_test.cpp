@@ -3,10 +3,10 @@
 // that are killed or run side by side are this test binary started again as
 // a child (--child), which runs the program's start-up in a folder of the
 // parent's choosing and types into the explanation.
-#include "draft.h"
-#include "fixture.h"
-#include "nativepath.h"
-#include "textfit.h"
+#include "drafts/draft.h"
+#include "platform/nativepath.h"
+#include "platform/textfit.h"
+#include "tests/windows/fixture.h"
 
 #include <QMenu>
 #include <QProcess>

@@ -6,12 +6,12 @@
 // what a file keeps, every failing step) are tested directly in
 // tests/settings/safefile_test.cpp. In every row the user is told what went wrong (or nothing went wrong) and no
 // data is lost: the old file stays whole, the windows keep what they held.
-#include "fixture.h"
-#include "lock.h"
-#include "profile.h"
-#include "readme.h"
-#include "safefile.h"
-#include "textfit.h"
+#include "platform/textfit.h"
+#include "readme/readme.h"
+#include "settings/lock.h"
+#include "settings/profile.h"
+#include "settings/safefile.h"
+#include "tests/windows/fixture.h"
 
 #include <QCursor>
 #include <QGuiApplication>

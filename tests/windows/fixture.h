@@ -4,19 +4,19 @@
 // the application instead of acting on them.
 #pragma once
 
-#include "AboutDialog.h"
-#include "MainWindow.h"
-#include "MainWindowSeam.h"
-#include "PreviewWindow.h"
-#include "Startup.h"
-#include "boxes.h"
-#include "dialogs.h"
-#include "fonts.h"
-#include "inifile.h"
-#include "readme.h"
-#include "sjisqt.h"
-#include "system.h"
-#include "textbox.h"
+#include "about/AboutDialog.h"
+#include "platform/boxes.h"
+#include "platform/dialogs.h"
+#include "platform/fonts.h"
+#include "platform/inifile.h"
+#include "platform/sjisqt.h"
+#include "platform/system.h"
+#include "platform/textbox.h"
+#include "preview/PreviewWindow.h"
+#include "readme/readme.h"
+#include "shell/MainWindow.h"
+#include "shell/MainWindowSeam.h"
+#include "shell/Startup.h"
 
 #include <QAction>
 #include <QApplication>

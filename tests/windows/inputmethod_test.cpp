@@ -1,8 +1,8 @@
 // What the program asks of the input method on entry, read at the seam: each
 // field and the explanation box ask for the mode the field table gives, once
 // per entry, by every route. (With the real fcitx5 and Mozc: tests/ime.)
-#include "fixture.h"
-#include "inputmethod.h"
+#include "platform/inputmethod.h"
+#include "tests/windows/fixture.h"
 
 using readme::InputMethod;
 namespace seam = platform::inputmethodseam;

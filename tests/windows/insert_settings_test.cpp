@@ -1,7 +1,7 @@
 // The insertion buttons of the explanation box, and the field values that are
 // remembered in the settings file from one run to the next.
-#include "fixture.h"
-#include "readme.h"
+#include "readme/readme.h"
+#include "tests/windows/fixture.h"
 
 #include <QPushButton>
 

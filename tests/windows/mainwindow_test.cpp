@@ -1,11 +1,11 @@
 // The main window and the preview window: layout, keyboard, the create
 // command and the closing paths.
-#include "../common/darkpalette.h"
-#include "AboutDialog.h"
-#include "fixture.h"
-#include "readme.h"
+#include "about/AboutDialog.h"
+#include "readme/readme.h"
+#include "tests/common/darkpalette.h"
+#include "tests/windows/fixture.h"
 
-#include "textfit.h"
+#include "platform/textfit.h"
 #include <QAction>
 #include <QClipboard>
 #include <QFileDialog>

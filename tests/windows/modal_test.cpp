@@ -3,7 +3,7 @@
 // keyboard has it again, with the focus where it was; the boxes sit in the
 // middle of the screen by their outer frame. Both only mean something on a
 // real X server, with and without a window manager, where they run.
-#include "fixture.h"
+#include "tests/windows/fixture.h"
 
 #include <QFileDialog>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // Saving the preview and opening a readme, through the windows, with real
 // files in a temporary folder.
-#include "fixture.h"
-#include "readme.h"
+#include "readme/readme.h"
+#include "tests/windows/fixture.h"
 
 #include <QClipboard>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Qt's own dialogs speak the user's language: run with LANG=ja_JP.UTF-8, the
 // real save and open dialogs show Japanese buttons once the program has
 // loaded Qt's translations.
-#include "dialogs.h"
-#include "system.h"
+#include "platform/dialogs.h"
+#include "platform/system.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 // The ways into the open command besides File > Open: a file named on the
 // command line, and a file dropped on either window.
-#include "fixture.h"
+#include "tests/windows/fixture.h"
 
 #include <QMimeData>
 #include <QProcess>

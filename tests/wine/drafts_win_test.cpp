@@ -1,8 +1,8 @@
 // The drafts on Windows (drafts/draft_win.cpp over the file layer's Windows
 // halves): saved, listed newest first, pruned to the last five sessions, in
 // a folder with a Japanese name. Runs on Windows, and here under Wine.
-#include "draft.h"
-#include "utf16_win.h"
+#include "drafts/draft.h"
+#include "settings/utf16_win.h"
 
 #include <gtest/gtest.h>
 

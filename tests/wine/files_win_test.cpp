@@ -2,10 +2,10 @@
 // settings/files_win.cpp, settings/safefile_win.cpp) on real files in a
 // scratch folder with a Japanese name, and the words the windows give their
 // refusals (platform/refusals.h). Runs on Windows, and here under Wine.
-#include "document.h"
-#include "refusals.h"
-#include "safefile.h"
-#include "utf16_win.h"
+#include "core/document.h"
+#include "platform/refusals.h"
+#include "settings/safefile.h"
+#include "settings/utf16_win.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The Windows halves of the settings library: where the settings live
 // (settings/location_win.cpp) and the settings folder's lock
 // (settings/lock_win.cpp). Runs on Windows, and here under Wine.
-#include "location.h"
-#include "lock.h"
-#include "utf16_win.h"
+#include "settings/location.h"
+#include "settings/lock.h"
+#include "settings/utf16_win.h"
 
 #include <gtest/gtest.h>
 

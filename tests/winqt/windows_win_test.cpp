@@ -5,10 +5,10 @@
 // buttons, the settings file where it belongs, the about window, Esc, the
 // input method's state on entering each field, read back from the window's
 // input context with ImmGetOpenStatus, and the notification after create.
-#include "../windows/fixture.h"
+#include "tests/windows/fixture.h"
 
-#include "document.h"
-#include "readme.h"
+#include "core/document.h"
+#include "readme/readme.h"
 
 #include <QAccessible>
 #include <QDate>
