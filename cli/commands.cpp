@@ -4,12 +4,12 @@
 #include "cli/messages.h"
 #include "cli/os.h"
 #include "cli/text.h"
-#include "codec/sjis.h"
 #include "core/document.h"
 #include "exeinfo/exefields.h"
 #include "exeinfo/exeinfo.h"
-#include "settings/files.h"
+#include "files/files.h"
 #include "settings/location.h"
+#include "sjis/sjis.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -604,7 +604,9 @@ Exit compose(const ComposeOptions& options)
             const std::string exe = os::executablePath();
             const std::vector<std::string> leftovers = core::saveFile(
                 *options.output, text,
-                exe.empty() ? std::string() : location::backupFolder(exe, location::Environment::current()));
+                exe.empty()
+                    ? std::string()
+                    : settings::location::backupFolder(exe, settings::location::Environment::current()));
             for (const std::string& b : leftovers)
                 warnings.push_back(about(name, leftoverBackupText(b)));
         } catch (const core::Failure& f) {

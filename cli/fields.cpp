@@ -2,8 +2,8 @@
 
 #include "cli/messages.h"
 #include "cli/text.h"
-#include "codec/sjis.h"
 #include "core/document.h"
+#include "sjis/sjis.h"
 
 #include <nlohmann/json.hpp>
 

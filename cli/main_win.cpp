@@ -4,7 +4,7 @@
 // turn paths back into UTF-16 for the system.
 #ifdef _WIN32
 
-#include "settings/utf16_win.h"
+#include "files/utf16_win.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +16,7 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::string> utf8;
     utf8.reserve(static_cast<std::size_t>(argc));
     for (int i = 0; i < argc; ++i)
-        utf8.push_back(win::toUtf8(argv[i]));
+        utf8.push_back(files::win::toUtf8(argv[i]));
     std::vector<char*> pointers;
     for (std::string& a : utf8)
         pointers.push_back(a.data());

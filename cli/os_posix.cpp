@@ -1,7 +1,7 @@
 // The POSIX half of os.h (os_win.cpp is the Windows half).
 #include "cli/os.h"
 
-#include "settings/files.h"
+#include "files/files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -9,8 +9,8 @@
 #ifdef _WIN32
 
 #include "cli/os.h"
-#include "settings/files.h"
-#include "settings/utf16_win.h"
+#include "files/files.h"
+#include "files/utf16_win.h"
 
 #include <windows.h>
 
@@ -40,19 +40,19 @@ void writeAll(DWORD which, std::string_view bytes)
     if (h == nullptr || h == INVALID_HANDLE_VALUE)
         throw WriteError("There is no place to write to");
     if (isConsole(h) && bytes.size() < (1u << 30) && isUtf8(bytes)) {
-        std::wstring text = win::toWide(bytes);
+        std::wstring text = files::win::toWide(bytes);
         std::wstring_view rest = text;
         while (!rest.empty()) {
             DWORD put = 0;
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 16384));
             if (!WriteConsoleW(h, rest.data(), chunk, &put, nullptr) || put == 0)
-                throw WriteError(win::systemMessage(GetLastError()));
+                throw WriteError(files::win::systemMessage(GetLastError()));
             rest.remove_prefix(put);
         }
         return;
     }
     if (!files::writeAll(h, bytes))
-        throw WriteError(win::systemMessage(GetLastError()));
+        throw WriteError(files::win::systemMessage(GetLastError()));
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ std::string executablePath()
     if (n == 0 || n >= path.size())
         return {};
     path.resize(n);
-    return win::toUtf8(path);
+    return files::win::toUtf8(path);
 }
 
 void prepare() { }
@@ -72,7 +72,7 @@ void prepare() { }
 std::optional<std::uintmax_t> fileSize(const std::string& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!GetFileAttributesExW(win::toWide(path).c_str(), GetFileExInfoStandard, &data) ||
+    if (!GetFileAttributesExW(files::win::toWide(path).c_str(), GetFileExInfoStandard, &data) ||
         (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         return std::nullopt;
     return (static_cast<std::uintmax_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
@@ -89,7 +89,7 @@ std::size_t readStandardInput(char* to, std::size_t n)
         // The writing end of a pipe closed: the end of the input.
         if (GetLastError() == ERROR_BROKEN_PIPE)
             return 0;
-        throw ReadError(win::systemMessage(GetLastError()));
+        throw ReadError(files::win::systemMessage(GetLastError()));
     }
     return got;
 }

@@ -4,14 +4,15 @@
 # top-level CMakeLists.txt.
 add_subdirectory(base)
 add_subdirectory(readme)
+add_subdirectory(files)
 add_subdirectory(settings)
 add_subdirectory(core)
 add_subdirectory(exeinfo)
 add_subdirectory(drafts)
-add_subdirectory(codec)
+add_subdirectory(sjis)
 add_subdirectory(cli)
-# The windows' words for the core's refusals alone (platform/refusals.h).
-add_subdirectory(platform)
+# The windows' words for the core's refusals.
+add_subdirectory(words)
 
 if(BUILD_TESTING)
   enable_testing()

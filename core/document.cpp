@@ -2,7 +2,7 @@
 
 #include "base/large_buffer.h"
 #include "base/utf8.h"
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <cstdio>
 
@@ -115,11 +115,11 @@ std::vector<std::string> saveFile(const std::string& path, std::string_view byte
     try {
         // A writable file in a folder that takes no new file is written in
         // place after a whole copy of its old content, so it can still be saved.
-        safefile::Options options{backupFolder};
+        files::safe::Options options{backupFolder};
         options.leftovers = &leftovers;
-        safefile::replace(path, bytes, options);
-    } catch (const safefile::Failure& f) {
-        const bool created = f.stage == safefile::Failure::Stage::Create;
+        files::safe::replace(path, bytes, options);
+    } catch (const files::safe::Failure& f) {
+        const bool created = f.stage == files::safe::Failure::Stage::Create;
         Failure refusal(created ? Failure::Kind::CannotCreate : Failure::Kind::CannotWrite, path, f.reason,
                         f.system);
         if (!created)

@@ -11,8 +11,8 @@
 // displayName() turns one into UTF-8 text for a message.
 #pragma once
 
+#include "files/files.h"
 #include "readme/readme.h"
-#include "settings/files.h"
 
 #include <array>
 #include <cstddef>

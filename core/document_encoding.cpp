@@ -3,7 +3,7 @@
 #include "core/document.h"
 
 #include "base/utf8.h"
-#include "codec/sjis.h"
+#include "sjis/sjis.h"
 
 namespace core {
 namespace {

@@ -2,7 +2,7 @@
 // the Windows half): the checks before a save, and today's date.
 #include "core/document.h"
 
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <ctime>
 
@@ -19,7 +19,7 @@ std::optional<files::Reason> refusalBeforeSave(const std::string& path)
         return files::Reason::Folder;
     if (!S_ISREG(st.st_mode))
         return files::Reason::NotRegular;
-    if (safefile::isReadOnly(path, st))
+    if (files::safe::isReadOnly(path, st))
         return files::Reason::ReadOnly;
     return std::nullopt;
 }

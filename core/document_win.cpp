@@ -5,7 +5,7 @@
 #ifdef _WIN32
 
 #include "core/document.h"
-#include "settings/utf16_win.h"
+#include "files/utf16_win.h"
 
 #include <windows.h>
 
@@ -13,7 +13,7 @@ namespace core {
 
 std::optional<files::Reason> refusalBeforeSave(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesW(win::toWide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(files::win::toWide(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return std::nullopt;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)

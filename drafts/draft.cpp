@@ -1,9 +1,10 @@
 #include "drafts/draft.h"
 
 #include "drafts/draft_os.h"
-#include "settings/files.h"
+#include "files/files.h"
+#include "files/folders.h"
+#include "files/safefile.h"
 #include "settings/location.h"
-#include "settings/safefile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +13,7 @@
 #include <set>
 #include <utility>
 
-namespace draft {
+namespace drafts {
 
 namespace {
 
@@ -252,7 +253,8 @@ bool repeatsSavedFile(const Draft& d)
 
 std::string folderFor(const std::string& exePath)
 {
-    return os::join(location::stateFolder(exePath, location::Environment::current()), "drafts");
+    return os::join(settings::location::stateFolder(exePath, settings::location::Environment::current()),
+                    "drafts");
 }
 
 std::string sessionFileName(std::int64_t startedAt, std::int64_t pid)
@@ -299,7 +301,7 @@ Store::~Store()
 bool Store::save(const Draft& d) noexcept
 {
     try {
-        if (!location::makeFolders(folder_))
+        if (!files::makeFolders(folder_))
             return false;
         // The session's lock, from its first draft on: the pruning of other
         // sessions leaves this draft alone while the lock is held. Without
@@ -309,10 +311,10 @@ bool Store::save(const Draft& d) noexcept
             lock_ = os::holdLock(lockPath_);
         // For this user only; a link in the draft's place is replaced, not
         // followed.
-        safefile::Options options;
+        files::safe::Options options;
         options.mode = 0600;
         options.followLinks = false;
-        safefile::replace(path_, serialize(d), options);
+        files::safe::replace(path_, serialize(d), options);
         // Other sessions' drafts only come and go when they start, so one
         // pruning per session keeps the folder bounded; it reads the
         // drafts, which takes time that every write need not spend.
@@ -473,4 +475,4 @@ void Writer::run()
     }
 }
 
-}  // namespace draft
+}  // namespace drafts

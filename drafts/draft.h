@@ -18,7 +18,7 @@
 // its own beside its draft (".<name>.lock") for as long as it runs, so that
 // another session's pruning never removes the draft of a program that is
 // still running. A write is the safe replace of
-// every other save (safefile::replace): a kill at any moment leaves the
+// every other save (files::safe::replace): a kill at any moment leaves the
 // previous draft whole. Files are made 0600, folders 0700 (POSIX; on
 // Windows the folder under %LOCALAPPDATA% is the user's own).
 //
@@ -48,7 +48,7 @@
 #include <thread>
 #include <vector>
 
-namespace draft {
+namespace drafts {
 
 inline constexpr int kVersion = 2;
 // How many sessions' drafts are kept, and listed.
@@ -195,4 +195,4 @@ private:
 // is larger than kMaxFileBytes (the size is checked before reading).
 std::optional<std::string> readFile(const std::string& path);
 
-}  // namespace draft
+}  // namespace drafts

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace draft::os {
+namespace drafts::os {
 
 struct FileInFolder {
     std::string name;
@@ -44,4 +44,4 @@ std::int64_t processId();
 // A time in seconds since 1970 as the UTC calendar has it.
 std::tm utcTime(std::int64_t seconds);
 
-}  // namespace draft::os
+}  // namespace drafts::os

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace draft::os {
+namespace drafts::os {
 
 std::string join(const std::string& folder, std::string_view name)
 {
@@ -93,4 +93,4 @@ std::tm utcTime(std::int64_t seconds)
     return utc;
 }
 
-}  // namespace draft::os
+}  // namespace drafts::os

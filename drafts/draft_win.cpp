@@ -3,13 +3,13 @@
 #ifdef _WIN32
 
 #include "drafts/draft_os.h"
-#include "settings/utf16_win.h"
+#include "files/utf16_win.h"
 
 #include <windows.h>
 
 #include <cstdint>
 
-namespace draft::os {
+namespace drafts::os {
 
 std::string join(const std::string& folder, std::string_view name)
 {
@@ -22,7 +22,7 @@ std::vector<FileInFolder> filesIn(const std::string& folder)
 {
     std::vector<FileInFolder> files;
     WIN32_FIND_DATAW found;
-    const HANDLE h = FindFirstFileW(win::toWide(join(folder, "*")).c_str(), &found);
+    const HANDLE h = FindFirstFileW(files::win::toWide(join(folder, "*")).c_str(), &found);
     if (h == INVALID_HANDLE_VALUE)
         return files;
     do {
@@ -35,7 +35,7 @@ std::vector<FileInFolder> filesIn(const std::string& folder)
             (std::uint64_t(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
         constexpr std::uint64_t kEpoch = 116444736000000000ULL;
         const std::int64_t since = ticks > kEpoch ? std::int64_t(ticks - kEpoch) : 0;
-        files.push_back({win::toUtf8(found.cFileName), since * 100});
+        files.push_back({files::win::toUtf8(found.cFileName), since * 100});
     } while (FindNextFileW(h, &found));
     FindClose(h);
     return files;
@@ -43,14 +43,14 @@ std::vector<FileInFolder> filesIn(const std::string& folder)
 
 void removeFile(const std::string& path)
 {
-    DeleteFileW(win::toWide(path).c_str());
+    DeleteFileW(files::win::toWide(path).c_str());
 }
 
 // A file open without FILE_SHARE_DELETE (a save's temporary file, a held
 // lock) cannot be removed: the removal fails and the file stays.
 void removeUnlessHeld(const std::string& path)
 {
-    const std::wstring wide = win::toWide(path);
+    const std::wstring wide = files::win::toWide(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
@@ -63,7 +63,7 @@ std::intptr_t holdLock(const std::string& path)
     // Open for as long as the session runs, shared with no one who would
     // write or remove it.
     const HANDLE h =
-        CreateFileW(win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        CreateFileW(files::win::toWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return -1;
@@ -78,7 +78,7 @@ void releaseLock(std::intptr_t lock)
 
 bool lockHeld(const std::string& path)
 {
-    const HANDLE h = CreateFileW(win::toWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    const HANDLE h = CreateFileW(files::win::toWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_SHARING_VIOLATION;
@@ -99,6 +99,6 @@ std::tm utcTime(std::int64_t seconds)
     return utc;
 }
 
-}  // namespace draft::os
+}  // namespace drafts::os
 
 #endif  // _WIN32

@@ -1,6 +1,6 @@
 #include "exeinfo/exefields.h"
 
-#include "codec/sjis.h"
+#include "sjis/sjis.h"
 
 #include <cstdio>
 #include <ctime>

@@ -2,12 +2,12 @@
 // decodeText -> encodeText) unchanged except for the NEC/IBM duplicate codes,
 // each of which comes back as its preferred code; and fit() says truthfully
 // what a text will be once written and read back. Every function agrees with
-// its reference version (codec/reference.cpp) on the same input.
+// its reference version (sjis/reference.cpp) on the same input.
 //
 // The same input is used twice: as bytes for the round trips, and as UTF-16
 // code units for the checks of fit().
-#include "codec/sjis.h"
 #include "fuzz/check.h"
+#include "sjis/sjis.h"
 
 #include <cstddef>
 #include <cstdint>

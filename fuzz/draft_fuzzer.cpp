@@ -19,20 +19,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::optional<draft::Draft> d = draft::parse(bytes);
+    const std::optional<drafts::Draft> d = drafts::parse(bytes);
     if (d) {
-        const std::string again = draft::serialize(*d);
+        const std::string again = drafts::serialize(*d);
         const bool current =
-            bytes.substr(14).starts_with("version " + std::to_string(draft::kVersion) + "\n");
+            bytes.substr(14).starts_with("version " + std::to_string(drafts::kVersion) + "\n");
         if (current && again != bytes)
             fuzzcheck::fail(__FILE__, __LINE__, "an accepted draft does not write back the same",
                             fuzzcheck::hex(bytes) + "\nwrites\n" + fuzzcheck::hex(again));
-        const std::optional<draft::Draft> back = draft::parse(again);
+        const std::optional<drafts::Draft> back = drafts::parse(again);
         if (!back || !(*back == *d))
             fuzzcheck::fail(__FILE__, __LINE__, "a written draft does not read back", fuzzcheck::hex(bytes));
     }
     // Any draft, whatever its texts, reads back as itself.
-    draft::Draft made;
+    drafts::Draft made;
     made.savedAt = static_cast<std::int64_t>(size);
     made.previewShown = size % 2 == 1;
     for (std::size_t i = 0; i < made.fields.size(); ++i)
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool clean = true;
     for (const std::string& f : made.fields)
         clean = clean && f.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
-    const std::optional<draft::Draft> made_back = draft::parse(draft::serialize(made));
+    const std::optional<drafts::Draft> made_back = drafts::parse(drafts::serialize(made));
     if (clean && (!made_back || !(*made_back == made)))
         fuzzcheck::fail(__FILE__, __LINE__, "a draft made of the input does not read back",
                         fuzzcheck::hex(bytes));
@@ -55,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // (sparse) file one byte over the bound, refused before it is read.
     const std::filesystem::path file = fuzzscratch::folder("draft") / "input.draft";
     fuzzscratch::put(file, bytes);
-    if (draft::readFile(file.string()) != std::optional<std::string>(bytes))
+    if (drafts::readFile(file.string()) != std::optional<std::string>(bytes))
         fuzzcheck::fail(__FILE__, __LINE__, "a file within the bound does not read whole",
                         fuzzcheck::hex(bytes));
     static const bool overBound = [] {
         const std::filesystem::path big = fuzzscratch::folder("draft") / "big.draft";
         fuzzscratch::put(big, "Bunzora draft\n");
-        std::filesystem::resize_file(big, draft::kMaxFileBytes + 1);
-        const bool refused = !draft::readFile(big.string());
+        std::filesystem::resize_file(big, drafts::kMaxFileBytes + 1);
+        const bool refused = !drafts::readFile(big.string());
         std::filesystem::remove(big);
         return refused;
     }();

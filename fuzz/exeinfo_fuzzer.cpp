@@ -2,10 +2,10 @@
 // carries nothing of the version resource, what the field values say obeys
 // the field rule, and the bytes bytesNeeded names read exactly as the whole
 // (readFrom reads no more than those).
-#include "codec/sjis.h"
 #include "exeinfo/exefields.h"
 #include "exeinfo/exeinfo.h"
 #include "fuzz/check.h"
+#include "sjis/sjis.h"
 
 #include <cstddef>
 #include <cstdint>

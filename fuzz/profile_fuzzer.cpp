@@ -95,7 +95,7 @@ void loadThenStore(const std::string& path, const std::string& what)
     static const char* const keys[] = {"cyosaku", "kaitou", "kaihatu"};
     std::string values[3];
     {
-        profile::File load(path);
+        settings::profile::File load(path);
         for (int i = 0; i < 3; ++i)
             values[i] = load.readString("syoki", keys[i], "");
     }
@@ -103,11 +103,11 @@ void loadThenStore(const std::string& path, const std::string& what)
         FUZZ_CHECK(v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
                    what + "\nread " + fuzzcheck::hex(v));
     auto store = [&] {
-        profile::File file(path);
+        settings::profile::File file(path);
         for (int i = 0; i < 3; ++i) {
             try {
                 file.writeString("syoki", keys[i], values[i]);
-            } catch (const profile::WriteError& e) {
+            } catch (const settings::profile::WriteError& e) {
                 FUZZ_CHECK(false, what + "\nstoring " + fuzzcheck::hex(values[i]) + ": " + e.what());
             }
         }
@@ -115,7 +115,7 @@ void loadThenStore(const std::string& path, const std::string& what)
     store();
     const std::string once = contentOf(path);
     for (int i = 0; i < 3; ++i)
-        FUZZ_CHECK(profile::readString(path, "syoki", keys[i], "\x01") == values[i],
+        FUZZ_CHECK(settings::profile::readString(path, "syoki", keys[i], "\x01") == values[i],
                    what + "\nafter " + fuzzcheck::hex(once));
     store();
     FUZZ_CHECK(contentOf(path) == once, what + "\nafter " + fuzzcheck::hex(once));
@@ -161,15 +161,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Reads: never more than the buffer less one byte, and the default is cut
     // the same way.
-    const std::string before = profile::readString(path, section, key, value);
+    const std::string before = settings::profile::readString(path, section, key, value);
     FUZZ_CHECK(before.size() <= 2047, what);
-    FUZZ_CHECK(profile::readString(path, section, key, value, 5).size() <= 4, what);
-    FUZZ_CHECK(profile::readString(path, section, key, "", 1).empty(), what);
+    FUZZ_CHECK(settings::profile::readString(path, section, key, value, 5).size() <= 4, what);
+    FUZZ_CHECK(settings::profile::readString(path, section, key, "", 1).empty(), what);
 
     bool written = true;
     try {
-        profile::writeString(path, section, key, value);
-    } catch (const profile::WriteError& e) {
+        settings::profile::writeString(path, section, key, value);
+    } catch (const settings::profile::WriteError& e) {
         written = false;
         FUZZ_CHECK(std::string_view(e.what()).find(path) != std::string_view::npos, what + "\n" + e.what());
     }
@@ -182,10 +182,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string detail = what + "\nafter " + fuzzcheck::hex(now);
 
     // Read back: the value as written, cut at a character at or below 2047 bytes.
-    const std::string back = profile::readString(path, section, key, "\x01 not found");
+    const std::string back = settings::profile::readString(path, section, key, "\x01 not found");
     FUZZ_CHECK(back == readBack(value, 2047), detail + "\nread back " + fuzzcheck::hex(back));
     // Writing the same value again changes nothing.
-    profile::writeString(path, section, key, value);
+    settings::profile::writeString(path, section, key, value);
     FUZZ_CHECK(contentOf(file) == now, detail);
 
     // The lines outside the change are the old ones, byte for byte: the new

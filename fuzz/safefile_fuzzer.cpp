@@ -2,7 +2,7 @@
 // over, on every path a save can take (a new file, a rename over a file, a
 // write in place of a hard-linked file, through a symbolic link, to a link
 // whose target does not exist yet), with one step of the save made to fail
-// with a chosen error (safefile::faults). Whatever happens:
+// with a chosen error (files::safe::faults). Whatever happens:
 //   - a save that succeeds leaves the new content (in every name of the
 //     file), the link a link, and nothing else in the folders;
 //   - a save that fails leaves the old content (no file at all, for a new
@@ -17,9 +17,9 @@
 // content's pieces repeat (to reach sizes past the save's write pieces); the
 // rest is split at 0x1E into the old content and the new one. The folder
 // lives under /dev/shm where there is one, so flushes cost nothing.
+#include "files/safefile.h"
 #include "fuzz/check.h"
 #include "fuzz/scratch.h"
-#include "settings/safefile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -111,20 +111,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string what = std::string(kPathNames[path]) + ", step " + std::to_string(step) +
         " fails with " + std::to_string(error) + ", old " + std::to_string(old.size()) + " bytes, new " +
         std::to_string(now.size());
-    safefile::faults::failStep(step == 0xFFFF ? -1 : step, error);
+    files::safe::faults::failStep(step == 0xFFFF ? -1 : step, error);
     bool ok = true;
     std::string backup;
     std::string message;
     try {
-        safefile::replace(target.string(), now,
-                          withBackupFolder ? safefile::Options{backups.string()} : safefile::Options{});
-    } catch (const safefile::Failure& f) {
+        files::safe::replace(target.string(), now,
+                             withBackupFolder ? files::safe::Options{backups.string()}
+                                              : files::safe::Options{});
+    } catch (const files::safe::Failure& f) {
         ok = false;
         backup = f.backup;
         message = f.what();
-        FUZZ_CHECK(backup.empty() || f.stage == safefile::Failure::Stage::Write, what + ": " + message);
+        FUZZ_CHECK(backup.empty() || f.stage == files::safe::Failure::Stage::Write, what + ": " + message);
     }
-    safefile::faults::failStep(-1, 0);
+    files::safe::faults::failStep(-1, 0);
 
     const bool exists = fs::exists(file);
     const std::string is = exists ? contentOf(file) : std::string();

@@ -3,8 +3,8 @@
 // Windows platform turns WM_QUERYENDSESSION into the session manager's
 // commitDataRequest and WM_ENDSESSION into the application's quit, which the
 // main window handles as it does the end of a Linux desktop session.
+#include "files/utf16_win.h"
 #include "platform/system.h"
-#include "settings/utf16_win.h"
 
 #include <QObject>
 
@@ -33,7 +33,7 @@ std::string currentFolder()
     if (length == 0 || length >= size)
         return ".";
     folder.resize(length);
-    return win::toUtf8(folder);
+    return files::win::toUtf8(folder);
 }
 
 void whenSystemAsksToEnd(QObject* context, std::function<void()> then)

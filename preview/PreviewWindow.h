@@ -10,7 +10,7 @@
 //   saveShortcut  saveShortcut  Ctrl+S, the same command
 #pragma once
 
-#include "platform/basewindow.h"
+#include "widgets/basewindow.h"
 
 class QAction;
 class QPushButton;

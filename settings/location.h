@@ -19,7 +19,7 @@
 
 #include <string>
 
-namespace location {
+namespace settings::location {
 
 // What the rule reads from the environment, gathered once so that a test can
 // give its own.
@@ -61,19 +61,4 @@ std::string stateFolder(const std::string& exePath, const Environment& env);
 // content when it cannot keep it beside the file.
 std::string backupFolder(const std::string& exePath, const Environment& env);
 
-// Makes the folders missing on the way to folder, from the top down, each
-// only for this user (mode 0700), as the XDG base directory rules ask. An
-// existing folder is left as it is. False with errno set when folder does not
-// exist afterwards, and (EPERM) when it is not a private folder
-// (isPrivateFolder): nothing is to be written there.
-bool makeFolders(const std::string& folder);
-
-// Whether folder belongs to this user and no one else can write it (POSIX: a
-// group that can write it is only the user's own private group). Windows:
-// true for any folder.
-bool isPrivateFolder(const std::string& folder);
-
-// The sentence that says why folder is not used (makeFolders's EPERM).
-std::string notPrivateReason(const std::string& folder);
-
-}  // namespace location
+}  // namespace settings::location

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace location {
+namespace settings::location {
 namespace {
 
 std::string variable(const char* name)
@@ -79,23 +79,6 @@ bool isPortable(const std::string& folder)
 
 }  // namespace
 
-bool isPrivateFolder(const std::string& folder)
-{
-    struct stat st { };
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if (st.st_mode & S_IWOTH)
-        return false;
-    if (!(st.st_mode & S_IWGRP))
-        return true;
-    // A group that can write it is only the user's own private group (one
-    // of that name with no other members, as many systems give each user).
-    const group* g = ::getgrgid(st.st_gid);
-    const passwd* p = ::getpwuid(st.st_uid);
-    return g && p && p->pw_gid == st.st_gid && (!g->gr_mem || !g->gr_mem[0]) &&
-        std::string(g->gr_name) == p->pw_name;
-}
-
 Environment Environment::current()
 {
     return {variable("HOME"), variable("XDG_CONFIG_HOME"), variable("XDG_STATE_HOME")};
@@ -143,35 +126,4 @@ std::string backupFolder(const std::string& exePath, const Environment& env)
     return withoutTrailingSlashes(stateFolder(exePath, env)) + "/backups";
 }
 
-std::string notPrivateReason(const std::string& folder)
-{
-    return "The folder \"" + folder +
-        "\" belongs to another user or others can write it, so nothing is kept there";
-}
-
-bool makeFolders(const std::string& folder)
-{
-    std::vector<std::string> missing;
-    for (std::string f = withoutTrailingSlashes(folder); !f.empty() && f != "/" && f != "." && !exists(f);
-         f = programFolder(f))
-        missing.push_back(f);
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    struct stat st { };
-    if (::stat(folder.c_str(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    // Another user's folder, or one others can write: they could read
-    // what is put there, or swap it for their own.
-    if (!isPrivateFolder(folder)) {
-        errno = EPERM;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace location
+}  // namespace settings::location

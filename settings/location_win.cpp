@@ -5,15 +5,16 @@
 // %LOCALAPPDATA%\Bunzora. Paths are UTF-8; the system gets UTF-16.
 #ifdef _WIN32
 
+#include "files/utf16_win.h"
 #include "settings/location.h"
-#include "settings/utf16_win.h"
+#include "settings/profile.h"
 
 #include <windows.h>
 
 #include <cerrno>
 #include <vector>
 
-namespace location {
+namespace settings::location {
 namespace {
 
 std::string variable(const wchar_t* name)
@@ -24,7 +25,7 @@ std::string variable(const wchar_t* name)
     std::wstring value(n, L'\0');
     const DWORD got = GetEnvironmentVariableW(name, value.data(), n);
     value.resize(got < n ? got : 0);
-    return win::toUtf8(value);
+    return files::win::toUtf8(value);
 }
 
 bool isSeparator(char c)
@@ -41,7 +42,7 @@ std::string withoutTrailingSeparators(std::string path)
 
 DWORD attributesOf(const std::string& path)
 {
-    return GetFileAttributesW(win::toWide(path).c_str());
+    return GetFileAttributesW(files::win::toWide(path).c_str());
 }
 
 // A per-user folder from the environment (an absolute path), or empty.
@@ -52,17 +53,6 @@ std::string userFolder(const std::string& value)
     if (value.size() >= 2 && isSeparator(value[0]) && isSeparator(value[1]))
         return withoutTrailingSeparators(value);
     return {};
-}
-
-// The executable's path with its extension replaced by ".ini", the rule of
-// profile::settingsPathFor (profile.cpp is not part of the Windows build).
-std::string besideProgram(const std::string& exePath)
-{
-    const std::size_t sep = exePath.find_last_of("\\/:");
-    const std::size_t dot = exePath.rfind('.');
-    if (dot != std::string::npos && (sep == std::string::npos || dot > sep))
-        return exePath.substr(0, dot) + ".ini";
-    return exePath + ".ini";
 }
 
 }  // namespace
@@ -88,7 +78,7 @@ std::string programFolder(const std::string& exePath)
 
 bool writable(const std::string& path)
 {
-    const std::wstring wide = win::toWide(path);
+    const std::wstring wide = files::win::toWide(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return false;
@@ -132,20 +122,9 @@ bool isInstalled(const std::string& folder)
 
 }  // namespace
 
-bool isPrivateFolder(const std::string&)
-{
-    return true;
-}
-
-std::string notPrivateReason(const std::string& folder)
-{
-    return "The folder \"" + folder +
-        "\" belongs to another user or others can write it, so nothing is kept there";
-}
-
 std::string settingsFile(const std::string& exePath, const Environment& env)
 {
-    const std::string beside = besideProgram(exePath);
+    const std::string beside = profile::settingsPathFor(exePath);
     const std::string folder = programFolder(exePath);
     if (!isInstalled(folder) &&
         (writable(folder) || (attributesOf(beside) != INVALID_FILE_ATTRIBUTES && writable(beside))))
@@ -173,34 +152,6 @@ std::string backupFolder(const std::string& exePath, const Environment& env)
     return state + (isSeparator(state.back()) ? "backups" : "\\backups");
 }
 
-bool makeFolders(const std::string& folder)
-{
-    // Made with the default security of their parent: under %APPDATA% that
-    // is the user's own.
-    std::vector<std::string> missing;
-    for (std::string f = withoutTrailingSeparators(folder);
-         !f.empty() && f != "." && attributesOf(f) == INVALID_FILE_ATTRIBUTES; f = programFolder(f)) {
-        missing.push_back(f);
-        if (programFolder(f) == f)
-            break;
-    }
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-        if (!CreateDirectoryW(win::toWide(*it).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-            errno = win::errnoOf(GetLastError());
-            return false;
-        }
-    const DWORD attributes = attributesOf(folder);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        errno = ENOENT;
-        return false;
-    }
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace location
+}  // namespace settings::location
 
 #endif  // _WIN32

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-namespace profile {
+namespace settings {
 
 // Holds the lock on the folder of file for as long as it lives. A writer
 // reads the file, changes it and puts a new file in its place; two writers
@@ -32,4 +32,4 @@ private:
     bool busy_ = false;
 };
 
-}  // namespace profile
+}  // namespace settings

@@ -10,6 +10,7 @@
 // No other user can then hold the lock and keep the settings from being
 // stored; two users storing into the same shared file at the same moment are
 // not made to take turns (each store still replaces the whole file).
+#include "files/folders.h"
 #include "settings/location.h"
 #include "settings/lock.h"
 
@@ -25,7 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace profile {
+namespace settings {
 namespace {
 
 // A folder of this user's own for the lock files of folders others can read;
@@ -33,7 +34,7 @@ namespace {
 std::string userLockFolder()
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        runtime && *runtime == '/' && location::isPrivateFolder(runtime))
+        runtime && *runtime == '/' && files::isPrivateFolder(runtime))
         return runtime;
     std::string cache;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/')
@@ -43,7 +44,7 @@ std::string userLockFolder()
     else
         return {};
     const std::string folder = cache + "/bunzora";
-    return location::makeFolders(folder) ? folder : std::string();
+    return files::makeFolders(folder) ? folder : std::string();
 }
 
 // What to lock for the folder: the folder, or this user's lock file for it.
@@ -99,4 +100,4 @@ FolderLock::~FolderLock()
         ::close(static_cast<int>(handle_));  // lets the lock go
 }
 
-}  // namespace profile
+}  // namespace settings

@@ -6,18 +6,18 @@
 // the handle: a program killed while it holds it lets it go.
 #ifdef _WIN32
 
+#include "files/utf16_win.h"
 #include "settings/lock.h"
-#include "settings/utf16_win.h"
 
 #include <windows.h>
 
 #include <thread>
 
-namespace profile {
+namespace settings {
 
 FolderLock::FolderLock(const std::string& file, std::chrono::milliseconds wait)
 {
-    std::wstring folder = win::fullPath(win::toWide(file));
+    std::wstring folder = files::win::fullPath(files::win::toWide(file));
     const std::size_t sep = folder.find_last_of(L"\\/");
     folder = sep == std::wstring::npos ? L"." : folder.substr(0, sep);
     const std::wstring lockFile = folder + L"\\.bunzora.lock";
@@ -48,6 +48,6 @@ FolderLock::~FolderLock()
         CloseHandle(reinterpret_cast<HANDLE>(handle_));  // lets the lock go
 }
 
-}  // namespace profile
+}  // namespace settings
 
 #endif  // _WIN32

@@ -28,7 +28,7 @@
 // CR LF, so the two do not read back as one line break.
 //
 // A write of one or more keys builds the whole new file and hands it to
-// safefile::replace, which puts it in place of the old one without destroying
+// files::safe::replace, which puts it in place of the old one without destroying
 // the old one first. Writes from several processes to the same folder take
 // turns (a lock on the folder, lock.h), so none starts from a file that
 // another is about to replace: the keys of one write stand together in the
@@ -38,9 +38,9 @@
 #include "settings/profile.h"
 #include "settings/profile_os.h"
 
-#include "settings/files.h"
+#include "files/files.h"
+#include "files/safefile.h"
 #include "settings/lock.h"
-#include "settings/safefile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -49,7 +49,7 @@
 #include <string>
 #include <utility>
 
-namespace profile {
+namespace settings::profile {
 
 namespace {
 
@@ -424,8 +424,8 @@ void File::writeStrings(std::string_view section, const std::vector<KeyValue>& v
     // symbolic link's target).
     std::string target;
     try {
-        target = safefile::resolveTarget(path, options_.ownLinksOnly);
-    } catch (const safefile::Failure& f) {
+        target = files::safe::resolveTarget(path, options_.ownLinksOnly);
+    } catch (const files::safe::Failure& f) {
         fail(path, f.what());
     }
     const FolderLock lock(target, kLockWait);
@@ -458,10 +458,10 @@ void File::writeStrings(std::string_view section, const std::vector<KeyValue>& v
         // A settings file the user may write in a folder that takes no new
         // file (an installed copy's folder) is written in place, after a
         // copy of it is kept in the backup folder.
-        stamp_ = safefile::replace(path, content, options_);
+        stamp_ = files::safe::replace(path, content, options_);
         bytes_ = std::move(content);
         known_ = stamp_.size >= 0;
-    } catch (const safefile::Failure& f) {
+    } catch (const files::safe::Failure& f) {
         known_ = false;
         std::string why = f.what();
         if (!f.backup.empty())
@@ -495,4 +495,4 @@ std::string settingsPathFor(std::string_view executablePath)
     return out;
 }
 
-}  // namespace profile
+}  // namespace settings::profile

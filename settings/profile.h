@@ -5,7 +5,7 @@
 // new file beside it (safefile.h).
 #pragma once
 
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <chrono>
 #include <cstddef>
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace profile {
+namespace settings::profile {
 
 // Raised when a value cannot be written; what() names the file.
 class WriteError : public std::runtime_error {
@@ -39,7 +39,7 @@ public:
     // symbolic links this user owns: a link another user planted in a
     // shared folder would have the settings written into their choice of
     // this user's files.
-    explicit File(std::string path, safefile::Options options = {})
+    explicit File(std::string path, files::safe::Options options = {})
         : path_(std::move(path)), options_(std::move(options))
     {
         options_.ownLinksOnly = true;
@@ -72,7 +72,7 @@ private:
     bool refresh();
 
     std::string path_;
-    safefile::Options options_;
+    files::safe::Options options_;
     std::string bytes_;  // the file's content as of stamp_, when known_
     bool known_ = false;
     files::Stamp stamp_{};
@@ -89,4 +89,4 @@ void writeString(const std::string& path, std::string_view section, std::string_
 // is appended.
 std::string settingsPathFor(std::string_view executablePath);
 
-}  // namespace profile
+}  // namespace settings::profile

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace profile {
+namespace settings::profile {
 
 // The reason a store gives when something that is neither a regular file nor
 // a folder is in place of the settings file (a pipe, a device, a socket), in
@@ -13,4 +13,4 @@ std::string notRegularReason(const std::string& path);
 // True when the existing file counts as read-only for this process.
 bool isReadOnly(const std::string& path);
 
-}  // namespace profile
+}  // namespace settings::profile

@@ -1,6 +1,6 @@
 // The POSIX half of the profile file (profile_os.h).
+#include "files/safefile.h"
 #include "settings/profile_os.h"
-#include "settings/safefile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace profile {
+namespace settings::profile {
 
 // What the system says when it is opened for writing (a pipe without a
 // reader, a socket), or, when that open succeeds, the plain fact.
@@ -21,7 +21,7 @@ std::string notRegularReason(const std::string& path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd >= 0) {
         ::close(fd);
-        return safefile::kNotRegular;
+        return files::safe::kNotRegular;
     }
     std::string why = std::strerror(errno);
     struct stat st { };
@@ -35,7 +35,7 @@ std::string notRegularReason(const std::string& path)
 bool isReadOnly(const std::string& path)
 {
     struct stat st { };
-    return ::stat(path.c_str(), &st) == 0 && safefile::isReadOnly(path, st);
+    return ::stat(path.c_str(), &st) == 0 && files::safe::isReadOnly(path, st);
 }
 
-}  // namespace profile
+}  // namespace settings::profile

@@ -65,8 +65,8 @@
 //   About1            aboutAction        the about dialog
 #pragma once
 
-#include "platform/basewindow.h"
 #include "preview/PreviewWindow.h"
+#include "widgets/basewindow.h"
 
 #include <QPointer>
 #include <QString>
@@ -77,10 +77,10 @@
 #include <optional>
 #include <string>
 
-namespace draft {
+namespace drafts {
 class Writer;
 struct Draft;
-}  // namespace draft
+}  // namespace drafts
 
 class QAction;
 class QLabel;
@@ -166,7 +166,7 @@ private:
     void watchForDraftChanges();
     void draftChanged();
     // What the draft's thread runs to make the draft of the form as it is now.
-    std::function<draft::Draft()> draftJob();
+    std::function<drafts::Draft()> draftJob();
     // No field, explanation or preview text: nothing that needs a draft.
     bool formIsEmpty() const;
 
@@ -197,7 +197,7 @@ private:
     QPointer<PreviewWindow> previewWindow_;
     // A close was refused once (no draft or no store); the next one ends.
     bool closeRefused_ = false;
-    std::unique_ptr<draft::Writer> drafts_;
+    std::unique_ptr<drafts::Writer> drafts_;
     QTimer draftTimer_;
     bool draftDirty_ = false;
     // The boxes' texts as the last draft took them; reset by any change.

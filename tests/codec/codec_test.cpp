@@ -4,7 +4,7 @@
 // reached through QStringDecoder/QStringEncoder, is an independent copy of the
 // same code page and serves here as the check on the 2-byte codes (but
 // not for single bytes, where ICU swaps 0x1A, 0x1C and 0x7F).
-#include "codec/sjis.h"
+#include "sjis/sjis.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

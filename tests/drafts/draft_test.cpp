@@ -30,9 +30,9 @@ namespace {
 // takes (46 bytes), bytes that are no Shift-JIS and come from the codec's
 // escapes, control bytes in a field, CR LF line breaks, a lone CR and LF and
 // NULs in the explanation, double-byte text.
-draft::Draft sample()
+drafts::Draft sample()
 {
-    draft::Draft d;
+    drafts::Draft d;
     d.savedAt = 1765720000;
     d.fields[0] = "\x83\x75\x83\x93\x83\x5b\x83\x89";  // ブンゾラ
     d.fields[1] = "1.10";
@@ -73,8 +73,8 @@ unsigned modeOf(const std::string& path)
 
 TEST(DraftFile, RoundTripsEveryByte)
 {
-    for (const draft::Draft& d : {draft::Draft{}, sample()}) {
-        const std::optional<draft::Draft> back = draft::parse(draft::serialize(d));
+    for (const drafts::Draft& d : {drafts::Draft{}, sample()}) {
+        const std::optional<drafts::Draft> back = drafts::parse(drafts::serialize(d));
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, d);
     }
@@ -84,15 +84,15 @@ TEST(DraftFile, RoundTripsEveryByte)
 // nothing.
 TEST(DraftFile, DamagedTruncatedOrFutureReadsAsNothing)
 {
-    const std::string good = draft::serialize(sample());
+    const std::string good = drafts::serialize(sample());
     for (std::size_t n = 0; n < good.size(); ++n)
-        EXPECT_FALSE(draft::parse(std::string_view(good).substr(0, n))) << "cut at " << n;
+        EXPECT_FALSE(drafts::parse(std::string_view(good).substr(0, n))) << "cut at " << n;
     for (std::size_t i = 0; i < good.size(); ++i) {
         std::string bad = good;
         bad[i] = static_cast<char>(bad[i] ^ 0x20);
-        EXPECT_FALSE(draft::parse(bad)) << "byte " << i << " changed";
+        EXPECT_FALSE(drafts::parse(bad)) << "byte " << i << " changed";
     }
-    EXPECT_FALSE(draft::parse(good + "x"));
+    EXPECT_FALSE(drafts::parse(good + "x"));
 
     const struct {
         const char* name;
@@ -107,7 +107,7 @@ TEST(DraftFile, DamagedTruncatedOrFutureReadsAsNothing)
         {"not a draft", "[syoki]\r\ncyosaku=x\r\n"},
     };
     for (const auto& c : cases)
-        EXPECT_FALSE(draft::parse(c.bytes)) << c.name;
+        EXPECT_FALSE(drafts::parse(c.bytes)) << c.name;
 }
 
 // A file of the first version still reads (it has no saved file).
@@ -118,7 +118,7 @@ TEST(DraftFile, ReadsTheFirstVersion)
                            "field 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nfield 0\n\nexplanation "
                            "5\nline1\npreview 0\n\n"
                            "check 64023abddbbe73e6\n";
-    const std::optional<draft::Draft> d = draft::parse(v1);
+    const std::optional<drafts::Draft> d = drafts::parse(v1);
     ASSERT_TRUE(d);
     EXPECT_EQ(d->fields[0], "v1 field");
     EXPECT_EQ(d->explanation, "line1");
@@ -132,24 +132,24 @@ TEST(DraftFile, ALineBreakOrNulInAFieldIsRefused)
 {
     for (const std::string& bad : {"a\rb"s, "a\nb"s, "a\0b"s, "\r\n"s}) {
         for (std::size_t field : {0u, 8u}) {
-            draft::Draft d = sample();
+            drafts::Draft d = sample();
             d.fields[field] = bad;
-            EXPECT_FALSE(draft::parse(draft::serialize(d))) << "field " << field;
+            EXPECT_FALSE(drafts::parse(drafts::serialize(d))) << "field " << field;
         }
     }
-    draft::Draft d = sample();
+    drafts::Draft d = sample();
     d.savedFile = "a\0b"s;
-    EXPECT_FALSE(draft::parse(draft::serialize(d)));
+    EXPECT_FALSE(drafts::parse(drafts::serialize(d)));
 }
 
 TEST(DraftFile, WhatRepeatsASavedFile)
 {
-    EXPECT_TRUE(draft::repeatsSavedFile(draft::Draft{}));  // an empty form
-    draft::Draft typed;
+    EXPECT_TRUE(drafts::repeatsSavedFile(drafts::Draft{}));  // an empty form
+    drafts::Draft typed;
     typed.fields[4] = "x";
-    EXPECT_FALSE(draft::repeatsSavedFile(typed));
+    EXPECT_FALSE(drafts::repeatsSavedFile(typed));
     typed.savedFile = "/r/readme.txt";
-    EXPECT_TRUE(draft::repeatsSavedFile(typed));
+    EXPECT_TRUE(drafts::repeatsSavedFile(typed));
 }
 
 // A file larger than a draft can be is neither read into memory nor listed;
@@ -157,14 +157,14 @@ TEST(DraftFile, WhatRepeatsASavedFile)
 TEST(DraftStore, ATooLargeFileIsNotReadNorListed)
 {
     TempFolder tmp;
-    const std::string big = tmp.path + "/" + draft::sessionFileName(1765720000, 1);
-    writeFile(big, draft::serialize(sample()));
+    const std::string big = tmp.path + "/" + drafts::sessionFileName(1765720000, 1);
+    writeFile(big, drafts::serialize(sample()));
     // Sparse: no disk space used.
-    fs::resize_file(big, draft::kMaxFileBytes + 1);
-    EXPECT_FALSE(draft::readFile(big));
-    draft::Store store(tmp.path, draft::sessionFileName(1765720001, 2));
+    fs::resize_file(big, drafts::kMaxFileBytes + 1);
+    EXPECT_FALSE(drafts::readFile(big));
+    drafts::Store store(tmp.path, drafts::sessionFileName(1765720001, 2));
     ASSERT_TRUE(store.save(sample()));
-    const std::vector<draft::Entry> entries = store.list();
+    const std::vector<drafts::Entry> entries = store.list();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].path, store.path());
     EXPECT_TRUE(fs::exists(big));  // not this program's format: not removed either
@@ -178,8 +178,8 @@ TEST(DraftStore, PruningKeepsWhatMatters)
     std::int64_t clock = 1765720000;
     const auto write = [&](const std::string& text, const std::string& savedFile) {
         ++clock;
-        auto store = std::make_unique<draft::Store>(tmp.path, draft::sessionFileName(clock, clock % 1000));
-        draft::Draft d;
+        auto store = std::make_unique<drafts::Store>(tmp.path, drafts::sessionFileName(clock, clock % 1000));
+        drafts::Draft d;
         d.savedAt = clock;
         d.fields[0] = text;
         d.savedFile = savedFile;
@@ -189,22 +189,22 @@ TEST(DraftStore, PruningKeepsWhatMatters)
     };
     // A session still running, then four whose forms were typed and never
     // saved.
-    const std::unique_ptr<draft::Store> running = write("running", "");
+    const std::unique_ptr<drafts::Store> running = write("running", "");
     for (int i = 0; i < 4; ++i)
         write("typed", "");
     // Junk and other versions under a draft's name, and a stranger's file.
-    const std::string junk = tmp.path + "/" + draft::sessionFileName(1, 1);
-    const std::string future = tmp.path + "/" + draft::sessionFileName(2, 2);
+    const std::string junk = tmp.path + "/" + drafts::sessionFileName(1, 1);
+    const std::string future = tmp.path + "/" + drafts::sessionFileName(2, 2);
     writeFile(junk, "not a draft");
     writeFile(future, "Bunzora draft\nversion 9\n");
-    writeFile(tmp.path + "/mine.draft", draft::serialize(sample()));
+    writeFile(tmp.path + "/mine.draft", drafts::serialize(sample()));
     // Six later sessions that only opened a saved file.
     for (int i = 0; i < 6; ++i)
         write("opened " + std::to_string(i), "/r/readme.txt");
 
     EXPECT_TRUE(fs::exists(running->path()));
     for (std::int64_t typed = 1765720002; typed <= 1765720005; ++typed)
-        EXPECT_TRUE(fs::exists(tmp.path + "/" + draft::sessionFileName(typed, typed % 1000)));
+        EXPECT_TRUE(fs::exists(tmp.path + "/" + drafts::sessionFileName(typed, typed % 1000)));
     EXPECT_TRUE(fs::exists(junk));
     EXPECT_TRUE(fs::exists(future));
     EXPECT_TRUE(fs::exists(tmp.path + "/mine.draft"));
@@ -212,8 +212,8 @@ TEST(DraftStore, PruningKeepsWhatMatters)
     // the repeats, only the last writer's own draft is left.
     int repeats = 0;
     for (const auto& e : fs::directory_iterator(tmp.path))
-        if (const std::optional<std::string> b = draft::readFile(e.path().string()))
-            if (const std::optional<draft::Draft> d = draft::parse(*b);
+        if (const std::optional<std::string> b = drafts::readFile(e.path().string()))
+            if (const std::optional<drafts::Draft> d = drafts::parse(*b);
                 d && d->fields[0].starts_with("opened"))
                 ++repeats;
     EXPECT_EQ(repeats, 1);
@@ -236,22 +236,22 @@ TEST(DraftStore, HeldTemporaryFilesAndLiveLocksStay)
     const std::string staleLock = tmp.path + "/.20251214-134640-8.draft.lock";
     writeFile(staleLock, "");
     {
-        draft::Store store(tmp.path, draft::sessionFileName(1765720000, 9));
+        drafts::Store store(tmp.path, drafts::sessionFileName(1765720000, 9));
         ASSERT_TRUE(store.save(sample()));
         EXPECT_TRUE(fs::exists(held));
         EXPECT_FALSE(fs::exists(staleLock));
     }
     ::close(fd);
     // The session's own lock file goes when it ends; its draft stays.
-    EXPECT_FALSE(fs::exists(tmp.path + "/." + draft::sessionFileName(1765720000, 9) + ".lock"));
-    EXPECT_TRUE(fs::exists(tmp.path + "/" + draft::sessionFileName(1765720000, 9)));
+    EXPECT_FALSE(fs::exists(tmp.path + "/." + drafts::sessionFileName(1765720000, 9) + ".lock"));
+    EXPECT_TRUE(fs::exists(tmp.path + "/" + drafts::sessionFileName(1765720000, 9)));
 }
 
 TEST(DraftStore, WritesOnlyForItsUserAndReadsBack)
 {
     TempFolder tmp;
     const std::string folder = tmp.path + "/state/drafts";
-    draft::Store store(folder, draft::sessionFileName(1765720000, 4242));
+    drafts::Store store(folder, drafts::sessionFileName(1765720000, 4242));
     EXPECT_EQ(fs::path(store.path()).filename(), "20251214-134640-4242.draft");
     ASSERT_TRUE(store.save(sample()));
     EXPECT_EQ(modeOf(folder), 0700u);
@@ -261,10 +261,10 @@ TEST(DraftStore, WritesOnlyForItsUserAndReadsBack)
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
     EXPECT_EQ(modeOf(folder + "/.20251214-134640-4242.draft.lock"), 0600u);
 
-    draft::Draft second = sample();
+    drafts::Draft second = sample();
     second.explanation = "changed";
     ASSERT_TRUE(store.save(second));
-    const std::vector<draft::Entry> entries = store.list();
+    const std::vector<drafts::Entry> entries = store.list();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].path, store.path());
     EXPECT_EQ(entries[0].draft, second);
@@ -277,13 +277,13 @@ TEST(DraftStore, ALinkInTheDraftsPlaceIsReplacedNotFollowed)
     TempFolder tmp;
     writeFile(tmp.path + "/elsewhere", "kept");
     fs::create_directory(tmp.path + "/drafts");
-    draft::Store store(tmp.path + "/drafts", "s.draft");
+    drafts::Store store(tmp.path + "/drafts", "s.draft");
     fs::create_symlink(tmp.path + "/elsewhere", store.path());
     ASSERT_TRUE(store.save(sample()));
     EXPECT_FALSE(fs::is_symlink(store.path()));
     EXPECT_EQ(modeOf(store.path()), 0600u);
-    EXPECT_EQ(draft::parse(*draft::readFile(store.path())), sample());
-    EXPECT_EQ(draft::readFile(tmp.path + "/elsewhere"), "kept");
+    EXPECT_EQ(drafts::parse(*drafts::readFile(store.path())), sample());
+    EXPECT_EQ(drafts::readFile(tmp.path + "/elsewhere"), "kept");
 }
 
 // What killed writes left behind goes once it is a minute old; a younger one
@@ -299,7 +299,7 @@ TEST(DraftStore, RemovesWhatKilledWritesLeftBehind)
     age("20251214-134640-8.draft.tmp", std::chrono::seconds(120));  // an earlier version's name
     age(".20251214-134640-9.draft.fedcba9876543210.tmp", std::chrono::seconds(0));
     age("notes.tmp", std::chrono::seconds(120));
-    draft::Store store(tmp.path, "s.draft");
+    drafts::Store store(tmp.path, "s.draft");
     ASSERT_TRUE(store.save(sample()));
     EXPECT_FALSE(fs::exists(tmp.path + "/.20251214-134640-7.draft.0123456789abcdef.tmp"));
     EXPECT_FALSE(fs::exists(tmp.path + "/20251214-134640-8.draft.tmp"));
@@ -313,8 +313,8 @@ TEST(DraftStore, KeepsAndListsTheLastFiveSessions)
 {
     TempFolder tmp;
     for (int session = 1; session <= 7; ++session) {
-        draft::Store store(tmp.path, draft::sessionFileName(1765720000 + session, 100 + session));
-        draft::Draft d;
+        drafts::Store store(tmp.path, drafts::sessionFileName(1765720000 + session, 100 + session));
+        drafts::Draft d;
         d.savedAt = 1765720000 + session;
         d.fields[0] = "session " + std::to_string(session);
         ASSERT_TRUE(store.save(d));
@@ -323,26 +323,26 @@ TEST(DraftStore, KeepsAndListsTheLastFiveSessions)
     writeFile(tmp.path + "/damaged.draft", "Bunzora draft\nversion 1\nsaved 9999999999\n");
     writeFile(tmp.path + "/future.draft", "Bunzora draft\nversion 7\n");
 
-    draft::Store reader(tmp.path, "reader.draft");
-    const std::vector<draft::Entry> entries = reader.list();
+    drafts::Store reader(tmp.path, "reader.draft");
+    const std::vector<drafts::Entry> entries = reader.list();
     ASSERT_EQ(entries.size(), 5u);
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(entries[i].draft.fields[0], "session " + std::to_string(7 - i));
     // Sessions 1 and 2 were removed when later ones were written.
-    EXPECT_FALSE(fs::exists(tmp.path + "/" + draft::sessionFileName(1765720001, 101)));
-    EXPECT_FALSE(fs::exists(tmp.path + "/" + draft::sessionFileName(1765720002, 102)));
-    EXPECT_TRUE(fs::exists(tmp.path + "/" + draft::sessionFileName(1765720003, 103)));
+    EXPECT_FALSE(fs::exists(tmp.path + "/" + drafts::sessionFileName(1765720001, 101)));
+    EXPECT_FALSE(fs::exists(tmp.path + "/" + drafts::sessionFileName(1765720002, 102)));
+    EXPECT_TRUE(fs::exists(tmp.path + "/" + drafts::sessionFileName(1765720003, 103)));
 }
 
 // Two programs writing at once: each keeps its own file, whole.
 TEST(DraftStore, TwoSessionsAtOnce)
 {
     TempFolder tmp;
-    draft::Store a(tmp.path, draft::sessionFileName(1765720000, 1));
-    draft::Store b(tmp.path, draft::sessionFileName(1765720000, 2));
-    const auto write = [](draft::Store& store, char c) {
+    drafts::Store a(tmp.path, drafts::sessionFileName(1765720000, 1));
+    drafts::Store b(tmp.path, drafts::sessionFileName(1765720000, 2));
+    const auto write = [](drafts::Store& store, char c) {
         for (int i = 0; i < 200; ++i) {
-            draft::Draft d;
+            drafts::Draft d;
             d.explanation = std::string(1000 + i, c);
             if (!store.save(d))
                 return false;
@@ -357,9 +357,9 @@ TEST(DraftStore, TwoSessionsAtOnce)
     EXPECT_TRUE(aOk);
     EXPECT_TRUE(bOk);
     for (auto [store, c] : {std::pair{&a, 'a'}, std::pair{&b, 'b'}}) {
-        const std::optional<std::string> bytes = draft::readFile(store->path());
+        const std::optional<std::string> bytes = drafts::readFile(store->path());
         ASSERT_TRUE(bytes);
-        const std::optional<draft::Draft> d = draft::parse(*bytes);
+        const std::optional<drafts::Draft> d = drafts::parse(*bytes);
         ASSERT_TRUE(d);
         EXPECT_EQ(d->explanation, std::string(1199, c));
     }
@@ -369,7 +369,7 @@ TEST(DraftStore, TwoSessionsAtOnce)
 TEST(DraftStore, AFailedWriteKeepsThePreviousDraft)
 {
     TempFolder tmp;
-    draft::Store store(tmp.path + "/drafts", "s.draft");
+    drafts::Store store(tmp.path + "/drafts", "s.draft");
     ASSERT_TRUE(store.save(sample()));
 
     // A full disk: a file-size limit below the draft's size, in a child.
@@ -378,27 +378,27 @@ TEST(DraftStore, AFailedWriteKeepsThePreviousDraft)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit lim{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &lim);
-        draft::Draft big = sample();
+        drafts::Draft big = sample();
         big.explanation = std::string(100000, 'x');
         _exit(store.save(big) ? 1 : 0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save reported success";
-    const std::optional<std::string> bytes = draft::readFile(store.path());
+    const std::optional<std::string> bytes = drafts::readFile(store.path());
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(draft::parse(*bytes), sample());
+    EXPECT_EQ(drafts::parse(*bytes), sample());
 
     // A folder others can write: no draft is put there.
     fs::create_directory(tmp.path + "/shared");
     ::chmod((tmp.path + "/shared").c_str(), 0777);
-    draft::Store shared(tmp.path + "/shared", "s.draft");
+    drafts::Store shared(tmp.path + "/shared", "s.draft");
     EXPECT_FALSE(shared.save(sample()));
     EXPECT_TRUE(fs::is_empty(tmp.path + "/shared"));
 
     // A folder that cannot be made (a file stands where it would go).
     writeFile(tmp.path + "/blocked", "");
-    draft::Store blocked(tmp.path + "/blocked/drafts", "s.draft");
+    drafts::Store blocked(tmp.path + "/blocked/drafts", "s.draft");
     EXPECT_FALSE(blocked.save(sample()));
     EXPECT_TRUE(blocked.list().empty());
 }
@@ -406,14 +406,14 @@ TEST(DraftStore, AFailedWriteKeepsThePreviousDraft)
 TEST(DraftLocation, BesideAWritableProgramElseInTheUserStateFolder)
 {
     TempFolder tmp;
-    EXPECT_EQ(draft::folderFor(tmp.path + "/bunzora"), tmp.path + "/drafts");
+    EXPECT_EQ(drafts::folderFor(tmp.path + "/bunzora"), tmp.path + "/drafts");
     const std::string readOnly = tmp.path + "/ro";
     fs::create_directory(readOnly);
     ::chmod(readOnly.c_str(), 0555);
     if (::access(readOnly.c_str(), W_OK) == 0)
         GTEST_SKIP() << "root writes everywhere";
     ::setenv("XDG_STATE_HOME", (tmp.path + "/state").c_str(), 1);
-    EXPECT_EQ(draft::folderFor(readOnly + "/bunzora"), tmp.path + "/state/bunzora/drafts");
+    EXPECT_EQ(drafts::folderFor(readOnly + "/bunzora"), tmp.path + "/state/bunzora/drafts");
     ::unsetenv("XDG_STATE_HOME");
 }
 
@@ -423,31 +423,31 @@ TEST(DraftWriter, WritesTheNewestAndReportsFailure)
 {
     TempFolder tmp;
     {
-        draft::Writer writer(std::make_unique<draft::Store>(tmp.path, "s.draft"));
+        drafts::Writer writer(std::make_unique<drafts::Store>(tmp.path, "s.draft"));
         for (int i = 0; i < 50; ++i) {
-            draft::Draft d;
+            drafts::Draft d;
             d.explanation = std::to_string(i);
             writer.submit(d);
         }
         EXPECT_TRUE(writer.wait());
         EXPECT_FALSE(writer.lastFailed());
-        const std::optional<std::string> bytes = draft::readFile(writer.store().path());
+        const std::optional<std::string> bytes = drafts::readFile(writer.store().path());
         ASSERT_TRUE(bytes);
-        EXPECT_EQ(draft::parse(*bytes)->explanation, "49");
+        EXPECT_EQ(drafts::parse(*bytes)->explanation, "49");
     }
     writeFile(tmp.path + "/blocked", "");
-    draft::Writer blocked(std::make_unique<draft::Store>(tmp.path + "/blocked", "s.draft"));
-    blocked.submit(draft::Draft{});
+    drafts::Writer blocked(std::make_unique<drafts::Store>(tmp.path + "/blocked", "s.draft"));
+    blocked.submit(drafts::Draft{});
     EXPECT_FALSE(blocked.wait());
     EXPECT_TRUE(blocked.lastFailed());
     // Handed over and ended at once: written before the writer goes.
     {
-        draft::Writer writer(std::make_unique<draft::Store>(tmp.path + "/late", "s.draft"));
-        draft::Draft d;
+        drafts::Writer writer(std::make_unique<drafts::Store>(tmp.path + "/late", "s.draft"));
+        drafts::Draft d;
         d.explanation = "last words";
         writer.submit(d);
     }
-    EXPECT_EQ(draft::parse(*draft::readFile(tmp.path + "/late/s.draft"))->explanation, "last words");
+    EXPECT_EQ(drafts::parse(*drafts::readFile(tmp.path + "/late/s.draft"))->explanation, "last words");
 }
 
 // A job makes its draft on the writer's thread, not the caller's; a job that
@@ -456,21 +456,21 @@ TEST(DraftWriter, WritesTheNewestAndReportsFailure)
 TEST(DraftWriter, JobsRunOnTheWritersThread)
 {
     TempFolder tmp;
-    draft::Writer writer(std::make_unique<draft::Store>(tmp.path, "s.draft"));
+    drafts::Writer writer(std::make_unique<drafts::Store>(tmp.path, "s.draft"));
     std::thread::id ranOn;
     writer.submit([&ranOn] {
         ranOn = std::this_thread::get_id();
-        draft::Draft d;
+        drafts::Draft d;
         d.explanation = "made there";
         return d;
     });
     EXPECT_TRUE(writer.wait());
     EXPECT_NE(ranOn, std::this_thread::get_id());
-    EXPECT_EQ(draft::parse(*draft::readFile(writer.store().path()))->explanation, "made there");
+    EXPECT_EQ(drafts::parse(*drafts::readFile(writer.store().path()))->explanation, "made there");
 
-    writer.submit([]() -> draft::Draft { throw std::bad_alloc(); });
+    writer.submit([]() -> drafts::Draft { throw std::bad_alloc(); });
     EXPECT_FALSE(writer.wait());
-    EXPECT_EQ(draft::parse(*draft::readFile(writer.store().path()))->explanation, "made there");
-    writer.submit(draft::Draft{});
+    EXPECT_EQ(drafts::parse(*drafts::readFile(writer.store().path()))->explanation, "made there");
+    writer.submit(drafts::Draft{});
     EXPECT_TRUE(writer.wait());
 }

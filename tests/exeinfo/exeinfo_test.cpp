@@ -1,9 +1,9 @@
 // The reader on real executables made at build time with MinGW-w64
 // (tests/exeinfo/samples), on files cut short or changed byte by byte from
 // them, and on bytes that are no executable at all.
-#include "codec/sjis.h"
 #include "exeinfo/exefields.h"
 #include "exeinfo/exeinfo.h"
+#include "sjis/sjis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The rules from what an executable says to the field values: the table of
 // Windows versions row by row, the version text, the date's source, and the
 // field rule a value goes through.
-#include "codec/sjis.h"
 #include "exeinfo/exefields.h"
+#include "sjis/sjis.h"
 
 #include <gtest/gtest.h>
 

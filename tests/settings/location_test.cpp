@@ -1,6 +1,7 @@
 // Where the settings file and the state folder go, from the program's folder
 // and the environment. A program folder that does not exist stands for one
 // the user cannot write (root may write anywhere else).
+#include "files/folders.h"
 #include "settings/location.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace {
 
 struct Case {
     const char* name;
-    location::Environment env;
+    settings::location::Environment env;
     const char* settings;
     const char* state;
 };
@@ -43,9 +44,9 @@ TEST_P(InstalledProgram, UsesTheUsersFolders)
 {
     const Case& c = GetParam();
     const std::string exe = "/nonexistent-bunzora-prefix/bin/bunzora";
-    EXPECT_EQ(location::settingsFile(exe, c.env), c.settings);
-    EXPECT_EQ(location::stateFolder(exe, c.env), c.state);
-    EXPECT_EQ(location::backupFolder(exe, c.env), std::string(c.state) + "/backups");
+    EXPECT_EQ(settings::location::settingsFile(exe, c.env), c.settings);
+    EXPECT_EQ(settings::location::stateFolder(exe, c.env), c.state);
+    EXPECT_EQ(settings::location::backupFolder(exe, c.env), std::string(c.state) + "/backups");
 }
 
 INSTANTIATE_TEST_SUITE_P(Location, InstalledProgram, testing::ValuesIn(kInstalled),
@@ -65,33 +66,33 @@ protected:
 
 TEST_F(Folder, APortableProgramKeepsEverythingBesideIt)
 {
-    const location::Environment env{"/home/u", "/cfg", "/st"};
+    const settings::location::Environment env{"/home/u", "/cfg", "/st"};
     const std::string exe = (dir / "bunzora").string();
-    EXPECT_EQ(location::settingsFile(exe, env), exe + ".ini");
-    EXPECT_EQ(location::stateFolder(exe, env), dir.string());
-    EXPECT_EQ(location::backupFolder(exe, env), (dir / "backups").string());
+    EXPECT_EQ(settings::location::settingsFile(exe, env), exe + ".ini");
+    EXPECT_EQ(settings::location::stateFolder(exe, env), dir.string());
+    EXPECT_EQ(settings::location::backupFolder(exe, env), (dir / "backups").string());
 }
 
 // The system layout (the guide in <prefix>/share/bunzora/) and the
 // installer's mark make a copy an installed one, whoever can write its folder.
 TEST_F(Folder, AnInstalledCopyUsesTheUsersFoldersThoughItsFolderCanBeWritten)
 {
-    const location::Environment env{"/home/u", "/cfg", "/st"};
+    const settings::location::Environment env{"/home/u", "/cfg", "/st"};
     fs::create_directories(dir / "prefix" / "bin");
     fs::create_directories(dir / "prefix" / "share" / "bunzora");
     std::ofstream(dir / "prefix" / "share" / "bunzora" / "guide.html") << "guide";
     const std::string packaged = (dir / "prefix" / "bin" / "bunzora").string();
-    EXPECT_EQ(location::settingsFile(packaged, env), "/cfg/bunzora/bunzora.ini");
-    EXPECT_EQ(location::stateFolder(packaged, env), "/st/bunzora");
+    EXPECT_EQ(settings::location::settingsFile(packaged, env), "/cfg/bunzora/bunzora.ini");
+    EXPECT_EQ(settings::location::stateFolder(packaged, env), "/st/bunzora");
 
     fs::create_directories(dir / "app");
     std::ofstream(dir / "app" / "guide.html") << "guide";
     const std::string portable = (dir / "app" / "bunzora").string();
-    EXPECT_EQ(location::stateFolder(portable, env), (dir / "app").string());
+    EXPECT_EQ(settings::location::stateFolder(portable, env), (dir / "app").string());
     std::ofstream(dir / "app" / "installed") << "";
     std::ofstream(dir / "app" / "bunzora.ini") << "";
-    EXPECT_EQ(location::settingsFile(portable, env), "/cfg/bunzora/bunzora.ini");
-    EXPECT_EQ(location::stateFolder(portable, env), "/st/bunzora");
+    EXPECT_EQ(settings::location::settingsFile(portable, env), "/cfg/bunzora/bunzora.ini");
+    EXPECT_EQ(settings::location::stateFolder(portable, env), "/st/bunzora");
 }
 
 // Root can write every folder: only a program folder root owns is its
@@ -100,17 +101,17 @@ TEST_F(Folder, RootKeepsNothingInAnotherUsersProgramFolder)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the rule for root";
-    const location::Environment env{"/root", "/cfg", "/st"};
+    const settings::location::Environment env{"/root", "/cfg", "/st"};
     const std::string exe = (dir / "bunzora").string();
     ::chmod(dir.c_str(), 0700);
-    EXPECT_EQ(location::stateFolder(exe, env), dir.string());
+    EXPECT_EQ(settings::location::stateFolder(exe, env), dir.string());
     ::chmod(dir.c_str(), 0755);
     ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(location::stateFolder(exe, env), "/st/bunzora");
-    EXPECT_EQ(location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");
+    EXPECT_EQ(settings::location::stateFolder(exe, env), "/st/bunzora");
+    EXPECT_EQ(settings::location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");
     // Root's own settings file beside another's program is not taken either.
     std::ofstream(exe + ".ini") << "";
-    EXPECT_EQ(location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");
+    EXPECT_EQ(settings::location::settingsFile(exe, env), "/cfg/bunzora/bunzora.ini");
 }
 
 // A state, drafts, backups or config folder that belongs to another user or
@@ -121,19 +122,19 @@ TEST_F(Folder, AFolderOthersCanTouchIsRefused)
     fs::create_directory(shared);
     ::chmod(shared.c_str(), 0777);
     errno = 0;
-    EXPECT_FALSE(location::makeFolders(shared.string()));
+    EXPECT_FALSE(files::makeFolders(shared.string()));
     EXPECT_EQ(errno, EPERM);
-    EXPECT_NE(location::notPrivateReason(shared.string()).find(shared.string()), std::string::npos);
+    EXPECT_NE(files::notPrivateReason(shared.string()).find(shared.string()), std::string::npos);
     ::chmod(shared.c_str(), 01777);
-    EXPECT_FALSE(location::makeFolders(shared.string()));
+    EXPECT_FALSE(files::makeFolders(shared.string()));
     // A folder made inside it is this user's own, 0700: that is fine.
-    EXPECT_TRUE(location::makeFolders((shared / "mine").string()));
+    EXPECT_TRUE(files::makeFolders((shared / "mine").string()));
     if (::geteuid() == 0) {
         const fs::path theirs = dir / "theirs";
         fs::create_directory(theirs);
         ::chmod(theirs.c_str(), 0700);
         ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
-        EXPECT_FALSE(location::makeFolders(theirs.string()));
+        EXPECT_FALSE(files::makeFolders(theirs.string()));
         EXPECT_EQ(errno, EPERM);
     }
 }
@@ -141,7 +142,7 @@ TEST_F(Folder, AFolderOthersCanTouchIsRefused)
 TEST_F(Folder, MakesTheMissingFoldersForThisUserOnly)
 {
     const fs::path deep = dir / "state" / "bunzora" / "backups";
-    ASSERT_TRUE(location::makeFolders(deep.string()));
+    ASSERT_TRUE(files::makeFolders(deep.string()));
     for (const fs::path& f : {dir / "state", dir / "state" / "bunzora", deep}) {
         struct stat st { };
         ASSERT_EQ(::stat(f.c_str(), &st), 0);
@@ -149,12 +150,12 @@ TEST_F(Folder, MakesTheMissingFoldersForThisUserOnly)
     }
     // A folder already there is left as it is.
     fs::permissions(deep, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-    EXPECT_TRUE(location::makeFolders(deep.string()));
+    EXPECT_TRUE(files::makeFolders(deep.string()));
     EXPECT_EQ(fs::status(deep).permissions() & fs::perms::group_read, fs::perms::group_read);
     // A file in the way is reported.
     std::ofstream(dir / "file") << "x";
-    EXPECT_FALSE(location::makeFolders((dir / "file").string()));
-    EXPECT_FALSE(location::makeFolders((dir / "file" / "sub").string()));
+    EXPECT_FALSE(files::makeFolders((dir / "file").string()));
+    EXPECT_FALSE(files::makeFolders((dir / "file" / "sub").string()));
 }
 
 }  // namespace

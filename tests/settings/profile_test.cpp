@@ -26,9 +26,9 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using profile::readString;
-using profile::WriteError;
-using profile::writeString;
+using settings::profile::readString;
+using settings::profile::WriteError;
+using settings::profile::writeString;
 
 namespace {
 
@@ -327,7 +327,7 @@ TEST_F(ProfileTest, AnotherUsersLinkIsNotFollowed)
     const fs::path link = dir / "linked.ini";
     fs::create_symlink(victim, link);
     ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
-    EXPECT_THROW(writeString(link.string(), "s", "k", "v"), profile::WriteError);
+    EXPECT_THROW(writeString(link.string(), "s", "k", "v"), settings::profile::WriteError);
     EXPECT_EQ(readFile(victim.string()), "mine\n");
 }
 
@@ -482,14 +482,14 @@ TEST_F(ProfileTest, FolderWithoutWriteRightWritesInPlaceAfterABackup)
         } catch (const WriteError&) {
         }
         try {
-            profile::File(ini).writeString("syoki", "cyosaku", "new");
+            settings::profile::File(ini).writeString("syoki", "cyosaku", "new");
             _exit(2);
         } catch (const WriteError& e) {
-            if (std::string(e.what()).find(safefile::kNoBackup) == std::string::npos)
+            if (std::string(e.what()).find(files::safe::kNoBackup) == std::string::npos)
                 _exit(4);
         }
         try {
-            profile::File(ini, {backups.string()}).writeString("syoki", "cyosaku", "new");
+            settings::profile::File(ini, {backups.string()}).writeString("syoki", "cyosaku", "new");
         } catch (const WriteError&) {
             _exit(3);
         }
@@ -606,7 +606,7 @@ TEST_F(ProfileTest, TwoProgramsStoringAtOnceLeaveOneProgramsValues)
                 char ch;
                 (void)!::read(gate[0], &ch, 1);  // both go when the gate closes
                 try {
-                    profile::File(ini).writeStrings(
+                    settings::profile::File(ini).writeStrings(
                         "syoki", {{"cyosaku", copyValue}, {"kaitou", method}, {"kaihatu", env}});
                 } catch (...) {
                     _exit(1);
@@ -704,7 +704,7 @@ TEST_F(ProfileTest, WriteThroughSymbolicLinkKeepsTheLink)
 TEST_F(ProfileTest, AccessorReadsAgainWhatChanged)
 {
     writeFile(ini, "[s]\r\nk=1\r\n");
-    profile::File file(ini);
+    settings::profile::File file(ini);
     EXPECT_EQ(file.readString("s", "k", ""), "1");
     struct stat st { };
     ASSERT_EQ(::stat(ini.c_str(), &st), 0);
@@ -738,7 +738,7 @@ TEST(SettingsPath, ExtensionReplacedOrAppended)
         {"maker", "maker.ini"},
     };
     for (const auto& [exe, ini] : table)
-        EXPECT_EQ(profile::settingsPathFor(exe), ini) << exe;
+        EXPECT_EQ(settings::profile::settingsPathFor(exe), ini) << exe;
 }
 
 // ------------------------------------------------------------- property test

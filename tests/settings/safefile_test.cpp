@@ -3,7 +3,7 @@
 // (root may write anywhere), under a file-size limit (a full disk, for root
 // too) or with a step of the save made to fail; the child sends back how the
 // save ended and the test looks at what is on disk.
-#include "settings/safefile.h"
+#include "files/safefile.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ std::string aclGranting(uid_t user)
 // How a save ended.
 struct Outcome {
     bool ok = false;
-    safefile::Failure::Stage stage = safefile::Failure::Stage::Create;
+    files::safe::Failure::Stage stage = files::safe::Failure::Stage::Create;
     int error = 0;
     std::string backup;
     std::string what;
@@ -124,7 +124,7 @@ struct Run {
 };
 
 // Saves data to path in a child process as run says.
-Outcome save(const fs::path& path, const std::string& data, const safefile::Options& options,
+Outcome save(const fs::path& path, const std::string& data, const files::safe::Options& options,
              const Run& run = {})
 {
     int pipeFds[2];
@@ -142,16 +142,16 @@ Outcome save(const fs::path& path, const std::string& data, const safefile::Opti
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
                 _exit(91);
         }
-        safefile::faults::failStep(run.failStep, run.failError, run.failOnward);
+        files::safe::faults::failStep(run.failStep, run.failError, run.failOnward);
         std::string report;
         try {
-            safefile::replace(path.string(), data, options);
+            files::safe::replace(path.string(), data, options);
             report = "1";
-        } catch (const safefile::Failure& f) {
-            report = std::string("0") + (f.stage == safefile::Failure::Stage::Write ? "W" : "C") +
+        } catch (const files::safe::Failure& f) {
+            report = std::string("0") + (f.stage == files::safe::Failure::Stage::Write ? "W" : "C") +
                 std::to_string(f.error) + '\n' + f.backup + '\n' + f.what();
         }
-        report = std::to_string(safefile::faults::stepsTaken()) + '\n' + report;
+        report = std::to_string(files::safe::faults::stepsTaken()) + '\n' + report;
         (void)!::write(pipeFds[1], report.data(), report.size());
         _exit(0);
     }
@@ -174,7 +174,7 @@ Outcome save(const fs::path& path, const std::string& data, const safefile::Opti
     report.erase(0, stepsEnd + 1);
     o.ok = report == "1";
     if (!o.ok) {
-        o.stage = report[1] == 'W' ? safefile::Failure::Stage::Write : safefile::Failure::Stage::Create;
+        o.stage = report[1] == 'W' ? files::safe::Failure::Stage::Write : files::safe::Failure::Stage::Create;
         const std::size_t a = report.find('\n'), b = report.find('\n', a + 1);
         o.error = std::stoi(report.substr(2, a - 2));
         o.backup = report.substr(a + 1, b - a - 1);
@@ -211,7 +211,7 @@ protected:
             ::chmod(e.path().c_str(), 0700);
         fs::remove_all(top, ec);
     }
-    safefile::Options withBackups() const { return {backups.string()}; }
+    files::safe::Options withBackups() const { return {backups.string()}; }
 
     fs::path top, dir, state, backups, target;
 };
@@ -356,7 +356,7 @@ TEST_F(SafeFile, ABackupInTheBackupFolderIsMadeForThisUserAndNamedOnFailure)
     ASSERT_FALSE(o.backup.empty()) << "no step failed after the backup was made";
     EXPECT_EQ(fs::file_size(target), kOld.size());
     EXPECT_EQ(statOf(o.backup).st_mode & 07777, 0600u);
-    EXPECT_EQ(o.stage, safefile::Failure::Stage::Write);
+    EXPECT_EQ(o.stage, files::safe::Failure::Stage::Write);
     EXPECT_EQ(fs::path(o.backup).parent_path(), backups);
     EXPECT_EQ(contentOf(o.backup), kOld);
     EXPECT_TRUE(fs::path(o.backup).filename().string().starts_with("Readme.txt."));
@@ -386,9 +386,9 @@ TEST_F(SafeFile, ALinkOfAnotherUserIsFollowedOnlyWhereItIsSafe)
     fs::create_symlink(victim, planted);
     ASSERT_EQ(::lchown(planted.c_str(), kChildUser, kChildUser), 0);
     try {
-        safefile::replace(planted.string(), kNew);
+        files::safe::replace(planted.string(), kNew);
         ADD_FAILURE() << "the planted link was followed";
-    } catch (const safefile::Failure& f) {
+    } catch (const files::safe::Failure& f) {
         EXPECT_EQ(f.error, EACCES);
     }
     EXPECT_EQ(contentOf(victim), kOld);
@@ -398,16 +398,16 @@ TEST_F(SafeFile, ALinkOfAnotherUserIsFollowedOnlyWhereItIsSafe)
     // link in the shared one: followed, unless only own links may be.
     const fs::path mine = shared / "mine.txt";
     fs::create_symlink(victim, mine);
-    safefile::replace(mine.string(), kNew);
+    files::safe::replace(mine.string(), kNew);
     EXPECT_EQ(contentOf(victim), kNew);
     const fs::path privateLink = dir / "link.txt";
     ::chmod(dir.c_str(), 0755);
     fs::create_symlink(victim, privateLink);
     ASSERT_EQ(::lchown(privateLink.c_str(), kChildUser, kChildUser), 0);
-    EXPECT_EQ(safefile::resolveTarget(privateLink.string()), victim.string());
-    safefile::Options own;
+    EXPECT_EQ(files::safe::resolveTarget(privateLink.string()), victim.string());
+    files::safe::Options own;
     own.ownLinksOnly = true;
-    EXPECT_THROW(safefile::replace(privateLink.string(), kOld, own), safefile::Failure);
+    EXPECT_THROW(files::safe::replace(privateLink.string(), kOld, own), files::safe::Failure);
     EXPECT_EQ(contentOf(victim), kNew);
 }
 
@@ -426,9 +426,9 @@ TEST_F(SafeFile, BackupsLeftByEarlierSavesAreNamedAndBounded)
     const fs::path inFolder = backups / "Readme.txt.fedcba9876543210.bak";
     put(inFolder, "oldest");
     std::vector<std::string> found;
-    safefile::Options options = withBackups();
+    files::safe::Options options = withBackups();
     options.leftovers = &found;
-    safefile::replace(target.string(), kNew, options);
+    files::safe::replace(target.string(), kNew, options);
     std::sort(found.begin(), found.end());
     std::vector<std::string> expected{inFolder.string(), beside.string()};
     std::sort(expected.begin(), expected.end());
@@ -440,9 +440,9 @@ TEST_F(SafeFile, BackupsLeftByEarlierSavesAreNamedAndBounded)
     put(dir / "Readme.txt.1111111111111111.bak", "older");
     put(dir / "Readme.txt.2222222222222222.bak", "older");
     try {
-        safefile::replace(target.string(), kOld, options);
+        files::safe::replace(target.string(), kOld, options);
         ADD_FAILURE() << "saved in place with three copies kept";
-    } catch (const safefile::Failure& f) {
+    } catch (const files::safe::Failure& f) {
         EXPECT_EQ(f.reason, files::Reason::NoBackup);
         EXPECT_NE(std::string(f.what()).find(beside.string()), std::string::npos) << f.what();
     }
@@ -466,10 +466,10 @@ void PrintTo(const RefusalCase& c, std::ostream* os)
 }
 
 const RefusalCase kRefusals[] = {
-    {"read_only_folder_without_backup_folder", "read-only folder", false, safefile::kNoBackup},
-    {"read_only_folder_and_unwritable_backup_folder", "read-only folder", true, safefile::kNoBackup},
-    {"pipe", "pipe", true, safefile::kNotRegular},
-    {"device", "device", true, safefile::kNotRegular},
+    {"read_only_folder_without_backup_folder", "read-only folder", false, files::safe::kNoBackup},
+    {"read_only_folder_and_unwritable_backup_folder", "read-only folder", true, files::safe::kNoBackup},
+    {"pipe", "pipe", true, files::safe::kNotRegular},
+    {"device", "device", true, files::safe::kNotRegular},
     {"folder", "folder", true, "Is a directory"},
     {"symbolic_link_loop", "loop", true, "Too many levels of symbolic links"},
 };
@@ -502,9 +502,9 @@ TEST_P(Refusal, LeavesEverythingAsItWas)
     const std::vector<std::string> before = listing(dir);
     const struct stat statBefore = statOf(target);
 
-    const Outcome o = save(target, kNew, c.backupFolder ? withBackups() : safefile::Options{}, {true});
+    const Outcome o = save(target, kNew, c.backupFolder ? withBackups() : files::safe::Options{}, {true});
     ASSERT_FALSE(o.ok);
-    EXPECT_EQ(o.stage, safefile::Failure::Stage::Create);
+    EXPECT_EQ(o.stage, files::safe::Failure::Stage::Create);
     EXPECT_TRUE(o.what.starts_with(c.message)) << o.what;
     EXPECT_EQ(o.backup, "");
     EXPECT_EQ(listing(dir), before);
@@ -545,7 +545,7 @@ const FullDiskCase kFullDisks[] = {
     {"over_a_file", "file", 100, 4096, "File too large"},
     {"over_a_file_no_room_at_all", "file", 100, 0, "File too large"},
     {"in_place_longer_content", "hard link", 100, 4096, "File too large"},
-    {"in_place_no_room_for_the_backup", "hard link", 8192, 4096, safefile::kNoBackup},
+    {"in_place_no_room_for_the_backup", "hard link", 8192, 4096, files::safe::kNoBackup},
 };
 
 class FullDisk : public SafeFile, public testing::WithParamInterface<FullDiskCase> { };
@@ -660,7 +660,7 @@ TEST_P(EveryStep, FailingLeavesTheOldContentOrAWholeBackup)
                 EXPECT_TRUE(now == data) << "step " << n;
             } else {
                 ++failed;
-                EXPECT_TRUE(o.backup.empty() || o.stage == safefile::Failure::Stage::Write) << o;
+                EXPECT_TRUE(o.backup.empty() || o.stage == files::safe::Failure::Stage::Write) << o;
                 if (o.backup.empty()) {
                     EXPECT_TRUE(now == expectedOld) << "step " << n << ": " << o;
                 } else {

@@ -21,8 +21,8 @@
 // need root (they run as nobody) and are left out otherwise. Prints the
 // figures and exits 1 when a target was torn without a whole backup or a
 // backup's name holds a partial copy.
+#include "files/safefile.h"
 #include "settings/profile.h"
-#include "settings/safefile.h"
 
 #include <grp.h>
 #include <signal.h>
@@ -133,10 +133,10 @@ pid_t startSave(const Kind& k, int r, const std::string& content)
             if (k.settings) {
                 const std::string v1 = settingsValue(r, 1), v2 = settingsValue(r, 2),
                                   v3 = settingsValue(r, 3);
-                profile::File(k.target.string(), {k.backups.string()})
+                settings::profile::File(k.target.string(), {k.backups.string()})
                     .writeStrings("syoki", {{"cyosaku", v1}, {"kaitou", v2}, {"kaihatu", v3}});
             } else {
-                safefile::replace(k.target.string(), content, {k.backups.string()});
+                files::safe::replace(k.target.string(), content, {k.backups.string()});
             }
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s, round %d: %s\n", k.name, r, e.what());

@@ -5,8 +5,8 @@
 // parent's choosing and types into the explanation.
 #include "drafts/draft.h"
 #include "platform/nativepath.h"
-#include "platform/textfit.h"
 #include "tests/windows/fixture.h"
+#include "widgets/textfit.h"
 
 #include <QMenu>
 #include <QProcess>
@@ -72,7 +72,7 @@ int runChild(int argc, char** argv)
     const QString text = QString::fromLocal8Bit(argv[3]);
     const bool waitSaved = qstrcmp(argv[4], "saved") == 0;
     platform::setExecutablePathHook([folder] { return folder + QStringLiteral("/bunzora"); });
-    platform::setBoxHook([](platform::BoxKind, const QString& t) { qFatal("a box: %s", qPrintable(t)); });
+    widgets::setBoxHook([](widgets::BoxKind, const QString& t) { qFatal("a box: %s", qPrintable(t)); });
     const std::unique_ptr<MainWindow> window = startBunzora();
     MainWindow* main = window.get();
     QTimer typing;
@@ -85,8 +85,8 @@ int runChild(int argc, char** argv)
             const std::string expected = text.toStdString();
             const bool saved = QTest::qWaitFor(
                 [&] {
-                    const auto bytes = draft::readFile(MainWindowSeam::draftPath(*main));
-                    const auto d = bytes ? draft::parse(*bytes) : std::nullopt;
+                    const auto bytes = drafts::readFile(MainWindowSeam::draftPath(*main));
+                    const auto d = bytes ? drafts::parse(*bytes) : std::nullopt;
                     return d && d->explanation == expected;
                 },
                 10000);
@@ -135,8 +135,8 @@ void DraftsTest::escTypedThreeTimesKeepsTheFormForARestart()
     const std::string stray = "tool\x80\xfd";
     // As the open command sets them (typing would stop at 46 bytes and turn
     // the stray bytes into "?").
-    platform::setFieldText(fieldEdits()[0], sjisqt::decode(stray));
-    platform::setFieldText(fieldEdits()[1], sjisqt::decode(longValue));
+    widgets::setFieldText(fieldEdits()[0], bridge::sjisqt::decode(stray));
+    widgets::setFieldText(fieldEdits()[1], bridge::sjisqt::decode(longValue));
     explanationBox()->setFocus();
     QTest::keyClicks(explanationBox(), QStringLiteral("typed before Esc"));
     QTest::keyClick(explanationBox(), Qt::Key_Escape);
@@ -268,7 +268,7 @@ void DraftsTest::anUnwritableFolderIsToldOnceAtTheClose()
     QCOMPARE(fx->ends, 1);
     QVERIFY(mainWindow());
     QCOMPARE(fx->boxes.size(), std::size_t(1));
-    QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
+    QCOMPARE(fx->boxes[0].kind, widgets::BoxKind::Error);
     const QString text = fx->boxes[0].text;
     QVERIFY2(text.contains(QDir::toNativeSeparators(draftFolder(*fx))) &&
                  text.contains(QStringLiteral("A file is where the folder")),
@@ -305,8 +305,8 @@ void DraftsTest::typingThatGoesOnIsDrafted()
     MainWindowSeam::setDraftDelay(*mainWindow(), 300);
     explanationBox()->setFocus();
     const auto drafted = [] {
-        const auto bytes = draft::readFile(MainWindowSeam::draftPath(*mainWindow()));
-        const auto d = bytes ? draft::parse(*bytes) : std::nullopt;
+        const auto bytes = drafts::readFile(MainWindowSeam::draftPath(*mainWindow()));
+        const auto d = bytes ? drafts::parse(*bytes) : std::nullopt;
         return d && !d->explanation.empty();
     };
     bool draftedWhileTyping = false;
@@ -321,11 +321,11 @@ void DraftsTest::typingThatGoesOnIsDrafted()
     QTest::keyClicks(explanationBox(), QStringLiteral("END"));
     previewWindow()->previewBox->setTextBytes("in the preview");
     MainWindowSeam::keepDraft(*mainWindow());
-    const auto d = draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())));
+    const auto d = drafts::parse(*drafts::readFile(MainWindowSeam::draftPath(*mainWindow())));
     QVERIFY(d && d->explanation.ends_with("kEND") && d->preview == "in the preview");
     explanationBox()->undo();
     MainWindowSeam::keepDraft(*mainWindow());
-    QCOMPARE(draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())))->explanation,
+    QCOMPARE(drafts::parse(*drafts::readFile(MainWindowSeam::draftPath(*mainWindow())))->explanation,
              explanationBox()->textBytes());
 }
 
@@ -337,7 +337,7 @@ void DraftsTest::aDraftSaysWhichSavedFileItRepeats()
     fx->start();
     const auto savedFile = [] {
         MainWindowSeam::keepDraft(*mainWindow(), true);
-        const auto d = draft::parse(*draft::readFile(MainWindowSeam::draftPath(*mainWindow())));
+        const auto d = drafts::parse(*drafts::readFile(MainWindowSeam::draftPath(*mainWindow())));
         return d ? d->savedFile : std::string("(no draft)");
     };
     const QString first = fx->path(QStringLiteral("first.txt"));
@@ -381,12 +381,12 @@ void DraftsTest::menuListsTheLastFiveNewestFirst()
     const std::string folder = draftFolder(*fx).toStdString();
     const std::int64_t base = QDateTime(QDate(2026, 12, 14), QTime(9, 0)).toSecsSinceEpoch();
     for (int session = 1; session <= 7; ++session) {
-        draft::Draft d;
+        drafts::Draft d;
         d.savedAt = base + 60 * session;
         d.fields[0] = "Tool " + std::to_string(session);
-        QVERIFY(draft::Store(folder, draft::sessionFileName(d.savedAt, session)).save(d));
+        QVERIFY(drafts::Store(folder, drafts::sessionFileName(d.savedAt, session)).save(d));
     }
-    const std::string good = draft::serialize(draft::Draft{});
+    const std::string good = drafts::serialize(drafts::Draft{});
     WindowsFixture::writeBytes(draftFolder(*fx) + "/truncated.draft", good.substr(0, good.size() / 2));
     std::string damaged = good;
     damaged[20] = 'X';

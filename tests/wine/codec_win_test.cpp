@@ -3,7 +3,7 @@
 // copy of them. Every code the system decodes to one character decodes to
 // that character here, and that character is written back as the code the
 // system writes for it (the preferred one of the NEC/IBM duplicates).
-#include "codec/sjis.h"
+#include "sjis/sjis.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // halves): saved, listed newest first, pruned to the last five sessions, in
 // a folder with a Japanese name. Runs on Windows, and here under Wine.
 #include "drafts/draft.h"
-#include "settings/utf16_win.h"
+#include "files/utf16_win.h"
 
 #include <gtest/gtest.h>
 
@@ -22,31 +22,31 @@ protected:
         wchar_t temp[MAX_PATH + 1];
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
         ASSERT_GT(n, 0u);
-        top_ = win::toUtf8(std::wstring(temp, n)) + "下書き-" + std::to_string(GetCurrentProcessId()) + "-" +
-            std::to_string(GetTickCount64());
+        top_ = files::win::toUtf8(std::wstring(temp, n)) + "下書き-" + std::to_string(GetCurrentProcessId()) +
+            "-" + std::to_string(GetTickCount64());
         folder_ = top_ + "\\drafts";
     }
     void TearDown() override
     {
         WIN32_FIND_DATAW found;
-        const HANDLE h = FindFirstFileW(win::toWide(folder_ + "\\*").c_str(), &found);
+        const HANDLE h = FindFirstFileW(files::win::toWide(folder_ + "\\*").c_str(), &found);
         if (h != INVALID_HANDLE_VALUE) {
             do
-                DeleteFileW(win::toWide(folder_ + "\\" + win::toUtf8(found.cFileName)).c_str());
+                DeleteFileW(files::win::toWide(folder_ + "\\" + files::win::toUtf8(found.cFileName)).c_str());
             while (FindNextFileW(h, &found));
             FindClose(h);
         }
-        RemoveDirectoryW(win::toWide(folder_).c_str());
-        RemoveDirectoryW(win::toWide(top_).c_str());
+        RemoveDirectoryW(files::win::toWide(folder_).c_str());
+        RemoveDirectoryW(files::win::toWide(top_).c_str());
     }
 
     std::string top_;
     std::string folder_;
 };
 
-draft::Draft numbered(int n)
+drafts::Draft numbered(int n)
 {
-    draft::Draft d;
+    drafts::Draft d;
     d.savedAt = 1765720000 + n;
     d.fields[0] = "session " + std::to_string(n);
     d.explanation = "\x90\xe0\x96\xbe\r\n";  // Shift-JIS bytes, CR LF
@@ -56,30 +56,30 @@ draft::Draft numbered(int n)
 TEST_F(DraftsTest, SavedListedAndPrunedToTheLastFive)
 {
     for (int n = 1; n <= 7; ++n) {
-        draft::Store store(folder_, draft::sessionFileName(1765720000 + n, 100 + n));
+        drafts::Store store(folder_, drafts::sessionFileName(1765720000 + n, 100 + n));
         ASSERT_TRUE(store.save(numbered(n))) << n;
         Sleep(20);  // distinct modification times
     }
-    draft::Store reader(folder_, "reader.draft");
-    const std::vector<draft::Entry> entries = reader.list();
+    drafts::Store reader(folder_, "reader.draft");
+    const std::vector<drafts::Entry> entries = reader.list();
     ASSERT_EQ(entries.size(), 5u);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].draft, numbered(7 - int(i)));
         EXPECT_EQ(entries[i].path,
-                  folder_ + "\\" + draft::sessionFileName(1765720000 + 7 - int(i), 107 - int(i)));
+                  folder_ + "\\" + drafts::sessionFileName(1765720000 + 7 - int(i), 107 - int(i)));
     }
-    EXPECT_FALSE(draft::readFile(folder_ + "\\" + draft::sessionFileName(1765720001, 101)));
+    EXPECT_FALSE(drafts::readFile(folder_ + "\\" + drafts::sessionFileName(1765720001, 101)));
 }
 
 TEST_F(DraftsTest, ASecondSaveReplacesTheFirstWhole)
 {
-    draft::Writer writer(std::make_unique<draft::Store>(folder_, "s.draft"));
+    drafts::Writer writer(std::make_unique<drafts::Store>(folder_, "s.draft"));
     for (int n = 0; n < 20; ++n)
         writer.submit(numbered(n));
     EXPECT_TRUE(writer.wait());
-    const std::optional<std::string> bytes = draft::readFile(folder_ + "\\s.draft");
+    const std::optional<std::string> bytes = drafts::readFile(folder_ + "\\s.draft");
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(draft::parse(*bytes), numbered(19));
+    EXPECT_EQ(drafts::parse(*bytes), numbered(19));
     EXPECT_EQ(writer.store().list().size(), 1u);
 }
 

@@ -3,9 +3,9 @@
 // scratch folder with a Japanese name, and the words the windows give their
 // refusals (platform/refusals.h). Runs on Windows, and here under Wine.
 #include "core/document.h"
-#include "platform/refusals.h"
-#include "settings/safefile.h"
-#include "settings/utf16_win.h"
+#include "files/safefile.h"
+#include "files/utf16_win.h"
+#include "words/refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 std::wstring wide(const std::string& utf8)
 {
-    return win::toWide(utf8);
+    return files::win::toWide(utf8);
 }
 
 // A fresh folder "保存テスト-<n>" under the system's temporary folder,
@@ -30,8 +30,8 @@ protected:
         wchar_t temp[MAX_PATH + 1];
         const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
         ASSERT_GT(n, 0u);
-        folder_ = win::toUtf8(std::wstring(temp, n)) + "保存テスト-" + std::to_string(GetCurrentProcessId()) +
-            "-" + std::to_string(GetTickCount64());
+        folder_ = files::win::toUtf8(std::wstring(temp, n)) + "保存テスト-" +
+            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount64());
         ASSERT_TRUE(CreateDirectoryW(wide(folder_).c_str(), nullptr));
     }
     void TearDown() override
@@ -57,7 +57,7 @@ protected:
         do {
             const std::wstring name = found.cFileName;
             if (name != L"." && name != L"..")
-                out.push_back(win::toUtf8(name));
+                out.push_back(files::win::toUtf8(name));
         } while (FindNextFileW(h, &found));
         FindClose(h);
         return out;
@@ -121,7 +121,7 @@ TEST_F(FilesTest, ReadOnlyFileIsRefusedAndKept)
         FAIL() << "saved over a read-only file";
     } catch (const core::Failure& f) {
         EXPECT_EQ(f.kind, core::Failure::Kind::CannotCreate);
-        EXPECT_EQ(platform::refusalText(f),
+        EXPECT_EQ(words::refusalText(f),
                   "Cannot create file \"" + path("読み取り専用.txt") + "\". The file is read-only");
     }
     EXPECT_EQ(core::readWholeFile(path("読み取り専用.txt")), kOld);
@@ -141,7 +141,7 @@ TEST_F(FilesTest, FileHeldWithoutDeleteSharingIsKeptWhole)
         ADD_FAILURE() << "replaced a file held without delete sharing";
     } catch (const core::Failure& f) {
         EXPECT_EQ(f.kind, core::Failure::Kind::CannotCreate);
-        const std::string text = platform::refusalText(f);
+        const std::string text = words::refusalText(f);
         EXPECT_NE(text.find("in use by another program"), std::string::npos) << text;
     }
     CloseHandle(held);
@@ -184,7 +184,7 @@ TEST_F(FilesTest, OpenRefusalsNameTheFile)
             ADD_FAILURE() << c.path << " opened";
         } catch (const core::Failure& f) {
             EXPECT_EQ(f.kind, c.kind) << c.path;
-            EXPECT_EQ(platform::refusalText(f), "Cannot open file \"" + c.path + "\". " + c.why);
+            EXPECT_EQ(words::refusalText(f), "Cannot open file \"" + c.path + "\". " + c.why);
         }
     }
     RemoveDirectoryW(wide(path("フォルダ")).c_str());
