@@ -45,6 +45,37 @@ PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
     previewBox->setFocus();
 }
 
+void PreviewWindow::present(const std::string& text, const QWidget* beside)
+{
+    // A text nobody edited is set with no history, so a large text is not
+    // kept twice for nothing.
+    if (previewBox->document()->isModified())
+        previewBox->replaceAllBytes(text);
+    else
+        previewBox->setTextBytes(text);
+    previewBox->document()->setModified(false);
+    setWindowTitle(kTitle);
+    showBeside(beside);
+}
+
+void PreviewWindow::restore(const std::string& text)
+{
+    previewBox->setTextBytes(text);
+    previewBox->document()->setModified(!text.empty());
+}
+
+void PreviewWindow::showBeside(const QWidget* beside)
+{
+    const QRect outer = beside->frameGeometry();
+    move(x(), outer.top());
+    move(outer.left() + outer.width(), outer.top());
+    // Shown and brought to the front; the activation that showing would give
+    // it is handed straight back to the window that asked (showInactive), so
+    // this window never takes the keyboard: on X11 it would take it only
+    // once mapped, after the create command, and keep it.
+    showInactive();
+}
+
 void PreviewWindow::saveReadme()
 {
     // The dialog's settings are set afresh for every save, so each one starts

@@ -395,33 +395,15 @@ void MainWindow::createReadme()
     if (explanation.size() > typed)
         explanationBox->appendPermanent(std::string_view(explanation).substr(typed));
 
-    // Edits the author made in the preview since the last create are not
-    // lost: the new text replaces them as one edit that the preview's undo
-    // takes back. A text nobody edited is set with no history, so a large
-    // text is not kept twice for nothing.
-    TextBox* preview = previewWindow_->previewBox;
-    if (preview->document()->isModified())
-        preview->replaceAllBytes(text);
-    else
-        preview->setTextBytes(text);
-    preview->document()->setModified(false);
-    previewWindow_->setWindowTitle(PreviewWindow::kTitle);
-    showPreviewBeside();
+    previewWindow_->present(text, this);
+    keyboardBackToExplanation();
     announceCreated();
     previewFromForm_ = true;
     keepDraft(true, false);
 }
 
-void MainWindow::showPreviewBeside()
+void MainWindow::keyboardBackToExplanation()
 {
-    const QRect outer = frameGeometry();
-    previewWindow_->move(previewWindow_->x(), outer.top());
-    previewWindow_->move(outer.left() + outer.width(), outer.top());
-    // Shown and brought to the front; the activation that showing would give
-    // it is handed straight back to this window with the focus in the
-    // explanation box, so the preview window never takes it: on X11 it would
-    // take it only once mapped, after this handler, and keep the keyboard.
-    previewWindow_->showInactive();
     explanationBox->setFocus();
     activateWindow();
 }
@@ -660,14 +642,10 @@ void MainWindow::restoreDraft(const std::string& path)
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         widgets::setFieldText(fieldEdits[i], bridge::sjisqt::decode(d->fields[i]));
     explanationBox->setTextBytes(d->explanation);
-    previewWindow_->previewBox->setTextBytes(d->preview);
-    // The draft's preview may hold the author's edits: the next create
-    // replaces it as an edit the undo takes back.
-    previewWindow_->previewBox->document()->setModified(!d->preview.empty());
+    previewWindow_->restore(d->preview);
     if (d->previewShown)
-        showPreviewBeside();
-    else
-        explanationBox->setFocus();
+        previewWindow_->showBeside(this);
+    keyboardBackToExplanation();
     keepDraft(true, false);
 }
 

@@ -170,7 +170,9 @@ private:
     // No field, explanation or preview text: nothing that needs a draft.
     bool formIsEmpty() const;
 
-    void showPreviewBeside();
+    // The keyboard back in the explanation box, in this window, after the
+    // preview window was shown beside it.
+    void keyboardBackToExplanation();
     // Tells a screen reader that the readme was made and where it is.
     void announceCreated();
     // The one way the program ends: the preview window closed for good and
