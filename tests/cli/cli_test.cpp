@@ -1052,7 +1052,8 @@ void CliTest::composeFromExe()
     const std::string expected = label(1) + "Mine\r\n" + label(2) + "9.9\r\n" + label(3) +
         bridge::sjisqt::encode(u"(C) 2024 山田 太郎") + "\r\n" + label(5) +
         bridge::sjisqt::encode(u"Windows 7 以降（64 ビット）") + "\r\n" + label(6) +
-        bridge::sjisqt::encode(linkDate(sample("japanese64.exe"))) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n";
+        bridge::sjisqt::encode(linkDate(sample("japanese64.exe"))) + "\r\n" + kSep + "\r\n\r\n" + kSig +
+        "\r\n";
     QCOMPARE(r.out, expected);
 }
 
