@@ -10,6 +10,7 @@
 #include "preview/PreviewWindow.h"
 #include "readme/readme.h"
 #include "resources/pictures.h"
+#include "shell/ExeFill.h"
 #include "widgets/access.h"
 #include "widgets/boxes.h"
 #include "widgets/busycursor.h"
@@ -215,6 +216,8 @@ void MainWindow::buildMenu()
     openAction->setObjectName(QStringLiteral("Open1"));
     // Shown beside the caption in the menu, as "Ctrl+O".
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    exeAction = fileMenu->addAction(QStringLiteral("実行ファイルから読む(&E)..."));
+    exeAction->setObjectName(QStringLiteral("FromExe1"));
     draftMenu = fileMenu->addMenu(QStringLiteral("前回の内容(&R)"));
     draftMenu->setObjectName(QStringLiteral("Recent1"));
     draftMenu->menuAction()->setObjectName(QStringLiteral("Recent1"));
@@ -356,6 +359,8 @@ void MainWindow::connectCommands()
 {
     connect(createButton, &QPushButton::clicked, this, widgets::handler(this, &MainWindow::createReadme));
     connect(openAction, &QAction::triggered, this, widgets::handler(this, &MainWindow::openReadme));
+    exeFill_ = std::make_unique<ExeFill>(this, fieldEdits);
+    connect(exeAction, &QAction::triggered, this, widgets::handler([this] { exeFill_->chooseAndFill(); }));
     connect(aboutAction, &QAction::triggered, this, widgets::handler(this, &MainWindow::showAbout));
     connect(closeButton, &QPushButton::clicked, this, &MainWindow::close);
     connect(exitAction, &QAction::triggered, this, &MainWindow::close);
@@ -460,6 +465,11 @@ void MainWindow::openFile(const std::string& nativePath)
     explanationBox->setTextBytes(document->explanation);
     formFile_ = nativePath;
     keepDraft(true, false);
+}
+
+void MainWindow::fillFromExecutable(const std::string& nativePath)
+{
+    exeFill_->fill(nativePath);
 }
 
 // ---- the about window --------------------------------------------------------

@@ -59,6 +59,7 @@
 //   MainMenu1         mainMenu           the menu bar
 //   File1             fileMenu           the File menu
 //   Open1             openAction         the open command
+//   FromExe1          exeAction          fills empty fields from an executable
 //   Recent1           draftMenu          File > 前回の内容: the last sessions' drafts
 //   N1                                   the separator in the File menu
 //   Exit1             exitAction         closes the program
@@ -82,6 +83,7 @@ class Writer;
 struct Draft;
 }  // namespace drafts
 
+class ExeFill;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -106,6 +108,9 @@ public:
     void openFile(const QString& path);
     // The same for a path as the system's bytes, which need not be UTF-8.
     void openFile(const std::string& nativePath);
+    // File > 実行ファイルから読む… after its dialog (and a dropped .exe or
+    // .dll): the empty fields filled from a Windows executable (ExeFill.h).
+    void fillFromExecutable(const std::string& nativePath);
 
     // The end of the desktop session, or the system asking the program to
     // end: the draft is kept and the program ends, storing nothing else.
@@ -189,6 +194,7 @@ private:
     QMenuBar* mainMenu;
     QMenu* fileMenu;
     QAction* openAction;
+    QAction* exeAction;
     QMenu* draftMenu;
     QAction* exitAction;
     QAction* aboutAction;
@@ -200,6 +206,7 @@ private:
     // A close was refused once (no draft or no store); the next one ends.
     bool closeRefused_ = false;
     std::unique_ptr<drafts::Writer> drafts_;
+    std::unique_ptr<ExeFill> exeFill_;
     QTimer draftTimer_;
     bool draftDirty_ = false;
     // The boxes' texts as the last draft took them; reset by any change.
