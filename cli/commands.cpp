@@ -5,11 +5,14 @@
 #include "cli/os.h"
 #include "cli/text.h"
 #include "core/document.h"
+#include "exeinfo/exefields.h"
+#include "exeinfo/exeinfo.h"
 #include "files/files.h"
 #include "settings/location.h"
 #include "sjis/sjis.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -387,6 +390,108 @@ std::size_t convertExplanation(Input& input, bool fit, core::ReadmeText& readme,
     }
 }
 
+// What a Windows executable says, or its refusal with exit code: the file
+// layer's as the open command's, NotExecutable for the reader's.
+struct Executable {
+    exeinfo::ReadResult result;
+    std::int64_t modified = 0;  // the file's modification time
+};
+
+Executable readExecutable(const std::string& path, const std::string& name)
+{
+    Executable info;
+    try {
+        files::InputFile file(path);
+        info.modified = std::int64_t(file.stamp().modified.tv_sec);
+        info.result =
+            exeinfo::readFrom([&](char* to, std::size_t n) { return file.read(to, n); }, file.size());
+    } catch (const files::Failure& f) {
+        throw refused(name, core::cannotOpen(path, f));
+    }
+    switch (info.result.status) {
+    case exeinfo::ReadResult::Status::Ok:
+        return info;
+    case exeinfo::ReadResult::Status::NotExecutable:
+        throw Failure{NotExecutable, about(name, "not a Windows executable (no PE header)")};
+    case exeinfo::ReadResult::Status::Truncated:
+    default:
+        throw Failure{NotExecutable,
+                      about(name,
+                            "a Windows executable cut short: the file ends before "
+                            "what its headers say is there")};
+    }
+}
+
+// The warning about an executable's version resource, or empty when it was read.
+std::string versionWarning(const std::string& name, exeinfo::Info::Version version)
+{
+    switch (version) {
+    case exeinfo::Info::Version::Missing:
+        return about(name, "warning: no version resource; only the environment and the date were taken");
+    case exeinfo::Info::Version::Damaged:
+        return about(name, "warning: the version resource is damaged; what could be read was taken");
+    case exeinfo::Info::Version::Read:
+    default:
+        return {};
+    }
+}
+
+std::string versionOf(const std::array<std::uint16_t, 4>& parts)
+{
+    return std::to_string(parts[0]) + "." + std::to_string(parts[1]) + "." + std::to_string(parts[2]) + "." +
+        std::to_string(parts[3]);
+}
+
+std::string hex(std::uint32_t value, int digits)
+{
+    static const char* const digitsOf = "0123456789ABCDEF";
+    std::string s = "0x";
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        s += digitsOf[(value >> shift) & 0xF];
+    return s;
+}
+
+std::string machineName(std::uint16_t machine)
+{
+    switch (machine) {
+    case exeinfo::kMachineI386:
+        return "x86";
+    case exeinfo::kMachineAmd64:
+        return "x64";
+    case exeinfo::kMachineArm64:
+        return "ARM64";
+    case exeinfo::kMachineArmNt:
+        return "ARM";
+    case exeinfo::kMachineIa64:
+        return "Itanium";
+    default:
+        return hex(machine, 4);
+    }
+}
+
+// The link time stamp in UTC, as a date and time ("2024-05-01 12:34:56 UTC").
+std::string utcText(std::int64_t time)
+{
+    const std::int64_t days = time / 86400;
+    std::int64_t seconds = time % 86400;
+    // Civil from days (Howard Hinnant's algorithm), for any system's time_t.
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld UTC",
+                  static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
+                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
 }  // namespace
 
 Exit compose(const ComposeOptions& options)
@@ -419,6 +524,21 @@ Exit compose(const ComposeOptions& options)
             sources[i] = option;
         }
     }
+    // What a Windows executable gives fills the fields no option and no
+    // JSON value gave, each through the field rule already.
+    std::vector<std::string> warnings;
+    if (options.fromExe) {
+        const std::string exeName = core::displayName(*options.fromExe);
+        const Executable exe = readExecutable(*options.fromExe, exeName);
+        if (const std::string w = versionWarning(exeName, exe.result.info.version); !w.empty())
+            warnings.push_back(w);
+        for (exeinfo::Value& v : exeinfo::fieldValues(exe.result.info, exe.modified, core::kFieldMaxBytes)) {
+            if (values.fields[v.field])
+                continue;
+            values.fields[v.field] = std::move(v.text);
+            sources[v.field] = about(exeName, exeinfo::sourceName(v.source));
+        }
+    }
     std::optional<Input> explanationInput;
     if (options.explanation) {
         explanationInput.emplace(*options.explanation);
@@ -438,7 +558,6 @@ Exit compose(const ComposeOptions& options)
     // As the create command: each value as the codec writes it, the
     // signature step on the explanation, then Compose.
     readme::FieldValues bytes;
-    std::vector<std::string> warnings;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (!values.fields[i])
             continue;
@@ -517,6 +636,117 @@ Exit read(const std::string& path, bool json, bool fromUnicode)
     out += "explanation:\n" + shown(explanation) + '\n';
     // On a terminal, a readme's control characters are shown, not acted on;
     // into a file or a pipe the text goes as it is.
+    if (os::standardOutputIsTerminal())
+        out = escapeControls(out, true);
+    writeOutput(out);
+    return Ok;
+}
+
+Exit exeInfo(const std::string& path, bool json)
+{
+    const std::string name = core::displayName(path);
+    const Executable exe = readExecutable(path, name);
+    const exeinfo::Info& info = exe.result.info;
+    const exeinfo::Header& h = info.header;
+    const std::vector<exeinfo::Value> values = exeinfo::fieldValues(info, exe.modified, core::kFieldMaxBytes);
+    const std::string kind = h.dll                  ? "dll"
+        : h.subsystem == exeinfo::kSubsystemGui     ? "gui"
+        : h.subsystem == exeinfo::kSubsystemConsole ? "console"
+                                                    : "other";
+    const std::string subsystemVersion =
+        std::to_string(h.subsystemMajor) + "." + std::to_string(h.subsystemMinor);
+    const std::string stampText = exeinfo::stampIsTime(h, exe.modified)
+        ? utcText(h.timeStamp)
+        : "not a time (" + hex(h.timeStamp, 8) + ")";
+    const char* const version = info.version == exeinfo::Info::Version::Read ? "read"
+        : info.version == exeinfo::Info::Version::Missing                    ? "none"
+                                                                             : "damaged";
+    std::string out;
+    if (json) {
+        const auto key = [&](std::string_view k) {
+            out += "  \"";
+            out += k;
+            out += "\": ";
+        };
+        out += "{\n";
+        key("machine");
+        out += "\"" + machineName(h.machine) + "\",\n";
+        key("kind");
+        out += "\"" + kind + "\",\n";
+        key("subsystem");
+        out += std::to_string(h.subsystem) + ",\n";
+        key("subsystemVersion");
+        out += "\"" + subsystemVersion + "\",\n";
+        key("timeStamp");
+        out += std::to_string(h.timeStamp) + ",\n";
+        key("timeStampIsTime");
+        out += exeinfo::stampIsTime(h, exe.modified) ? "true,\n" : "false,\n";
+        key("versionResource");
+        out += std::string("\"") + version + "\",\n";
+        if (info.fixed) {
+            key("fileVersion");
+            out += "\"" + versionOf(info.fixed->fileVersion) + "\",\n";
+            key("productVersion");
+            out += "\"" + versionOf(info.fixed->productVersion) + "\",\n";
+        }
+        key("stringTables");
+        out += "[";
+        for (std::size_t t = 0; t < info.tables.size(); ++t) {
+            out += t == 0 ? "\n    {\"key\": " : ",\n    {\"key\": ";
+            appendJsonString(out, info.tables[t].key);
+            out += ", \"strings\": {";
+            for (std::size_t s = 0; s < info.tables[t].strings.size(); ++s) {
+                out += s == 0 ? "" : ", ";
+                appendJsonString(out, info.tables[t].strings[s].first);
+                out += ": ";
+                appendJsonString(out, info.tables[t].strings[s].second);
+            }
+            out += "}}";
+        }
+        out += info.tables.empty() ? "],\n" : "\n  ],\n";
+        // The values compose --from-exe takes, under the keys of
+        // --fields-json, and where each came from.
+        key("fields");
+        out += "{";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            out += i == 0 ? "\n    \"" : ",\n    \"";
+            out += core::kFieldKeys[values[i].field];
+            out += "\": ";
+            appendJsonString(out, values[i].text);
+        }
+        out += values.empty() ? "},\n" : "\n  },\n";
+        key("sources");
+        out += "{";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            out += i == 0 ? "\n    \"" : ",\n    \"";
+            out += core::kFieldKeys[values[i].field];
+            out += "\": \"";
+            out += exeinfo::sourceName(values[i].source);
+            out += "\"";
+        }
+        out += values.empty() ? "}\n" : "\n  }\n";
+        out += "}\n";
+        writeOutput(out);
+        return Ok;
+    }
+    out += "machine: " + machineName(h.machine) + "\n";
+    out += "kind: " + kind + "\n";
+    out += "subsystem version: " + subsystemVersion + "\n";
+    out += "link time: " + stampText + "\n";
+    out += std::string("version resource: ") + version + "\n";
+    if (info.fixed) {
+        out += "file version: " + versionOf(info.fixed->fileVersion) + "\n";
+        out += "product version: " + versionOf(info.fixed->productVersion) + "\n";
+    }
+    for (const std::size_t t : exeinfo::tableOrder(info)) {
+        out += "[" + shown(info.tables[t].key) + "]\n";
+        for (const auto& [k, v] : info.tables[t].strings)
+            out += "  " + shown(k) + ": " + shown(v) + "\n";
+    }
+    out += "fields:\n";
+    for (const exeinfo::Value& v : values)
+        out += "  " + std::string(core::kFieldKeys[v.field]) + ": " + shown(v.text) + " (" +
+            std::string(exeinfo::sourceName(v.source)) + ")\n";
     if (os::standardOutputIsTerminal())
         out = escapeControls(out, true);
     writeOutput(out);

@@ -28,6 +28,7 @@ struct ComposeOptions {
     std::optional<std::string> explanation;  // path, or "-"
     std::optional<std::string> output;       // path, or "-"; standard output without it
     bool fit = false;                        // write "?" for characters without a code
+    std::optional<std::string> fromExe;      // path: the values a Windows executable gives
 };
 
 Exit compose(const ComposeOptions& options);
@@ -35,5 +36,8 @@ Exit compose(const ComposeOptions& options);
 // Shift-JIS first.
 Exit read(const std::string& path, bool json, bool fromUnicode = false);
 Exit check(const std::string& path);
+// What a Windows executable says (its header, its version resource) and the
+// field values compose --from-exe takes from it.
+Exit exeInfo(const std::string& path, bool json);
 
 }  // namespace cli

@@ -19,6 +19,7 @@ enum Exit : int {
     NoLine = 10,      // read: no line left once trailing empty lines are dropped
     NotSigned = 11,   // read: the last non-empty line is not the signature line
     TooShort = 12,    // read: the positional read ran out of lines
+    NotExecutable = 13,  // exe-info, --from-exe: not a Windows executable, or one cut short
 };
 
 }  // namespace cli

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 namespace cli {
-namespace {
 
 void appendJsonString(std::string& out, std::u16string_view text)
 {
@@ -52,6 +51,8 @@ void appendJsonString(std::string& out, std::u16string_view text)
     flush(text.size());
     out += '"';
 }
+
+namespace {
 
 std::string keyList()
 {

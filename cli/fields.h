@@ -29,6 +29,9 @@ struct Values {
 // name (the file's name as shown).
 Values parseFieldsJson(std::string_view bytes, std::string_view name);
 
+// Appends text as a JSON string: the escapes of fieldsJson below.
+void appendJsonString(std::string& out, std::u16string_view text);
+
 // The values as pretty JSON, keys in field order, then the explanation.
 // Characters U+F700..U+F7FF, which stand for bytes that are not Shift-JIS,
 // are written as \uF7xx escapes, as are the control characters; the rest is

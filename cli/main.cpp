@@ -1,4 +1,5 @@
-// bunzora-cli: compose, read and check Bunzora readme texts from a script,
+// bunzora-cli: compose, read and check Bunzora readme texts from a script
+// (and read what a Windows program says of itself, for compose --from-exe),
 // with the same rules and the same bytes as the windows' create, open and
 // save commands, through the same document core. No toolkit: it starts fast
 // and needs no display.
@@ -100,6 +101,11 @@ int run(int argc, char** argv)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     composeCommand->add_flag("--fit", compose.fit, "write \"?\" for a character without a Shift-JIS code");
     composeCommand
+        ->add_option("--from-exe", compose.fromExe,
+                     "fill the fields no option or JSON value gives from a Windows program or DLL")
+        ->type_name("FILE")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    composeCommand
         ->add_option("-o,--output", compose.output, "replace FILE safely (- or none: standard output)")
         ->type_name("FILE|-")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -124,14 +130,25 @@ int run(int argc, char** argv)
     checkCommand->add_option("FILE", checkPath, "the readme text, or - for standard input")->required();
     checkCommand->footer(std::string(kManual));
 
+    std::string exePath;
+    bool exeJson = false;
+    CLI::App* exeCommand = app.add_subcommand(
+        "exe-info", "Print what a Windows program or DLL says of itself and the values --from-exe takes");
+    exeCommand->allow_extras();
+    exeCommand->add_option("FILE", exePath, "the program (.exe) or library (.dll)")->required();
+    exeCommand->add_flag("--json", exeJson, "print a JSON object");
+    exeCommand->footer(std::string(kManual));
+
     std::vector<std::string> args = argumentsOf(argc, argv);
     if (args.empty())
-        throw UsageError{"no command given (compose, read or check)"};
+        throw UsageError{"no command given (compose, read, check or exe-info)"};
     if (args.front() == "help")
         args.front() = "--help";
     const std::string& first = args.front();
-    if (!first.starts_with("-") && first != "compose" && first != "read" && first != "check")
-        throw UsageError{"unknown command " + core::displayName(args.front()) + " (compose, read or check)"};
+    if (!first.starts_with("-") && first != "compose" && first != "read" && first != "check" &&
+        first != "exe-info")
+        throw UsageError{"unknown command " + core::displayName(args.front()) +
+                         " (compose, read, check or exe-info)"};
 
     // CLI11 takes the arguments last first.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -155,7 +172,7 @@ int run(int argc, char** argv)
     } catch (const CLI::ParseError& e) {
         throw UsageError{e.what()};  // CLI11's own sentence
     }
-    for (CLI::App* command : {composeCommand, readCommand, checkCommand}) {
+    for (CLI::App* command : {composeCommand, readCommand, checkCommand, exeCommand}) {
         if (!command->parsed())
             continue;
         refuseExtras(*command);
@@ -166,7 +183,9 @@ int run(int argc, char** argv)
         return cli::read(readPath, json, fromUnicode);
     if (checkCommand->parsed())
         return cli::check(checkPath);
-    throw UsageError{"no command given (compose, read or check)"};
+    if (exeCommand->parsed())
+        return cli::exeInfo(exePath, exeJson);
+    throw UsageError{"no command given (compose, read, check or exe-info)"};
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #             corpus fuzz/corpus/<target>/ (keep it small: review before
 #             committing)
 #   TARGET    read, codec, profile, compose, cli_json, cli_utf8, safefile,
-#             draft (default: all)
+#             draft, exeinfo (default: all)
 #
 # Environment: BUILD_DIR (default build-fuzz in the repository, ignored by
 # git), JOBS (fuzzers at once, default 2).
@@ -33,7 +33,7 @@ if [[ ${1:-} == --merge ]]; then
   shift
 fi
 targets=("$@")
-((${#targets[@]})) || targets=(read codec profile compose cli_json cli_utf8 safefile draft)
+((${#targets[@]})) || targets=(read codec profile compose cli_json cli_utf8 safefile draft exeinfo)
 build=${BUILD_DIR:-$repo/build-fuzz}
 jobs=${JOBS:-2}
 
@@ -62,7 +62,7 @@ unset ASAN_OPTIONS
 # corpus's longest; the codec's fast paths work in blocks and chains that only
 # long texts reach, so it gets room for them from the start (len_control=0:
 # long inputs from the first run on).
-declare -A max_len=([codec]=65536)
+declare -A max_len=([codec]=65536 [exeinfo]=16384)
 declare -A len_control=([codec]=0)
 
 run_one() {

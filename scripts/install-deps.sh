@@ -44,6 +44,8 @@ test_packages=(
   clang-format
   # the Windows build of the ground floor and bunzora-cli, run under Wine
   g++-mingw-w64-x86-64-posix wine wine64 zip
+  # the 32-bit sample programs of the executable reader's tests (tests/exeinfo)
+  gcc-mingw-w64-i686-posix
 )
 
 # To build the Windows programs (scripts/build-windows.sh): MinGW-w64, the

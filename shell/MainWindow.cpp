@@ -10,6 +10,7 @@
 #include "readme/readme.h"
 #include "resources/pictures.h"
 #include "shell/DraftKeeper.h"
+#include "shell/ExeFill.h"
 #include "widgets/access.h"
 #include "widgets/boxes.h"
 #include "widgets/busycursor.h"
@@ -156,6 +157,8 @@ void MainWindow::buildMenu()
     openAction->setObjectName(QStringLiteral("Open1"));
     // Shown beside the caption in the menu, as "Ctrl+O".
     openAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    exeAction = fileMenu->addAction(QStringLiteral("実行ファイルから読む(&E)..."));
+    exeAction->setObjectName(QStringLiteral("FromExe1"));
     draftMenu = fileMenu->addMenu(QStringLiteral("前回の内容(&R)"));
     draftMenu->setObjectName(QStringLiteral("Recent1"));
     draftMenu->menuAction()->setObjectName(QStringLiteral("Recent1"));
@@ -296,6 +299,8 @@ void MainWindow::connectCommands()
 {
     connect(createButton, &QPushButton::clicked, this, widgets::handler(this, &MainWindow::createReadme));
     connect(openAction, &QAction::triggered, this, widgets::handler(this, &MainWindow::openReadme));
+    exeFill_ = std::make_unique<ExeFill>(this, fieldEdits);
+    connect(exeAction, &QAction::triggered, this, widgets::handler([this] { exeFill_->chooseAndFill(); }));
     connect(aboutAction, &QAction::triggered, this, widgets::handler(this, &MainWindow::showAbout));
     connect(closeButton, &QPushButton::clicked, this, &MainWindow::close);
     connect(exitAction, &QAction::triggered, this, &MainWindow::close);
@@ -398,6 +403,11 @@ void MainWindow::openFile(const std::string& nativePath)
         widgets::setFieldText(fieldEdits[i], bridge::sjisqt::decode(document->values[i]));
     explanationBox->setTextBytes(document->explanation);
     drafts_->openedFrom(nativePath);
+}
+
+void MainWindow::fillFromExecutable(const std::string& nativePath)
+{
+    exeFill_->fill(nativePath);
 }
 
 // ---- the about window --------------------------------------------------------

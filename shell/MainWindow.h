@@ -54,6 +54,7 @@
 //   MainMenu1         mainMenu           the menu bar
 //   File1             fileMenu           the File menu
 //   Open1             openAction         the open command
+//   FromExe1          exeAction          fills empty fields from an executable
 //   Recent1           draftMenu          File > 前回の内容: the last sessions' drafts
 //   N1                                   the separator in the File menu
 //   Exit1             exitAction         closes the program
@@ -73,6 +74,7 @@
 #include <string>
 
 class DraftKeeper;
+class ExeFill;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -97,6 +99,9 @@ public:
     void openFile(const QString& path);
     // The same for a path as the system's bytes, which need not be UTF-8.
     void openFile(const std::string& nativePath);
+    // File > 実行ファイルから読む… after its dialog (and a dropped .exe or
+    // .dll): the empty fields filled from a Windows executable (ExeFill.h).
+    void fillFromExecutable(const std::string& nativePath);
 
     // The end of the desktop session, or the system asking the program to
     // end: the draft is kept and the program ends, storing nothing else.
@@ -157,6 +162,7 @@ private:
     QMenuBar* mainMenu;
     QMenu* fileMenu;
     QAction* openAction;
+    QAction* exeAction;
     QMenu* draftMenu;
     QAction* exitAction;
     QAction* aboutAction;
@@ -169,4 +175,5 @@ private:
     bool closeRefused_ = false;
     // The form's drafts: when and what to keep, restoring one, the menu.
     DraftKeeper* drafts_ = nullptr;
+    std::unique_ptr<ExeFill> exeFill_;
 };

@@ -3,6 +3,7 @@
 #include "bridge/fileio.h"
 #include "platform/system.h"
 #include "preview/PreviewWindow.h"
+#include "shell/ExeFill.h"
 #include "shell/MainWindow.h"
 #include "widgets/errors.h"
 #include "widgets/filedrop.h"
@@ -116,7 +117,15 @@ std::unique_ptr<MainWindow> createBunzoraWindows()
 {
     auto window = std::make_unique<MainWindow>();
     MainWindow* const main = window.get();
-    const auto open = [main](const std::string& path) { widgets::guard([&] { main->openFile(path); }); };
+    // A dropped program fills the form's empty fields; any other file opens as a readme.
+    const auto open = [main](const std::string& path) {
+        widgets::guard([&] {
+            if (ExeFill::isExecutableName(path))
+                main->fillFromExecutable(path);
+            else
+                main->openFile(path);
+        });
+    };
     widgets::acceptFileDrops(main, open);
     widgets::acceptFileDrops(main->previewWindow(), open);
     return window;

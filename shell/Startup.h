@@ -29,7 +29,8 @@ CommandLine parseCommandLine(const QStringList& arguments, const std::vector<std
 
 // Creates the main window (placed and filled with the remembered values as it
 // is created), which creates its hidden preview window; files dropped on either
-// run the main window's open command.
+// run the main window's open command, and an .exe or a .dll its fill from an
+// executable.
 std::unique_ptr<MainWindow> createBunzoraWindows();
 
 // Sets the application title and the fonts, creates the windows and shows the

@@ -63,6 +63,15 @@ std::size_t fitInto(std::u16string_view text, char16_t* out);
 // True when every character of text is written as itself (fit(text) == text).
 bool fitsUnchanged(std::u16string_view text);
 
+// What a one-line field keeps of a text put into it when it is empty, as the
+// author would type or paste it (widgets/textfit.cpp applies the same rule
+// to what enters a field): the text ends at its first character written as a
+// line break or a NUL, an escape that stands for a byte of a file becomes
+// "?", each character becomes what fit() gives for it, and only the whole
+// characters that fit in maxBytes bytes are kept. The values the program
+// takes from elsewhere for a field (a Windows executable's) go through it.
+std::u16string fitLine(std::u16string_view text, std::size_t maxBytes);
+
 // The same functions written to be read rather than to be fast
 // (reference.cpp). They give the same answers as those above for every
 // input; the program calls those.

@@ -1,6 +1,8 @@
 // The default error box and the plain message box. Both are modal, titled
-// with the application title, with one "OK" button. A test can answer them in
-// advance through the seam instead of showing them.
+// with the application title, with one "OK" button, and show their text as
+// plain text: a file's name or a value read from a file is never taken for
+// markup. A test can answer them in advance through the seam instead of
+// showing them.
 #pragma once
 
 #include "core/document.h"

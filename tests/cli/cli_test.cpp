@@ -7,13 +7,16 @@
 #include "tests/cli/cli_run.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <array>
 #include <string>
@@ -135,6 +138,11 @@ private slots:
     void symbolicLinkLoop();
     void closedPipe();
     void controlCharactersShownEscaped();
+    void composeFromExe();
+    void composeFromExeWithoutVersion();
+    void exeInfo();
+    void exeInfoJson();
+    void exeInfoRefusals();
 };
 
 // ---- compose ----------------------------------------------------------------
@@ -717,7 +725,9 @@ void CliTest::usage_data()
         << QStringList{QStringLiteral("check"), QStringLiteral("a"), QStringLiteral("b")} << 2
         << QStringLiteral("unexpected argument b for check");
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("compose");
-    for (const char* command : {"compose", "read", "check"})
+    QTest::newRow("exe-info without a file")
+        << QStringList{QStringLiteral("exe-info")} << 2 << QStringLiteral("exe-info needs a FILE");
+    for (const char* command : {"compose", "read", "check", "exe-info"})
         QTest::newRow(qPrintable(QStringLiteral("%1 --help").arg(QLatin1String(command))))
             << QStringList{QLatin1String(command), QStringLiteral("--help")} << 0
             << QStringLiteral("bunzora-cli %1 ").arg(QLatin1String(command));
@@ -787,7 +797,9 @@ void CliTest::missingFileSameExitEverywhere()
     for (const QStringList& args :
          {QStringList{QStringLiteral("compose"), QStringLiteral("--explanation"), missing},
           QStringList{QStringLiteral("compose"), QStringLiteral("--fields-json"), missing},
-          QStringList{QStringLiteral("read"), missing}, QStringList{QStringLiteral("check"), missing}}) {
+          QStringList{QStringLiteral("read"), missing}, QStringList{QStringLiteral("check"), missing},
+          QStringList{QStringLiteral("exe-info"), missing},
+          QStringList{QStringLiteral("compose"), QStringLiteral("--from-exe"), missing}}) {
         const CliRun r = runCli(args);
         QCOMPARE(r.exit, 3);
         QCOMPARE(r.err, message);
@@ -1000,4 +1012,133 @@ void CliTest::controlCharactersShownEscaped()
 }
 
 QTEST_GUILESS_MAIN(CliTest)
+// ---- Windows executables (tests/exeinfo/samples) --------------------------------
+
+namespace {
+
+QString sample(const char* name)
+{
+    return QStringLiteral(SAMPLES_DIR "/") + QLatin1String(name);
+}
+
+#define SAMPLE_OR_SKIP(name)                                                                                 \
+    if (!QFile::exists(sample(name)))                                                                        \
+        QSKIP(name " was not made: MinGW-w64 for it is missing (scripts/install-deps.sh --test)");
+
+// yyyy/mm/dd of the link time in Japan's time, as the test runs (TZ=JST-9).
+QString linkDate(const QString& path)
+{
+    const CliRun r = runCli({QStringLiteral("exe-info"), QStringLiteral("--json"), path});
+    const QJsonObject o = QJsonDocument::fromJson(bytes(r.out)).object();
+    return QDateTime::fromSecsSinceEpoch(qint64(o.value(QStringLiteral("timeStamp")).toDouble()),
+                                         QTimeZone(9 * 3600))
+        .toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+}  // namespace
+
+void CliTest::composeFromExe()
+{
+    SAMPLE_OR_SKIP("japanese64.exe");
+    // The executable fills what no option gives; --name and the JSON's
+    // version win over it.
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("f.json")), R"({"version": "9.9"})");
+    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--from-exe"),
+                             sample("japanese64.exe"), QStringLiteral("--name"), QStringLiteral("Mine"),
+                             QStringLiteral("--fields-json"), dir.filePath(QStringLiteral("f.json"))});
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(r.err, QString());
+    const std::string expected = label(1) + "Mine\r\n" + label(2) + "9.9\r\n" + label(3) +
+        bridge::sjisqt::encode(u"(C) 2024 山田 太郎") + "\r\n" + label(5) +
+        bridge::sjisqt::encode(u"Windows 7 以降（64 ビット）") + "\r\n" + label(6) +
+        bridge::sjisqt::encode(linkDate(sample("japanese64.exe"))) + "\r\n" + kSep + "\r\n\r\n" + kSig +
+        "\r\n";
+    QCOMPARE(r.out, expected);
+}
+
+void CliTest::composeFromExeWithoutVersion()
+{
+    SAMPLE_OR_SKIP("plain64.exe");
+    const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--from-exe"), sample("plain64.exe")});
+    QCOMPARE(r.exit, 0);
+    QCOMPARE(r.err,
+             QStringLiteral("bunzora-cli: %1: warning: no version resource; only the environment and the "
+                            "date were taken\n")
+                 .arg(sample("plain64.exe")));
+    QVERIFY(r.out.starts_with(label(5)));
+}
+
+void CliTest::exeInfo()
+{
+    SAMPLE_OR_SKIP("english32.exe");
+    const CliRun r = runCli({QStringLiteral("exe-info"), sample("english32.exe")});
+    QCOMPARE(r.exit, 0);
+    const QString out = QString::fromUtf8(bytes(r.out));
+    for (const QString& line :
+         {QStringLiteral("machine: x86\n"), QStringLiteral("kind: console\n"),
+          QStringLiteral("subsystem version: 4.0\n"), QStringLiteral("version resource: read\n"),
+          QStringLiteral("file version: 2.0.0.0\n"),
+          QStringLiteral("[040904E4]\n  CompanyName: Example Corp.\n"),
+          QStringLiteral("  name: Example Viewer (FileDescription)\n"),
+          QStringLiteral("  version: 2.0 (fixed product version)\n"),
+          QStringLiteral(
+              "  environment: Windows 95/NT 4.0 以降（32 ビット） (subsystem version and machine)\n")})
+        QVERIFY2(out.contains(line), qPrintable(out + "\nlacks\n" + line));
+}
+
+void CliTest::exeInfoJson()
+{
+    SAMPLE_OR_SKIP("library64.dll");
+    const CliRun r = runCli({QStringLiteral("exe-info"), QStringLiteral("--json"), sample("library64.dll")});
+    QCOMPARE(r.exit, 0);
+    QJsonParseError error;
+    const QJsonObject o = QJsonDocument::fromJson(bytes(r.out), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(o.value(QStringLiteral("machine")).toString(), QStringLiteral("x64"));
+    QCOMPARE(o.value(QStringLiteral("kind")).toString(), QStringLiteral("dll"));
+    QCOMPARE(o.value(QStringLiteral("versionResource")).toString(), QStringLiteral("read"));
+    QCOMPARE(o.value(QStringLiteral("productVersion")).toString(), QStringLiteral("3.1.0.7"));
+    QCOMPARE(o.value(QStringLiteral("stringTables")).toArray().size(), 3);
+    const QJsonObject fields = o.value(QStringLiteral("fields")).toObject();
+    QCOMPARE(fields.value(QStringLiteral("name")).toString(), QStringLiteral("部品集"));
+    QCOMPARE(fields.value(QStringLiteral("version")).toString(), QStringLiteral("3.1.0.7"));
+    QCOMPARE(fields.value(QStringLiteral("environment")).toString(),
+             QStringLiteral("Windows 10 以降（64 ビット）"));
+    QCOMPARE(o.value(QStringLiteral("sources")).toObject().value(QStringLiteral("name")).toString(),
+             QStringLiteral("ProductName"));
+    // The fields object is a --fields-json file as it stands.
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("f.json")), QJsonDocument(fields).toJson().toStdString());
+    const CliRun composed = runCli(
+        {QStringLiteral("compose"), QStringLiteral("--fields-json"), dir.filePath(QStringLiteral("f.json"))});
+    QCOMPARE(composed.exit, 0);
+    QVERIFY(composed.out.starts_with(label(1) + bridge::sjisqt::encode(u"部品集") + "\r\n"));
+}
+
+void CliTest::exeInfoRefusals()
+{
+    QTemporaryDir dir;
+    const QString text = dir.filePath(QStringLiteral("notes.txt"));
+    writeFile(text, "hello");
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("exe-info"), text},
+          QStringList{QStringLiteral("compose"), QStringLiteral("--from-exe"), text}}) {
+        const CliRun r = runCli(args);
+        QCOMPARE(r.exit, 13);
+        QCOMPARE(r.err,
+                 QStringLiteral("bunzora-cli: %1: not a Windows executable (no PE header)\n").arg(text));
+        QCOMPARE(r.out, std::string());
+    }
+    if (!QFile::exists(sample("japanese64.exe")))
+        return;
+    QFile whole(sample("japanese64.exe"));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QString cut = dir.filePath(QStringLiteral("cut.exe"));
+    writeFile(cut, whole.read(600).toStdString());
+    const CliRun r = runCli({QStringLiteral("exe-info"), cut});
+    QCOMPARE(r.exit, 13);
+    QVERIFY2(r.err.contains(QStringLiteral("a Windows executable cut short")), qPrintable(r.err));
+}
+
 #include "cli_test.moc"

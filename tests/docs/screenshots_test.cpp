@@ -1,6 +1,7 @@
 // Renders the pictures of the user's guide, the README and the AppStream
 // metainfo with the real windows at scale 1: the main window filled in as a
-// user would fill it, the preview window after 作成, and the about window.
+// user would fill it, the preview window after 作成, the File menu open over
+// the main window, and the about window.
 // They are written to the build folder; scripts/update-screenshots.sh copies
 // them into docs/pictures/, where they are committed. The test also checks
 // that the committed pictures still have the windows' sizes, so a window
@@ -8,6 +9,8 @@
 #include "tests/gui/fixture.h"
 
 #include <QImage>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPlainTextEdit>
 
 class ScreenshotsTest : public QObject {
@@ -16,17 +19,23 @@ class ScreenshotsTest : public QObject {
 private slots:
     void initTestCase() { QDir().mkpath(QStringLiteral(PICTURES_OUT)); }
     void mainAndPreviewWindows();
+    void fileMenuOpen();
     void aboutWindow();
 
 private:
     static void check(QWidget* window, const QString& name);
+    static void check(const QImage& shot, const QString& name);
     WindowsFixture fixture;
 };
 
 // Saves the window's picture and compares its size with the committed one.
 void ScreenshotsTest::check(QWidget* window, const QString& name)
 {
-    const QImage shot = window->grab().toImage();
+    check(window->grab().toImage(), name);
+}
+
+void ScreenshotsTest::check(const QImage& shot, const QString& name)
+{
     QVERIFY(!shot.isNull());
     QCOMPARE(shot.devicePixelRatio(), 1.0);
     const QString out = QStringLiteral(PICTURES_OUT "/") + name;
@@ -71,6 +80,27 @@ void ScreenshotsTest::mainAndPreviewWindows()
     QCoreApplication::processEvents();
     check(mainWindow(), QStringLiteral("main-window.png"));
     check(previewWindow(), QStringLiteral("preview-window.png"));
+}
+
+// The main window with its File menu open below the menu bar, the entry that
+// fills the form from an executable highlighted: the menu drawn over the
+// window where it shows.
+void ScreenshotsTest::fileMenuOpen()
+{
+    fixture.start();
+    QMenuBar* bar = mainWindow()->menuBar();
+    QMenu* menu = fileMenu();
+    menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->setActiveAction(control<QAction>(QStringLiteral("FromExe1")));
+    QCoreApplication::processEvents();
+    QImage shot = mainWindow()->grab().toImage();
+    {
+        QPainter painter(&shot);
+        painter.drawImage(menu->pos() - mainWindow()->mapToGlobal(QPoint(0, 0)), menu->grab().toImage());
+    }
+    menu->close();
+    check(shot, QStringLiteral("file-menu.png"));
 }
 
 void ScreenshotsTest::aboutWindow()

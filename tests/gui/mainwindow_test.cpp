@@ -223,13 +223,14 @@ void MainWindowTest::windowsAndMenu()
     QCOMPARE(top[1]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(&V)"));
     QVERIFY(!top[1]->menu());
     const QList<QAction*> file = fileMenu()->actions();
-    QCOMPARE(file.size(), 4);
+    QCOMPARE(file.size(), 5);
     QCOMPARE(file[0]->text(), QStringLiteral("開く(&O)"));
+    QCOMPARE(file[1]->text(), QStringLiteral("実行ファイルから読む(&E)..."));
     // The drafts of the last sessions, a submenu before the separator.
-    QCOMPARE(file[1]->text(), QStringLiteral("前回の内容(&R)"));
-    QCOMPARE(file[1]->menu(), draftMenu());
-    QVERIFY(file[2]->isSeparator());
-    QCOMPARE(file[3]->text(), QStringLiteral("終了(&X)"));
+    QCOMPARE(file[2]->text(), QStringLiteral("前回の内容(&R)"));
+    QCOMPARE(file[2]->menu(), draftMenu());
+    QVERIFY(file[3]->isSeparator());
+    QCOMPARE(file[4]->text(), QStringLiteral("終了(&X)"));
 
     QVERIFY(explanationBox()->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn);
     QCOMPARE(explanationBox()->lineWrapMode(), QPlainTextEdit::WidgetWidth);

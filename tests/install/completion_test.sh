@@ -11,7 +11,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 mkdir folder
-touch notes.txt fields.json other.json Readme.txt
+touch notes.txt fields.json other.json Readme.txt Tool.exe Parts.dll
 
 # shellcheck disable=SC1091
 source /usr/share/bash-completion/bash_completion
@@ -40,12 +40,13 @@ complete_line() {
   fi
 }
 
-complete_line 'bunzora-cli ' 'check compose read'
+complete_line 'bunzora-cli ' 'check compose exe-info read'
 complete_line 'bunzora-cli c' 'check compose'
+complete_line 'bunzora-cli e' 'exe-info'
 complete_line 'bunzora-cli --' '--help --version'
 complete_line 'bunzora-cli compose --e' '--environment --explanation --extraction'
-complete_line 'bunzora-cli compose --name Tool --f' '--fields-json --fit'
-complete_line 'bunzora-cli compose -' '--copyright --development --environment --explanation --extraction --fields-json --fit --help --kind --name --output --purpose --software-version --updated -o'
+complete_line 'bunzora-cli compose --name Tool --f' '--fields-json --fit --from-exe'
+complete_line 'bunzora-cli compose -' '--copyright --development --environment --explanation --extraction --fields-json --fit --from-exe --help --kind --name --output --purpose --software-version --updated -o'
 complete_line 'bunzora-cli compose --s' '--software-version'
 complete_line 'bunzora-cli compose --software-version ' ''
 complete_line 'bunzora-cli compose --updated ' 'today'
@@ -53,16 +54,21 @@ complete_line 'bunzora-cli compose --updated=t' 'today'
 complete_line 'bunzora-cli compose --name ' ''
 complete_line 'bunzora-cli compose --fields-json ' '- fields.json folder other.json'
 complete_line 'bunzora-cli compose --fields-json=f' 'fields.json folder'
-complete_line 'bunzora-cli compose --explanation ' '- Readme.txt fields.json folder notes.txt other.json'
+complete_line 'bunzora-cli compose --explanation ' '- Parts.dll Readme.txt Tool.exe fields.json folder notes.txt other.json'
 complete_line 'bunzora-cli compose --explanation n' 'notes.txt'
 complete_line 'bunzora-cli compose -o R' 'Readme.txt'
-complete_line 'bunzora-cli compose -o ' '- Readme.txt fields.json folder notes.txt other.json'
+complete_line 'bunzora-cli compose -o ' '- Parts.dll Readme.txt Tool.exe fields.json folder notes.txt other.json'
 complete_line 'bunzora-cli compose --output=-' '-'
-complete_line 'bunzora-cli read ' '- Readme.txt fields.json folder notes.txt other.json'
+complete_line 'bunzora-cli read ' '- Parts.dll Readme.txt Tool.exe fields.json folder notes.txt other.json'
 complete_line 'bunzora-cli check -' '- --help'
 complete_line 'bunzora-cli read Readme.txt --' '--help --json'
 complete_line 'bunzora-cli check --' '--help'
 complete_line 'bunzora-cli check R' 'Readme.txt'
+
+complete_line 'bunzora-cli compose --from-exe ' 'Parts.dll Tool.exe folder'
+complete_line 'bunzora-cli compose --from-exe=T' 'Tool.exe'
+complete_line 'bunzora-cli exe-info ' 'Parts.dll Tool.exe folder'
+complete_line 'bunzora-cli exe-info Tool.exe --' '--help --json'
 
 [ "$failures" -eq 0 ] || exit 1
 echo "every command line completes as expected"

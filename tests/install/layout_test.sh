@@ -24,6 +24,7 @@ share/doc/bunzora/cli/README.md
 share/doc/bunzora/copyright
 share/help/ja/bunzora/guide.html
 share/help/ja/bunzora/pictures/about-window.png
+share/help/ja/bunzora/pictures/file-menu.png
 share/help/ja/bunzora/pictures/main-window.png
 share/help/ja/bunzora/pictures/preview-window.png
 share/icons/hicolor/128x128/apps/$id.png
@@ -84,6 +85,7 @@ man/ja/man1/bunzora.1
 man/man1/bunzora-cli.1
 man/man1/bunzora.1
 pictures/about-window.png
+pictures/file-menu.png
 pictures/main-window.png
 pictures/preview-window.png"
 [ "$actual" = "$expected_portable" ] || fail "portable layout differs:"$'\n'"$(diff <(echo "$expected_portable") <(echo "$actual"))"

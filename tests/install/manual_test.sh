@@ -21,13 +21,13 @@ for page in "$mandir"/man1/bunzora.1 "$mandir"/man1/bunzora-cli.1 \
   grep -q 'Bunzora 1\.[0-9]' <<<"$text" || fail "$page names no version"
 
   case $page in
-    *bunzora-cli.1) help=$("$cli" --help; for c in compose read check; do "$cli" "$c" --help 2>/dev/null || true; done) ;;
+    *bunzora-cli.1) help=$("$cli" --help; for c in compose read check exe-info; do "$cli" "$c" --help 2>/dev/null || true; done) ;;
     *) help=$(QT_QPA_PLATFORM=offscreen "$bunzora" --help) ;;
   esac
   for option in $(grep -oE '(^|[ [,])--?[a-z][a-z-]*' <<<"$help" | grep -oE -- '--?[a-z][a-z-]*' | sort -u); do
     grep -qe "$option\b" <<<"$text" || fail "$page does not name $option, which --help lists"
   done
-  for command in compose read check; do
+  for command in compose read check exe-info; do
     [[ $page != *bunzora-cli.1 ]] || grep -q "^ *$command\b" <<<"$text" || fail "$page does not describe $command"
   done
 done

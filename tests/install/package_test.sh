@@ -63,7 +63,7 @@ listing=$(tar tzf "$tgz" | grep -v '/$' | LC_ALL=C sort)
 top=$(basename "$tgz" .tar.gz)
 expected=$(printf "$top/%s\n" LICENSE README.md bunzora bunzora-cli bunzora.png cli/README.md guide.html \
   man/ja/man1/bunzora-cli.1 man/ja/man1/bunzora.1 man/man1/bunzora-cli.1 man/man1/bunzora.1 \
-  pictures/about-window.png pictures/main-window.png pictures/preview-window.png)
+  pictures/about-window.png pictures/file-menu.png pictures/main-window.png pictures/preview-window.png)
 [ "$listing" = "$expected" ] || fail "the .tar.gz holds:"$'\n'"$(diff <(echo "$expected") <(echo "$listing"))"
 
 # ---- the unpacked program ------------------------------------------------------

@@ -654,3 +654,26 @@ TEST(SjisReference, LongMixedInputsAgree)
 }
 
 }  // namespace
+
+// fitLine: what a one-line field keeps of a text put into it when empty, as
+// the field keeps a typed or pasted text (the values a Windows executable
+// gives go through it).
+TEST(FitLine, AsAFieldKeepsIt)
+{
+    EXPECT_EQ(sjis::fitLine(u"Tool", 46), u"Tool");
+    EXPECT_EQ(sjis::fitLine(u"a\nb", 46), u"a");
+    EXPECT_EQ(sjis::fitLine(u"a\rb", 46), u"a");
+    EXPECT_EQ(sjis::fitLine(std::u16string(u"a\0b", 3), 46), u"a");
+    EXPECT_EQ(sjis::fitLine(u"a\u2028b", 46), u"a");
+    EXPECT_EQ(sjis::fitLine(u"a\uF70Ab", 46), u"a");     // a lone LF of a file
+    EXPECT_EQ(sjis::fitLine(u"a\uF781b", 46), u"a?b");   // an escape for a byte
+    EXPECT_EQ(sjis::fitLine(u"\u301C", 46), u"\uFF5E");  // the best fit, as the codec decodes 81 60
+    EXPECT_EQ(sjis::fitLine(u"\U0001F600x", 46), u"?x");
+    // 46 bytes: 23 double-byte characters, and no half of one.
+    const std::u16string kanji(30, u'漢');
+    EXPECT_EQ(sjis::fitLine(kanji, 46), std::u16string(23, u'漢'));
+    EXPECT_EQ(sjis::fitLine(u"a" + kanji, 46), u"a" + std::u16string(22, u'漢'));
+    EXPECT_EQ(sjis::fitLine(std::u16string(50, u'x'), 46), std::u16string(46, u'x'));
+    EXPECT_EQ(sjis::fitLine(u"abc", 2), u"ab");
+    EXPECT_EQ(sjis::fitLine(u"", 46), u"");
+}
