@@ -3,6 +3,7 @@
 #include "readme/readme.h"
 #include "tests/gui/fixture.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 using namespace std::string_literals;
@@ -194,8 +195,11 @@ void InsertSettingsTest::openedValuesAreStored()
     widgets::dialogseam::setNextAnswer(file);
     openAction()->trigger();
     mainWindow()->close();
+    // The three values, then the folder the open dialog was used in, which
+    // the dialogs start in next time.
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
-             "[syoki]\r\ncyosaku=f3\r\nkaitou=f7\r\nkaihatu=f9\r\n"s);
+             "[syoki]\r\ncyosaku=f3\r\nkaitou=f7\r\nkaihatu=f9\r\nfolder="s +
+                 QFileInfo(file).absolutePath().toStdString() + "\r\n");
 }
 
 void InsertSettingsTest::twoCopiesLastCloseWins()
