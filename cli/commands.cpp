@@ -488,8 +488,8 @@ Exit compose(const ComposeOptions& options)
                 exe.empty()
                     ? std::string()
                     : settings::location::backupFolder(exe, settings::location::Environment::current()));
-            for (const std::string& b : leftovers)
-                warnings.push_back(about(name, leftoverBackupText(b)));
+            if (!leftovers.empty())
+                warnings.push_back(about(name, leftoverBackupText(leftovers)));
         } catch (const core::Failure& f) {
             throw refused(name, f);
         }

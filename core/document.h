@@ -88,10 +88,16 @@ Failure cannotOpen(const std::string& path, const files::Failure& why);
 
 // ---- open --------------------------------------------------------------------
 
+// The largest file the open reads, in the windows as in bunzora-cli: a
+// readme text is a few kilobytes, and this bound keeps what an open holds in
+// memory to a few hundred megabytes whatever it is given.
+inline constexpr std::uint64_t kLargestFile = std::uint64_t(64) << 20;
+
 // Every byte of a regular file, read with the file layer's checks
-// (settings/files.h). Throws Failure (Missing or CannotOpen); a symbolic link
+// (files/files.h). Throws Failure (Missing or CannotOpen); a symbolic link
 // that loops or a folder that cannot be searched gives the system's own
-// reason.
+// reason; a file larger than kLargestFile is refused (TooBig) before a byte
+// of it is read.
 std::string readWholeFile(const std::string& path);
 
 // A readme as the windows hold it: the nine header values and the
