@@ -1,12 +1,12 @@
 #include "about/AboutDialog.h"
 
 #include "about/jpegdecode.h"
-#include "platform/centring.h"
-#include "platform/colours.h"
-#include "platform/errors.h"
-#include "platform/fonts.h"
 #include "platform/system.h"
 #include "resources/pictures.h"
+#include "widgets/centring.h"
+#include "widgets/colours.h"
+#include "widgets/errors.h"
+#include "widgets/fonts.h"
 
 #include <QDialog>
 #include <QDir>
@@ -25,7 +25,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int le
     label->setObjectName(QLatin1String(name));
     label->move(left, top);
     label->adjustSize();  // labels size themselves to their text
-    platform::applyFixedColours(label);
+    widgets::applyFixedColours(label);
     return label;
 }
 }  // namespace
@@ -37,10 +37,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     // Dialog border: a title bar with the close box only, not resizable.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
-    setFont(platform::pixelFont(platform::msPGothic(), 12));
+    setFont(widgets::pixelFont(widgets::msPGothic(), 12));
     setFixedSize(298, 187);
     // Centred on the screen each time it is shown, by its outer frame.
-    platform::keepCentredOnScreen(this);
+    widgets::keepCentredOnScreen(this);
 
     contentPanel = new QFrame(this);
     contentPanel->setObjectName(QStringLiteral("Panel1"));
@@ -49,7 +49,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     contentPanel->setFrameStyle(QFrame::Box | QFrame::Sunken);
     contentPanel->setLineWidth(1);
     contentPanel->setMidLineWidth(0);
-    platform::applyFixedColours(contentPanel);
+    widgets::applyFixedColours(contentPanel);
 
     programIcon = new QLabel(contentPanel);
     programIcon->setObjectName(QStringLiteral("ProgramIcon"));
@@ -79,8 +79,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 
     productLabel = new QLabel(QStringLiteral("Bunzora"), contentPanel);
     productLabel->setObjectName(QStringLiteral("Label1"));
-    productLabel->setFont(platform::pixelFont(QStringLiteral("Arial Black"), 21, true));
-    platform::applyFixedColours(productLabel);
+    productLabel->setFont(widgets::pixelFont(QStringLiteral("Arial Black"), 21, true));
+    widgets::applyFixedColours(productLabel);
     QPalette blue = productLabel->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     productLabel->setPalette(blue);
@@ -99,7 +99,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     okButton->setFocus();
 
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(logoImage, &ClickableLabel::clicked, this, platform::handler(this, &AboutDialog::openUserGuide));
+    connect(logoImage, &ClickableLabel::clicked, this, widgets::handler(this, &AboutDialog::openUserGuide));
 }
 
 void AboutDialog::openUserGuide()

@@ -10,7 +10,7 @@
 // (on stderr) the table of ratios is printed on stdout.
 #include "bench/table.h"
 #include "bench/texts.h"
-#include "platform/sjisqt.h"
+#include "bridge/sjisqt.h"
 #include "readme/readme.h"
 
 #include <QString>
@@ -63,12 +63,12 @@ const CodecData& codecData()
     static const CodecData d = [] {
         CodecData c;
         c.bytes = benchtext::japaneseText(50 * kMB, 0xc0dec);
-        c.text = sjisqt::decode(c.bytes);
-        c.boxText = sjisqt::decodeText(c.bytes);
+        c.text = bridge::sjisqt::decode(c.bytes);
+        c.boxText = bridge::sjisqt::decodeText(c.bytes);
         c.boxText.replace(QChar(u'\n'), QChar::ParagraphSeparator);
-        if (sjisqt::encodeText(c.boxText) != c.bytes)
+        if (bridge::sjisqt::encodeText(c.boxText) != c.bytes)
             throw std::runtime_error("the box's text does not encode back to the bytes");
-        if (sjisqt::encode(c.text) != c.bytes)
+        if (bridge::sjisqt::encode(c.text) != c.bytes)
             throw std::runtime_error("the generated text does not round-trip");
         QStringDecoder qt("windows-31j");
         if (!qt.isValid() ||
@@ -129,7 +129,7 @@ void bmDecode(benchmark::State& state)
 {
     const CodecData& d = codecData();
     for (auto _ : state) {
-        QString s = sjisqt::decode(d.bytes);
+        QString s = bridge::sjisqt::decode(d.bytes);
         benchmark::DoNotOptimize(s.data());
     }
     setBytes(state, d.bytes.size());
@@ -139,7 +139,7 @@ void bmDecodeText(benchmark::State& state)
 {
     const CodecData& d = codecData();
     for (auto _ : state) {
-        QString s = sjisqt::decodeText(d.bytes);
+        QString s = bridge::sjisqt::decodeText(d.bytes);
         benchmark::DoNotOptimize(s.data());
     }
     setBytes(state, d.bytes.size());
@@ -197,7 +197,7 @@ void bmEncode(benchmark::State& state)
 {
     const CodecData& d = codecData();
     for (auto _ : state) {
-        std::string b = sjisqt::encode(d.text);
+        std::string b = bridge::sjisqt::encode(d.text);
         benchmark::DoNotOptimize(b.data());
     }
     setBytes(state, d.bytes.size());
@@ -207,7 +207,7 @@ void bmEncodeText(benchmark::State& state)
 {
     const CodecData& d = codecData();
     for (auto _ : state) {
-        std::string b = sjisqt::encodeText(d.boxText);
+        std::string b = bridge::sjisqt::encodeText(d.boxText);
         benchmark::DoNotOptimize(b.data());
     }
     setBytes(state, d.bytes.size());

@@ -27,16 +27,16 @@
 // files go; default a temporary folder in the current folder).
 #include "bench/table.h"
 #include "bench/texts.h"
-#include "platform/boxes.h"
-#include "platform/dialogs.h"
-#include "platform/fonts.h"
-#include "platform/sjisqt.h"
+#include "bridge/sjisqt.h"
 #include "platform/system.h"
-#include "platform/textbox.h"
 #include "preview/PreviewWindow.h"
 #include "readme/readme.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSeam.h"
+#include "widgets/boxes.h"
+#include "widgets/dialogs.h"
+#include "widgets/fonts.h"
+#include "widgets/textbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -215,11 +215,11 @@ public:
     {
         QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
         QApplication::setQuitOnLastWindowClosed(false);
-        platform::installFontSubstitutes();
+        widgets::installFontSubstitutes();
         // The settings file goes to the bench folder, not beside the binary.
         platform::setExecutablePathHook([this] { return dir_ + QStringLiteral("/bunzora"); });
-        platform::setBoxHook(
-            [](platform::BoxKind, const QString& t) { die("a box came up: " + t.toStdString()); });
+        widgets::setBoxHook(
+            [](widgets::BoxKind, const QString& t) { die("a box came up: " + t.toStdString()); });
         platform::setEndApplicationHook([] {});
         new MainWindow;  // with its preview window; deleted below
         mainWindow()->show();
@@ -243,17 +243,17 @@ benchtable::Row benchOpen(const QString& dir, int runs)
     const std::string bytes = benchtext::readmeText(10 * kMB);
     writeFile(file, bytes);
     const std::string explanationBytes = readme::read(bytes).explanation;
-    const QString explanation = sjisqt::decodeText(explanationBytes);
+    const QString explanation = bridge::sjisqt::decodeText(explanationBytes);
     TextBox* box = explanationBox();
     const Pairs p = alternate(
         runs, [&] { box->setPlainText(QString()); },
         [&] {
-            platform::dialogseam::setNextAnswer(file);
+            widgets::dialogseam::setNextAnswer(file);
             openAction()->trigger();
         },
         [&] { box->setPlainText(explanation); });
     box->setPlainText(QString());
-    platform::dialogseam::setNextAnswer(file);
+    widgets::dialogseam::setNextAnswer(file);
     openAction()->trigger();
     if (box->textBytes() != explanationBytes)
         die("the open command did not fill the box with the explanation");
@@ -266,12 +266,12 @@ benchtable::Row benchCreate(int runs)
     std::fprintf(stderr, "create: 10 MB explanation\n");
     const readme::FieldValues values = benchtext::fieldValues();
     for (std::size_t i = 0; i < values.size(); ++i)
-        fieldEdit(i)->setText(sjisqt::decode(values[i]));
+        fieldEdit(i)->setText(bridge::sjisqt::decode(values[i]));
     const std::string explanationBytes = benchtext::japaneseText(10 * kMB);  // not signed yet
-    const QString explanation = sjisqt::decodeText(explanationBytes);
+    const QString explanation = bridge::sjisqt::decodeText(explanationBytes);
     const std::string appendix(readme::signatureAppendix(explanationBytes));
     const std::string resultBytes = readme::compose(values, explanationBytes + appendix);
-    const QString result = sjisqt::decodeText(resultBytes);
+    const QString result = bridge::sjisqt::decodeText(resultBytes);
     previewWindow()->showActive();
     mainWindow()->activateWindow();
     const Pairs p = alternate(
@@ -300,7 +300,7 @@ benchtable::Row benchSave(const QString& dir, int runs)
     const Pairs p = alternate(
         runs, [] {},
         [&] {
-            platform::dialogseam::setNextAnswer(target);
+            widgets::dialogseam::setNextAnswer(target);
             previewWindow()->saveButton->click();
         },
         [&] {
@@ -562,7 +562,7 @@ void printPeak()
 int childOpen(const QString& file, const QString& dir)
 {
     Windows windows(dir);
-    platform::dialogseam::setNextAnswer(file);
+    widgets::dialogseam::setNextAnswer(file);
     openAction()->trigger();
     settle();
     if (explanationBox()->document()->isEmpty())
@@ -576,15 +576,15 @@ int childOpen(const QString& file, const QString& dir)
 // out the whole text to decide, which costs 50 MB more on a 10 MB text).
 int childSetPlainText(const QString& file)
 {
-    platform::installFontSubstitutes();
+    widgets::installFontSubstitutes();
     QPlainTextEdit box;
     box.resize(425, 121);
-    box.setFont(platform::pixelFont(platform::msGothic(), 11));
+    box.setFont(widgets::pixelFont(widgets::msGothic(), 11));
     box.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box.show();
     settle();
-    QString text = sjisqt::decodeText(readFile(file));
+    QString text = bridge::sjisqt::decodeText(readFile(file));
     box.setPlainText(text);
     settle();
     if (box.document()->isEmpty())

@@ -2,7 +2,7 @@
 
 #include "cli/os.h"
 #include "cli/text.h"
-#include "platform/refusals.h"
+#include "words/refusals.h"
 
 namespace cli {
 
@@ -40,18 +40,18 @@ std::string refusalText(const core::Failure& refusal)
     switch (refusal.kind) {
     case Kind::Missing:
     case Kind::CannotOpen:
-        return sentence("Cannot open file. " + platform::refusalReason(refusal));
+        return sentence("Cannot open file. " + words::refusalReason(refusal));
     case Kind::NoLine:
     case Kind::TooShort:
         return sentence("List index out of bounds (" + std::to_string(refusal.index) + ")");
     case Kind::NotSigned:
         return "はBunzoraで作成されたものではありません。";
     case Kind::CannotCreate:
-        return sentence("Cannot create file. " + platform::refusalReason(refusal));
+        return sentence("Cannot create file. " + words::refusalReason(refusal));
     case Kind::CannotWrite:
         break;
     }
-    std::string text = "Write error on file. " + platform::refusalReason(refusal);
+    std::string text = "Write error on file. " + words::refusalReason(refusal);
     if (!refusal.backup.empty())
         text += ". Its old content is kept in \"" + core::displayName(refusal.backup) + "\"";
     return sentence(std::move(text));

@@ -10,8 +10,8 @@ add_subdirectory(core)
 add_subdirectory(drafts)
 add_subdirectory(sjis)
 add_subdirectory(cli)
-# The windows' words for the core's refusals alone (platform/refusals.h).
-add_subdirectory(platform)
+# The windows' words for the core's refusals.
+add_subdirectory(words)
 
 if(BUILD_TESTING)
   enable_testing()

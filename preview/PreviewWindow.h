@@ -10,7 +10,9 @@
 //   saveShortcut  saveShortcut  Ctrl+S, the same command
 #pragma once
 
-#include "platform/basewindow.h"
+#include "widgets/basewindow.h"
+
+#include <string>
 
 class QAction;
 class QPushButton;
@@ -28,6 +30,21 @@ public:
     TextBox* previewBox;
     QPushButton* saveButton;
     QAction* saveShortcut;
+
+    // Shows text the create command composed, beside the window `beside`,
+    // with the title set afresh and nothing unsaved. Edits the author made
+    // here since the last create are not lost: the new text replaces them as
+    // one edit the undo takes back. The window shows without taking the
+    // keyboard; the caller gives it back where it belongs.
+    void present(const std::string& text, const QWidget* beside);
+
+    // Puts back a text kept in a draft. It may hold the author's edits, so
+    // the next present() replaces it as an edit the undo takes back.
+    void restore(const std::string& text);
+
+    // Shows the window at its place: to the right of `beside`, tops aligned,
+    // brought to the front without taking the keyboard.
+    void showBeside(const QWidget* beside);
 
     // Saves the preview text, byte for byte, to a file chosen in the save dialog.
     void saveReadme();

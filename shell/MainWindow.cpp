@@ -1,32 +1,28 @@
 #include "shell/MainWindow.h"
 
 #include "about/AboutDialog.h"
-#include "drafts/draft.h"
-#include "platform/access.h"
-#include "platform/boxes.h"
-#include "platform/busycursor.h"
-#include "platform/colours.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/fileio.h"
-#include "platform/fonts.h"
-#include "platform/inifile.h"
+#include "bridge/fileio.h"
+#include "bridge/inifile.h"
+#include "bridge/sjisqt.h"
 #include "platform/inputmethod.h"
-#include "platform/sjisqt.h"
 #include "platform/system.h"
-#include "platform/textbox.h"
-#include "platform/textfit.h"
 #include "preview/PreviewWindow.h"
 #include "readme/readme.h"
 #include "resources/pictures.h"
+#include "shell/DraftKeeper.h"
+#include "widgets/access.h"
+#include "widgets/boxes.h"
+#include "widgets/busycursor.h"
+#include "widgets/colours.h"
+#include "widgets/dialogs.h"
+#include "widgets/errors.h"
+#include "widgets/fonts.h"
+#include "widgets/textbox.h"
+#include "widgets/textfit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,12 +30,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <ctime>
 #include <vector>
 
 namespace {
@@ -51,12 +44,12 @@ QLabel* makePanel(QWidget* parent, const QString& name, const QString& caption, 
     auto* panel = new QLabel(caption, parent);
     panel->setObjectName(name);
     panel->setGeometry(8, top, 81, 20);
-    panel->setFont(platform::pixelFont(platform::msGothic(), 12));
+    panel->setFont(widgets::pixelFont(widgets::msGothic(), 12));
     panel->setAlignment(Qt::AlignCenter);
     // Inner and outer bevel both lowered: two sunken pixels.
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(2);
-    platform::applyFixedColours(panel);
+    widgets::applyFixedColours(panel);
     panel->setFocusPolicy(Qt::NoFocus);
     return panel;
 }
@@ -107,65 +100,8 @@ readme::FieldValues fieldBytes(const std::array<QLineEdit*, 9>& edits)
 {
     readme::FieldValues values;
     for (std::size_t i = 0; i < edits.size(); ++i)
-        values[i] = sjisqt::encode(edits[i]->text());
+        values[i] = bridge::sjisqt::encode(edits[i]->text());
     return values;
-}
-
-// A change is kept as a draft at most this long after it is made, however
-// long the typing goes on.
-constexpr int kDraftDelayMs = 2000;
-
-// This window's draft file: the session's start time and the process id, and
-// a number after them for a further main window in the same process (the
-// tests start several).
-std::string newSessionFileName()
-{
-    static std::atomic<int> windows{0};
-    const int n = ++windows;
-    std::string name =
-        drafts::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
-    if (n > 1)
-        name.insert(name.size() - std::string_view(".draft").size(), "-" + std::to_string(n));
-    return name;
-}
-
-// A draft's menu label: its time and software name, with an access key.
-QString draftLabel(int number, const drafts::Draft& d)
-{
-    const QString time =
-        QDateTime::fromSecsSinceEpoch(d.savedAt).toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
-    QString name = sjisqt::decode(d.fields[0]).trimmed();
-    if (name.isEmpty())
-        name = QStringLiteral("（ソフト名なし）");
-    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return QStringLiteral("&%1 %2  %3").arg(number).arg(time, name);
-}
-
-// Why no draft could be written in folder, as far as the folder tells: a file
-// where it or a folder above it should be, a folder of another user's or one
-// that takes no file; else the disk is full or the system refused.
-QString draftFolderTrouble(const std::string& folder)
-{
-    QString path = platform::fromNativePath(folder);
-    for (;;) {
-        const QFileInfo info(path);
-        if (info.exists()) {
-            if (!info.isDir())
-                return QStringLiteral("A file is where the folder \"%1\" should be")
-                    .arg(QDir::toNativeSeparators(path));
-            if (platform::belongsToAnotherUser(path))
-                return QStringLiteral("The folder \"%1\" belongs to another user")
-                    .arg(QDir::toNativeSeparators(path));
-            if (!info.isWritable())
-                return QStringLiteral("Access is denied");
-            break;
-        }
-        const QString parent = QFileInfo(path).path();
-        if (parent == path || parent.isEmpty())
-            break;
-        path = parent;
-    }
-    return QStringLiteral("The disk may be full, or the system refused the file");
 }
 
 }  // namespace
@@ -175,7 +111,7 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Bunzora"));
     setWindowIcon(pictures::windowIcon());
-    setFont(platform::pixelFont(platform::msPGothic(), 12));
+    setFont(widgets::pixelFont(widgets::msPGothic(), 12));
 
     buildMenu();
     setClientSize(443, 476);
@@ -193,13 +129,14 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     // eventFilter().
     qApp->installEventFilter(this);
 
-    platform::guard([this] { placeAndFill(); });
+    widgets::guard([this] { placeAndFill(); });
 
     // A top-level window of its own (no parent), hidden until the first create.
     previewWindow_ = new PreviewWindow;
 
-    setKeepsDrafts(true);
-    watchForDraftChanges();
+    drafts_ = new DraftKeeper(
+        {fieldEdits, explanationBox, previewWindow_, this, [this] { keyboardBackToExplanation(); }}, this);
+    drafts_->watch();
 }
 
 void MainWindow::buildMenu()
@@ -235,15 +172,15 @@ void MainWindow::buildFields()
         const readme::Field& field = readme::kFields[static_cast<std::size_t>(i)];
         const int top = 4 + 28 * i;
         labelPanels[static_cast<std::size_t>(i)] =
-            makePanel(area, QStringLiteral("Panel%1").arg(i + 1), sjisqt::decode(field.label), top);
+            makePanel(area, QStringLiteral("Panel%1").arg(i + 1), bridge::sjisqt::decode(field.label), top);
         auto* edit = new QLineEdit(area);
         edit->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
         edit->setGeometry(100, top, 335, 20);
-        edit->setFont(platform::pixelFont(platform::msGothic(), 12));
+        edit->setFont(widgets::pixelFont(widgets::msGothic(), 12));
         edit->setAttribute(Qt::WA_InputMethodEnabled, true);
         if (field.inputMethod == readme::InputMethod::Off)
             edit->setInputMethodHints(Qt::ImhPreferLatin);
-        platform::makeShiftJisField(edit, int(core::kFieldMaxBytes));
+        widgets::makeShiftJisField(edit, int(core::kFieldMaxBytes));
         fieldEdits[static_cast<std::size_t>(i)] = edit;
     }
 }
@@ -252,11 +189,11 @@ void MainWindow::buildExplanation()
 {
     QWidget* area = client();
     labelPanels[9] =
-        makePanel(area, QStringLiteral("Panel10"), sjisqt::decode(readme::kExplanationLabel), 256);
+        makePanel(area, QStringLiteral("Panel10"), bridge::sjisqt::decode(readme::kExplanationLabel), 256);
     explanationBox = new TextBox(area);
     explanationBox->setObjectName(QStringLiteral("Memo1"));
     explanationBox->setGeometry(8, 284, 425, 121);
-    explanationBox->setFont(platform::pixelFont(platform::msGothic(), 11));
+    explanationBox->setFont(widgets::pixelFont(widgets::msGothic(), 11));
     explanationBox->setAttribute(Qt::WA_InputMethodEnabled, true);
 }
 
@@ -273,10 +210,10 @@ void MainWindow::buildButtons()
         makeButton(area, QStringLiteral("Button1"), QStringLiteral("仕切線挿入"), {8, 448, 73, 21});
     // "【 】" is the widest caption for its 25 pixels.
     for (QPushButton* b : insertButtons)
-        platform::fitCaption(b);
-    platform::fitCaption(separatorButton);
+        widgets::fitCaption(b);
+    widgets::fitCaption(separatorButton);
 
-    const QFont bold = platform::pixelFont(platform::msPGothic(), 12, true);
+    const QFont bold = widgets::pixelFont(widgets::msPGothic(), 12, true);
     createButton = makeButton(area, QStringLiteral("BitBtn1"), QStringLiteral("作成"), {280, 448, 69, 21});
     createButton->setFont(bold);
     createButton->setIcon(pictures::createGlyph());
@@ -305,15 +242,15 @@ void MainWindow::setTabChain()
 void MainWindow::makeAccessible()
 {
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        platform::nameAfterPanel(fieldEdits[i], labelPanels[i]);
-    platform::nameAfterPanel(explanationBox, labelPanels[9]);
+        widgets::nameAfterPanel(fieldEdits[i], labelPanels[i]);
+    widgets::nameAfterPanel(explanationBox, labelPanels[9]);
     // The symbol buttons' hints are read as their descriptions.
     for (QPushButton* b : insertButtons) {
         b->setAccessibleDescription(b->toolTip());
         // The buttons overlap their neighbours by a pixel: the one with the
         // focus is drawn on top, and a ring inside it shows whole.
         b->installEventFilter(this);
-        platform::drawFocusRingInside(b);
+        widgets::drawFocusRingInside(b);
     }
 
     // The separator button stays out of the Tab order; its shortcut works
@@ -337,9 +274,9 @@ void MainWindow::announceCreated()
 {
     // The preview window shows without taking the focus: the author who does
     // not see it is told, and the keyboard stays in the main window.
-    platform::announce(this,
-                       QStringLiteral("説明書を作成しました。プレビューウィンドウに表示しています"
-                                      "（ウィンドウの切り替えで移れます。保存は Ctrl+S）。"));
+    widgets::announce(this,
+                      QStringLiteral("説明書を作成しました。プレビューウィンドウに表示しています"
+                                     "（ウィンドウの切り替えで移れます。保存は Ctrl+S）。"));
 }
 
 void MainWindow::installKeyboardHelpers()
@@ -349,24 +286,24 @@ void MainWindow::installKeyboardHelpers()
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
         platform::switchInputMethodOnEntry(fieldEdits[i], readme::kFields[i].inputMethod);
     platform::switchInputMethodOnEntry(explanationBox, readme::InputMethod::On);
-    platform::returnKeyboardAfterModalWindows();
+    widgets::returnKeyboardAfterModalWindows();
 }
 
 void MainWindow::connectCommands()
 {
-    connect(createButton, &QPushButton::clicked, this, platform::handler(this, &MainWindow::createReadme));
-    connect(openAction, &QAction::triggered, this, platform::handler(this, &MainWindow::openReadme));
-    connect(aboutAction, &QAction::triggered, this, platform::handler(this, &MainWindow::showAbout));
+    connect(createButton, &QPushButton::clicked, this, widgets::handler(this, &MainWindow::createReadme));
+    connect(openAction, &QAction::triggered, this, widgets::handler(this, &MainWindow::openReadme));
+    connect(aboutAction, &QAction::triggered, this, widgets::handler(this, &MainWindow::showAbout));
     connect(closeButton, &QPushButton::clicked, this, &MainWindow::close);
     connect(exitAction, &QAction::triggered, this, &MainWindow::close);
     for (std::size_t i = 0; i < kInsertionButtons.size(); ++i) {
         const InsertionButton& b = kInsertionButtons[i];
         connect(insertButtons[i], &QPushButton::clicked, this,
-                platform::handler([this, &b] { insertText(insertedText(b)); }));
+                widgets::handler([this, &b] { insertText(insertedText(b)); }));
     }
     connect(separatorButton, &QPushButton::clicked, this,
-            platform::handler(this, &MainWindow::insertSeparator));
-    connect(fileMenu, &QMenu::aboutToShow, this, &MainWindow::refreshDraftMenu);
+            widgets::handler(this, &MainWindow::insertSeparator));
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] { drafts_->fillMenu(draftMenu); });
 }
 
 MainWindow::~MainWindow() = default;
@@ -395,33 +332,14 @@ void MainWindow::createReadme()
     if (explanation.size() > typed)
         explanationBox->appendPermanent(std::string_view(explanation).substr(typed));
 
-    // Edits the author made in the preview since the last create are not
-    // lost: the new text replaces them as one edit that the preview's undo
-    // takes back. A text nobody edited is set with no history, so a large
-    // text is not kept twice for nothing.
-    TextBox* preview = previewWindow_->previewBox;
-    if (preview->document()->isModified())
-        preview->replaceAllBytes(text);
-    else
-        preview->setTextBytes(text);
-    preview->document()->setModified(false);
-    previewWindow_->setWindowTitle(PreviewWindow::kTitle);
-    showPreviewBeside();
+    previewWindow_->present(text, this);
+    keyboardBackToExplanation();
     announceCreated();
-    previewFromForm_ = true;
-    keepDraft(true, false);
+    drafts_->created();
 }
 
-void MainWindow::showPreviewBeside()
+void MainWindow::keyboardBackToExplanation()
 {
-    const QRect outer = frameGeometry();
-    previewWindow_->move(previewWindow_->x(), outer.top());
-    previewWindow_->move(outer.left() + outer.width(), outer.top());
-    // Shown and brought to the front; the activation that showing would give
-    // it is handed straight back to this window with the focus in the
-    // explanation box, so the preview window never takes it: on X11 it would
-    // take it only once mapped, after this handler, and keep the keyboard.
-    previewWindow_->showInactive();
     explanationBox->setFocus();
     activateWindow();
 }
@@ -430,12 +348,12 @@ void MainWindow::showPreviewBeside()
 
 void MainWindow::openReadme()
 {
-    platform::FileDialogSetup setup;
-    setup.kind = platform::FileDialogSetup::Kind::Open;
+    widgets::FileDialogSetup setup;
+    setup.kind = widgets::FileDialogSetup::Kind::Open;
     setup.fileName = lastOpenedPath;
     setup.filters = {QStringLiteral("TXTﾌｧｲﾙ (*.txt)")};
     setup.hideFilterPatterns = true;
-    const std::optional<QString> path = platform::runFileDialog(this, setup);
+    const std::optional<QString> path = widgets::runFileDialog(this, setup);
     if (path)
         openFile(*path);
 }
@@ -456,28 +374,27 @@ void MainWindow::openFile(const std::string& nativePath)
     QString notSigned;
     core::Encoding other = core::Encoding::ShiftJis;
     {
-        const platform::BusyCursor busy;
-        document = platform::openReadme(nativePath, notSigned, other);
+        const widgets::BusyCursor busy;
+        document = bridge::openReadme(nativePath, notSigned, other);
     }
     if (!document && other != core::Encoding::ShiftJis) {
         // A readme another editor saved as UTF-8 or UTF-16: converted only
         // when the author agrees, and written only by a later save.
-        if (!platform::askToConvert(nativePath, other))
+        if (!widgets::askToConvert(nativePath, other))
             return;
-        const platform::BusyCursor busy;
-        document = platform::openConverted(nativePath, notSigned);
+        const widgets::BusyCursor busy;
+        document = bridge::openConverted(nativePath, notSigned);
     }
     if (!document) {
-        platform::showMessageBox(notSigned);
+        widgets::showMessageBox(notSigned);
         return;
     }
     // The window changes only now that the whole read has succeeded.
-    const platform::BusyCursor busy;
+    const widgets::BusyCursor busy;
     for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        platform::setFieldText(fieldEdits[i], sjisqt::decode(document->values[i]));
+        widgets::setFieldText(fieldEdits[i], bridge::sjisqt::decode(document->values[i]));
     explanationBox->setTextBytes(document->explanation);
-    formFile_ = nativePath;
-    keepDraft(true, false);
+    drafts_->openedFrom(nativePath);
 }
 
 // ---- the about window --------------------------------------------------------
@@ -504,11 +421,12 @@ void MainWindow::insertSeparator()
 
 void MainWindow::loadRememberedValues()
 {
-    const platform::IniFile ini(platform::settingsPath());
+    const bridge::IniFile ini(bridge::settingsPath());
     for (std::size_t i = 0; i < readme::kFields.size(); ++i) {
         const std::string_view key = readme::kFields[i].settingsKey;
         if (!key.empty())
-            platform::setFieldText(fieldEdits[i], ini.readString(kSection, sjisqt::decode(key), QString()));
+            widgets::setFieldText(fieldEdits[i],
+                                  ini.readString(kSection, bridge::sjisqt::decode(key), QString()));
     }
 }
 
@@ -520,189 +438,14 @@ void MainWindow::storeRememberedValues()
     for (std::size_t i = 0; i < readme::kFields.size(); ++i) {
         const std::string_view key = readme::kFields[i].settingsKey;
         if (!key.empty())
-            values.append({sjisqt::decode(key), fieldEdits[i]->text()});
+            values.append({bridge::sjisqt::decode(key), fieldEdits[i]->text()});
     }
-    platform::IniFile(platform::settingsPath()).writeStrings(kSection, values);
-}
-
-// ---- drafts ------------------------------------------------------------------
-
-void MainWindow::watchForDraftChanges()
-{
-    // Connected after the remembered values were loaded: a form nobody has
-    // touched is not worth a draft. The first change since the last draft
-    // starts the timer and later ones leave it running, so a draft follows
-    // a change within the delay even while typing goes on; the form is read
-    // when it fires.
-    draftTimer_.setSingleShot(true);
-    draftTimer_.setInterval(kDraftDelayMs);
-    connect(&draftTimer_, &QTimer::timeout, this, [this] { keepDraft(false, false); });
-    const auto formChanged = [this] {
-        formFile_.clear();
-        previewFromForm_ = false;
-        draftChanged();
-    };
-    for (QLineEdit* edit : fieldEdits)
-        connect(edit, &QLineEdit::textChanged, this, formChanged);
-    connect(explanationBox, &QPlainTextEdit::textChanged, this, [this, formChanged] {
-        explanationTaken_.reset();
-        formChanged();
-    });
-    connect(previewWindow_->previewBox, &QPlainTextEdit::textChanged, this, [this] {
-        previewTaken_.reset();
-        previewFile_.clear();
-        previewFromForm_ = false;
-        draftChanged();
-    });
-    connect(previewWindow_, &PreviewWindow::saved, this, [this](const QString& path) {
-        previewFile_ = platform::nativePath(path);
-        if (previewFromForm_)
-            formFile_ = previewFile_;
-        keepDraft(true, false);
-    });
-    // The end of the desktop session: kept before the session manager's quit.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { keepDraft(); });
-}
-
-void MainWindow::draftChanged()
-{
-    if (!drafts_)
-        return;
-    draftDirty_ = true;
-    if (!draftTimer_.isActive())
-        draftTimer_.start();
-}
-
-std::function<drafts::Draft()> MainWindow::draftJob()
-{
-    // Only the texts are taken here, in the window's time: the strings share
-    // the fields' characters, and a box's text is copied once after each
-    // change to it (about 15 ms for 10 MB) and shared after that. The
-    // encoding, the longest part for a large text, runs on the writer's
-    // thread.
-    std::array<QString, 9> fields;
-    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        fields[i] = fieldEdits[i]->text();
-    if (!explanationTaken_)
-        explanationTaken_ = explanationBox->rawText();
-    QString explanation = *explanationTaken_;
-    QString preview;
-    bool previewShown = false;
-    if (previewWindow_) {
-        if (!previewTaken_)
-            previewTaken_ = previewWindow_->previewBox->rawText();
-        preview = *previewTaken_;
-        previewShown = previewWindow_->isVisible();
-    }
-    const auto savedAt = static_cast<std::int64_t>(std::time(nullptr));
-    // The form only repeats a saved file when its fields and explanation are
-    // that file's and the preview holds nothing else unsaved.
-    std::string savedFile;
-    if (!formFile_.empty() && (preview.isEmpty() || previewFile_ == formFile_))
-        savedFile = formFile_;
-    return [fields = std::move(fields), explanation = std::move(explanation), preview = std::move(preview),
-            previewShown, savedAt, savedFile = std::move(savedFile)] {
-        drafts::Draft d;
-        d.savedAt = savedAt;
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            d.fields[i] = sjisqt::encode(fields[i]);
-        d.explanation = TextBox::bytesOf(explanation);
-        d.preview = TextBox::bytesOf(preview);
-        d.previewShown = previewShown;
-        d.savedFile = savedFile;
-        return d;
-    };
-}
-
-bool MainWindow::formIsEmpty() const
-{
-    for (const QLineEdit* edit : fieldEdits)
-        if (!edit->text().isEmpty())
-            return false;
-    return explanationBox->document()->isEmpty() &&
-        (!previewWindow_ || previewWindow_->previewBox->document()->isEmpty());
-}
-
-void MainWindow::keepDraft(bool force, bool wait)
-{
-    draftTimer_.stop();
-    if (!drafts_)
-        return;
-    // A draft that could not be written stays due: the next change, command
-    // or end of the program tries again.
-    if (drafts_->lastFailed())
-        draftDirty_ = true;
-    if (draftDirty_ || force) {
-        drafts_->submit(draftJob());
-        draftDirty_ = false;
-    }
-    // Waits for a write handed over earlier too.
-    if (wait && !drafts_->wait())
-        draftDirty_ = true;
-}
-
-void MainWindow::restoreDraft(const std::string& path)
-{
-    // Read before anything is written: the chosen file may be this session's.
-    const std::optional<std::string> bytes = drafts::readFile(path);
-    const std::optional<drafts::Draft> d = bytes ? drafts::parse(*bytes) : std::nullopt;
-    if (!d || !drafts_)
-        return;
-    // The form as it was stays in the draft it is in now; the restored form
-    // goes on in a draft of its own, so nothing is overwritten.
-    keepDraft();
-    if (draftDirty_)
-        return;  // the form could not be kept: it is not replaced
-    const std::string folder = drafts_->store().folder();
-    drafts_.reset();
-    drafts_ = std::make_unique<drafts::Writer>(std::make_unique<drafts::Store>(folder, newSessionFileName()));
-    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
-        platform::setFieldText(fieldEdits[i], sjisqt::decode(d->fields[i]));
-    explanationBox->setTextBytes(d->explanation);
-    previewWindow_->previewBox->setTextBytes(d->preview);
-    // The draft's preview may hold the author's edits: the next create
-    // replaces it as an edit the undo takes back.
-    previewWindow_->previewBox->document()->setModified(!d->preview.empty());
-    if (d->previewShown)
-        showPreviewBeside();
-    else
-        explanationBox->setFocus();
-    keepDraft(true, false);
-}
-
-void MainWindow::refreshDraftMenu()
-{
-    draftMenu->clear();
-    const std::vector<drafts::Entry> entries =
-        drafts_ ? drafts_->store().list() : std::vector<drafts::Entry>{};
-    int number = 0;
-    for (const drafts::Entry& e : entries) {
-        QAction* item = draftMenu->addAction(draftLabel(++number, e.draft));
-        const std::string path = e.path;
-        connect(item, &QAction::triggered, this, platform::handler([this, path] { restoreDraft(path); }));
-    }
-    draftMenu->menuAction()->setEnabled(!entries.empty());
-}
-
-void MainWindow::setKeepsDrafts(bool on)
-{
-    draftTimer_.stop();
-    if (!on) {
-        drafts_.reset();
-    } else if (!drafts_) {
-        drafts_ = std::make_unique<drafts::Writer>(std::make_unique<drafts::Store>(
-            drafts::folderFor(platform::nativePath(platform::executablePath())), newSessionFileName()));
-    }
-}
-
-std::string MainWindow::draftPath() const
-{
-    return drafts_ ? drafts_->store().path() : std::string();
+    bridge::IniFile(bridge::settingsPath()).writeStrings(kSection, values);
 }
 
 void MainWindow::endWithoutStoring()
 {
-    keepDraft();
+    drafts_->keep();
     endProgram();
 }
 
@@ -716,23 +459,17 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // the author can still copy the text somewhere. Once the author has seen
     // it, a further close ends the program all the same: the author can
     // always quit.
-    keepDraft();
-    if (drafts_ && drafts_->lastFailed() && !formIsEmpty() && !closeRefused_) {
+    drafts_->keep();
+    if (const std::optional<QString> warning = drafts_->unkeptWarning(); warning && !closeRefused_) {
         closeRefused_ = true;
-        const std::string& folder = drafts_->store().folder();
-        platform::reportError(
-            QStringLiteral("Cannot keep the form as a draft in the folder \"%1\". %2. "
-                           "What is typed is kept nowhere: copy it elsewhere, or close "
-                           "again to end the program without it")
-                .arg(QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(folder))),
-                     draftFolderTrouble(folder)));
+        widgets::reportError(*warning);
         event->ignore();
         return;
     }
     try {
         storeRememberedValues();
-    } catch (const platform::Error& e) {
-        platform::reportError(e.message());
+    } catch (const bridge::Error& e) {
+        widgets::reportError(e.message());
         if (!closeRefused_) {
             closeRefused_ = true;
             event->ignore();

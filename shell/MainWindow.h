@@ -15,20 +15,14 @@
 //                          their one handler: a fixed text or today's date into
 //                          the explanation; insertSeparator() likewise
 //   placeAndFill / closeEvent  fields 3, 7 and 9 from / to the settings file
-//   keepDraft() / restoreDraft()
-//                          the whole form to / from this session's draft
-//                          (draft.h), File > 前回の内容
+//   File > 前回の内容       the drafts' keeper (DraftKeeper.h) lists and
+//                          restores the last sessions' forms
 //
-// The main window creates its preview window and owns it.
-//
-// Drafts: the first change to a field, the explanation or the preview text
-// since the last draft starts a two-second single-shot timer that later
-// changes leave running; when it fires, the form's texts are taken and
-// handed to a thread that encodes and writes them as this session's draft. The draft is also written after each create, open and save
-// and on every way the program ends (closeEvent, the end of the desktop
-// session, and the system asking the program to end, through
-// endWithoutStoring()). A draft that cannot be written is tried again at the
-// next chance; a close says so (below).
+// The main window creates its preview window and its drafts' keeper and owns
+// both. The keeper keeps the form as a draft after changes and after each
+// create, open and save, and on every way the program ends (closeEvent, the
+// end of the desktop session, and the system asking the program to end,
+// through endWithoutStoring()); a close says when it could not (below).
 //
 // Closing: every path (閉じる, Esc, File > 終了, the close box) ends in
 // closeEvent, which stores the remembered values and then accepts and ends
@@ -65,8 +59,8 @@
 //   About1            aboutAction        the about dialog
 #pragma once
 
-#include "platform/basewindow.h"
 #include "preview/PreviewWindow.h"
+#include "widgets/basewindow.h"
 
 #include <QPointer>
 #include <QString>
@@ -77,11 +71,7 @@
 #include <optional>
 #include <string>
 
-namespace drafts {
-class Writer;
-struct Draft;
-}  // namespace drafts
-
+class DraftKeeper;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -147,30 +137,9 @@ private:
     void loadRememberedValues();
     void storeRememberedValues();
 
-    // Writes the form as this session's draft when it has changed since the
-    // last draft; with force, also when it has not. The form is read here and
-    // written on the drafts' own thread; with wait, the call returns once it
-    // is written. Never fails, never shows anything.
-    void keepDraft(bool force = false, bool wait = true);
-    // Keeps the form as a draft, then puts the draft in the file at path
-    // back: fields, explanation, preview text, and the preview window when
-    // it was shown. A file that no longer reads as a draft changes nothing.
-    void restoreDraft(const std::string& path);
-    // Lists the last sessions' drafts in File > 前回の内容, newest first; the
-    // item is disabled when there is none. Runs as the File menu opens.
-    void refreshDraftMenu();
-    // Drafts off (no timer, no file) or on; on from the start.
-    void setKeepsDrafts(bool on);
-    // This session's draft file.
-    std::string draftPath() const;
-    void watchForDraftChanges();
-    void draftChanged();
-    // What the draft's thread runs to make the draft of the form as it is now.
-    std::function<drafts::Draft()> draftJob();
-    // No field, explanation or preview text: nothing that needs a draft.
-    bool formIsEmpty() const;
-
-    void showPreviewBeside();
+    // The keyboard back in the explanation box, in this window, after the
+    // preview window was shown beside it.
+    void keyboardBackToExplanation();
     // Tells a screen reader that the readme was made and where it is.
     void announceCreated();
     // The one way the program ends: the preview window closed for good and
@@ -197,16 +166,6 @@ private:
     QPointer<PreviewWindow> previewWindow_;
     // A close was refused once (no draft or no store); the next one ends.
     bool closeRefused_ = false;
-    std::unique_ptr<drafts::Writer> drafts_;
-    QTimer draftTimer_;
-    bool draftDirty_ = false;
-    // The boxes' texts as the last draft took them; reset by any change.
-    std::optional<QString> explanationTaken_, previewTaken_;
-    // What the form repeats, so that its draft can go first when the drafts
-    // are pruned: the file its fields and explanation were opened from, or
-    // composed into and saved as, while unchanged since (empty: saved
-    // nowhere); the file the preview's text was saved as, while unchanged
-    // since; and whether the preview is the last create's, unedited.
-    std::string formFile_, previewFile_;
-    bool previewFromForm_ = false;
+    // The form's drafts: when and what to keep, restoring one, the menu.
+    DraftKeeper* drafts_ = nullptr;
 };

@@ -1,25 +1,26 @@
 #include "shell/MainWindowSeam.h"
 
+#include "shell/DraftKeeper.h"
 #include "shell/MainWindow.h"
 
 void MainWindowSeam::keepDraft(MainWindow& window, bool force, bool wait)
 {
-    window.keepDraft(force, wait);
+    window.drafts_->keep(force, wait);
 }
 
 void MainWindowSeam::setKeepsDrafts(MainWindow& window, bool on)
 {
-    window.setKeepsDrafts(on);
+    window.drafts_->setEnabled(on);
 }
 
 void MainWindowSeam::setDraftDelay(MainWindow& window, int ms)
 {
-    window.draftTimer_.setInterval(ms);
+    window.drafts_->setDelay(ms);
 }
 
 std::string MainWindowSeam::draftPath(const MainWindow& window)
 {
-    return window.draftPath();
+    return window.drafts_->path();
 }
 
 QString MainWindowSeam::lastOpenedPath(const MainWindow& window)

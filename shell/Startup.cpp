@@ -1,12 +1,12 @@
 #include "shell/Startup.h"
 
-#include "platform/errors.h"
-#include "platform/filedrop.h"
-#include "platform/fileio.h"
-#include "platform/fonts.h"
+#include "bridge/fileio.h"
 #include "platform/system.h"
 #include "preview/PreviewWindow.h"
 #include "shell/MainWindow.h"
+#include "widgets/errors.h"
+#include "widgets/filedrop.h"
+#include "widgets/fonts.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -116,9 +116,9 @@ std::unique_ptr<MainWindow> createBunzoraWindows()
 {
     auto window = std::make_unique<MainWindow>();
     MainWindow* const main = window.get();
-    const auto open = [main](const std::string& path) { platform::guard([&] { main->openFile(path); }); };
-    platform::acceptFileDrops(main, open);
-    platform::acceptFileDrops(main->previewWindow(), open);
+    const auto open = [main](const std::string& path) { widgets::guard([&] { main->openFile(path); }); };
+    widgets::acceptFileDrops(main, open);
+    widgets::acceptFileDrops(main->previewWindow(), open);
     return window;
 }
 
@@ -131,7 +131,7 @@ std::unique_ptr<MainWindow> startBunzora(const std::string& nativeFileToOpen)
 {
     // The application title: the taskbar entry and the caption of the boxes.
     QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
-    platform::installFontSubstitutes();
+    widgets::installFontSubstitutes();
     // The main window ends the program itself, once its close has gone through.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -150,7 +150,7 @@ std::unique_ptr<MainWindow> startBunzora(const std::string& nativeFileToOpen)
         platform::installQtTranslations();
     if (!nativeFileToOpen.empty()) {
         QMetaObject::invokeMethod(
-            main, [main, nativeFileToOpen] { platform::guard([&] { main->openFile(nativeFileToOpen); }); },
+            main, [main, nativeFileToOpen] { widgets::guard([&] { main->openFile(nativeFileToOpen); }); },
             Qt::QueuedConnection);
     }
     return window;

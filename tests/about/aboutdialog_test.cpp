@@ -5,9 +5,9 @@
 // window that a broken close path left open.
 
 #include "about/AboutDialog.h"
-#include "platform/fonts.h"
 #include "platform/system.h"
 #include "tests/common/darkpalette.h"
+#include "widgets/fonts.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -129,7 +129,7 @@ void AboutDialogTest::layoutMatchesTheDesign()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(box.font().family(), platform::msPGothic());
+    QCOMPARE(box.font().family(), widgets::msPGothic());
     QCOMPARE(box.font().pixelSize(), 12);
 
     struct Place {

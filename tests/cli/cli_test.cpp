@@ -2,7 +2,7 @@
 // process, real files in a temporary folder. The format's worked examples
 // byte for byte, every bad input with its exit code and nothing written, the
 // open command's refusals with their exit codes and messages, and check.
-#include "platform/sjisqt.h"
+#include "bridge/sjisqt.h"
 #include "readme/readme.h"
 #include "tests/cli/cli_run.h"
 
@@ -24,7 +24,7 @@ namespace {
 
 const std::string kSig(readme::kSignatureLine);
 const std::string kSep(readme::kSeparatorLine);
-const QString kSigText = sjisqt::decode(kSig);
+const QString kSigText = bridge::sjisqt::decode(kSig);
 std::string label(int n)
 {
     return std::string(readme::kFields[std::size_t(n - 1)].label);
@@ -58,7 +58,7 @@ std::string allHeaderLines()
 {
     std::string s;
     for (int n = 1; n <= 9; ++n)
-        s += label(n) + sjisqt::encode(kValues[std::size_t(n - 1)]) + "\r\n";
+        s += label(n) + bridge::sjisqt::encode(kValues[std::size_t(n - 1)]) + "\r\n";
     return s;
 }
 
@@ -262,7 +262,7 @@ void CliTest::explanationReadInPieces_data()
     QTest::newRow("lone CR, separators, CR at the end") << bytes(breaks + "\r");
     // A byte-order mark, and the signature already at the end.
     QTest::newRow("mark, signature at the end")
-        << bytes("\xEF\xBB\xBF" + lines + sjisqt::decode(kSig).toStdString());
+        << bytes("\xEF\xBB\xBF" + lines + bridge::sjisqt::decode(kSig).toStdString());
     // Characters cut by where a plain 64 KB read would stop.
     QTest::newRow("a character across 64 KB") << bytes(std::string(65535, 'a') + "\xE3\x81\x82\n");
 }
@@ -275,7 +275,7 @@ void CliTest::explanationReadInPieces()
     QString whole = QString::fromUtf8(text);
     if (whole.startsWith(QChar(0xFEFF)))
         whole.remove(0, 1);
-    std::string explanation = sjisqt::encodeText(whole);
+    std::string explanation = bridge::sjisqt::encodeText(whole);
     explanation += readme::signatureAppendix(explanation);
     const std::string expected = readme::compose({}, explanation);
 
@@ -393,7 +393,7 @@ void CliTest::composeWarnsAboutLongValues()
     const QString value(24, QChar(0x3042));
     const CliRun r = runCli({QStringLiteral("compose"), QStringLiteral("--kind"), value});
     QCOMPARE(r.exit, 0);
-    QCOMPARE(r.out, label(8) + sjisqt::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
+    QCOMPARE(r.out, label(8) + bridge::sjisqt::encode(value) + "\r\n" + kSep + "\r\n\r\n" + kSig + "\r\n");
     QCOMPARE(r.err,
              QStringLiteral("bunzora-cli: --kind: warning: 48 bytes in Shift-JIS, more than the 46 a field "
                             "takes when typed; it is written whole\n"));
@@ -942,8 +942,8 @@ void CliTest::unicodeReadmes()
     // the encoding; read --from-unicode reads it; a Shift-JIS readme reads the
     // same with the option.
     QTemporaryDir dir;
-    const QString text = sjisqt::decode(label(1)) + QStringLiteral("漢字\r\n") + sjisqt::decode(kSep) +
-        QStringLiteral("\r\nabc\r\n\r\n") + kSigText;
+    const QString text = bridge::sjisqt::decode(label(1)) + QStringLiteral("漢字\r\n") +
+        bridge::sjisqt::decode(kSep) + QStringLiteral("\r\nabc\r\n\r\n") + kSigText;
     QByteArray utf16 = QByteArrayLiteral("\xFF\xFE");
     for (const QChar c : text) {
         utf16.append(char(c.unicode() & 0xFF));
@@ -958,7 +958,7 @@ void CliTest::unicodeReadmes()
         {"UTF-8 with a mark", QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8(),
          QStringLiteral("UTF-8 (BOM)")},
         {"UTF-16LE", utf16, QStringLiteral("UTF-16LE")},
-        {"Shift-JIS", bytes(sjisqt::encode(text)), QString()},
+        {"Shift-JIS", bytes(bridge::sjisqt::encode(text)), QString()},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(QStringLiteral("Readme.txt"));

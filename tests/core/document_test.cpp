@@ -4,9 +4,9 @@
 // names that are not UTF-8.
 #include "cli/messages.h"
 #include "core/document.h"
-#include "platform/refusals.h"
 #include "sjis/sjis.h"
 #include "tests/readme/texts.h"
+#include "words/refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,7 @@ TEST_F(CoreFiles, OpensAReadmeWhoseNameIsNotUtf8)
     const auto failure = failureOf([&] { core::openReadme(name); });
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind, core::Failure::Kind::NotSigned);
-    EXPECT_EQ(platform::refusalText(*failure),
+    EXPECT_EQ(words::refusalText(*failure),
               dir_ + "/\\x90\\xE0\\x96\\xBE.txt\nはBunzoraで作成されたものではありません。");
 
     // And it saves under its own name.
@@ -160,7 +160,7 @@ TEST_F(CoreFiles, EveryRefusalOfTheOpenCommandHasItsMessage)
         const auto failure = failureOf([&] { core::openReadme(path(row.name)); });
         ASSERT_TRUE(failure);
         EXPECT_EQ(int(failure->kind), int(row.kind));
-        EXPECT_EQ(platform::refusalText(*failure), row.message);
+        EXPECT_EQ(words::refusalText(*failure), row.message);
         EXPECT_LT(bytesRead() - before, 1u << 20) << "read before it was refused";
     }
 }
@@ -173,7 +173,7 @@ TEST_F(CoreFiles, AFileWithoutReadRightGivesTheSystemsReason)
     ASSERT_EQ(::chmod(path("secret.txt").c_str(), 0), 0);
     const auto failure = failureOf([&] { core::readWholeFile(path("secret.txt")); });
     ASSERT_TRUE(failure);
-    EXPECT_EQ(platform::refusalText(*failure),
+    EXPECT_EQ(words::refusalText(*failure),
               "Cannot open file \"" + path("secret.txt") + "\". " + std::strerror(EACCES));
 }
 
@@ -200,7 +200,7 @@ TEST_F(CoreFiles, SaveRefusesWhatItCannotReplaceAndLeavesItAlone)
         const auto failure = failureOf([&] { core::saveFile(path(row.name), "new"); });
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->kind, core::Failure::Kind::CannotCreate);
-        EXPECT_EQ(platform::refusalText(*failure), row.message);
+        EXPECT_EQ(words::refusalText(*failure), row.message);
     }
     EXPECT_EQ(contentOf(path("locked.txt")), "old");
 }
@@ -278,7 +278,7 @@ TEST(CoreTexts, DateAndErrorBox)
                        "No space left on device");
     full.backup = "a.txt.bak";
     EXPECT_EQ(
-        platform::refusalText(full),
+        words::refusalText(full),
         "Write error on file \"a.txt\". No space left on device. Its old content is kept in \"a.txt.bak\"");
 }
 

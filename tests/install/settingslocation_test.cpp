@@ -31,7 +31,7 @@ int runOnce(WindowsFixture& fx, const std::string& expectedHolder, bool fill)
     fx.boxes.clear();
     fx.ends = 0;
     fx.start();
-    if (sjisqt::encode(fieldEdits()[2]->text()) != expectedHolder)
+    if (bridge::sjisqt::encode(fieldEdits()[2]->text()) != expectedHolder)
         return WrongLoad;
     if (fill) {
         WindowsFixture::setField(3, kHolder);
@@ -131,7 +131,7 @@ void SettingsLocationTest::storesWhereTheProgramMayWrite()
     QCOMPARE(inChild(
                  [&] {
                      fx.start();
-                     return sjisqt::encode(fieldEdits()[2]->text()) == firstLoad ? 0 : 1;
+                     return bridge::sjisqt::encode(fieldEdits()[2]->text()) == firstLoad ? 0 : 1;
                  },
                  unprivileged),
              0);

@@ -222,7 +222,7 @@ void WaylandTest::modalWindowsKeepTheKeyboard()
 {
     QFETCH(QString, window);
     QFETCH(int, closeKey);
-    platform::setBoxHook({});  // the real boxes
+    widgets::setBoxHook({});  // the real boxes
 
     explanationBox()->setFocus();
     QTRY_COMPARE(QGuiApplication::focusWindow(), mainWindow()->windowHandle());

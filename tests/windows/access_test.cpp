@@ -4,10 +4,10 @@
 // field limit with no accessible event for a refused character, the
 // announcement after create, and the about window's text and logo.
 #include "about/AboutDialog.h"
-#include "platform/access.h"
-#include "platform/textfit.h"
 #include "tests/common/darkpalette.h"
 #include "tests/windows/fixture.h"
+#include "widgets/access.h"
+#include "widgets/textfit.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -141,7 +141,7 @@ private slots:
     {
         QFETCH(QString, caption);
         QFETCH(QString, name);
-        QCOMPARE(platform::spokenName(caption), name);
+        QCOMPARE(widgets::spokenName(caption), name);
     }
 
     // Every field and the explanation box: named after its panel, labelled by
@@ -200,7 +200,7 @@ private slots:
     {
         QLineEdit* e = fieldEdits()[0];
         e->setFocus();
-        platform::setFieldText(e, QString(45, u'a'));
+        widgets::setFieldText(e, QString(45, u'a'));
         e->end(false);
         {
             EventLog log;
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(e->text(), u'z' + QString(44, u'a') + u'b');
         QCOMPARE(beeps, 2);
         // A double-byte character where one byte is left: refused.
-        platform::setFieldText(e, QString(45, u'a'));
+        widgets::setFieldText(e, QString(45, u'a'));
         e->end(false);
         typeKey(e, u'漢');
         QCOMPARE(beeps, 3);
@@ -269,7 +269,7 @@ private slots:
         for (const Case& c : cases) {
             if (c.way == MiddleClick && !QApplication::clipboard()->supportsSelection())
                 continue;  // no selection to paste on this platform
-            platform::setFieldText(e, c.before);
+            widgets::setFieldText(e, c.before);
             e->end(false);
             beeps = 0;
             EventLog log;
@@ -381,15 +381,16 @@ private slots:
     // yes fills it, and the file is not written either way.
     void unicodeReadmeOpensAfterOneQuestion()
     {
-        const QByteArray utf8 = (sjisqt::decode(readme::kFields[0].label) + QStringLiteral("漢字\r\n") +
-                                 sjisqt::decode(readme::kSeparatorLine) + QStringLiteral("\r\nabc\r\n\r\n") +
-                                 sjisqt::decode(readme::kSignatureLine))
-                                    .toUtf8();
+        const QByteArray utf8 =
+            (bridge::sjisqt::decode(readme::kFields[0].label) + QStringLiteral("漢字\r\n") +
+             bridge::sjisqt::decode(readme::kSeparatorLine) + QStringLiteral("\r\nabc\r\n\r\n") +
+             bridge::sjisqt::decode(readme::kSignatureLine))
+                .toUtf8();
         const QString file = fx->path(QStringLiteral("utf8.txt"));
         WindowsFixture::writeBytes(file, utf8.toStdString());
         QStringList questions;
         bool answer = false;
-        platform::setQuestionHook([&](const QString& q) {
+        widgets::setQuestionHook([&](const QString& q) {
             questions.append(q);
             return answer;
         });
@@ -402,7 +403,7 @@ private slots:
 
         answer = true;
         WindowsFixture::open(file);
-        platform::setQuestionHook({});
+        widgets::setQuestionHook({});
         QCOMPARE(questions.size(), 2);
         QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("漢字"));
         QCOMPARE(explanationBox()->textBytes(), "abc\r\n\r\n" + std::string(readme::kSignatureLine));

@@ -5,8 +5,8 @@
 // parent's choosing and types into the explanation.
 #include "drafts/draft.h"
 #include "platform/nativepath.h"
-#include "platform/textfit.h"
 #include "tests/windows/fixture.h"
+#include "widgets/textfit.h"
 
 #include <QMenu>
 #include <QProcess>
@@ -72,7 +72,7 @@ int runChild(int argc, char** argv)
     const QString text = QString::fromLocal8Bit(argv[3]);
     const bool waitSaved = qstrcmp(argv[4], "saved") == 0;
     platform::setExecutablePathHook([folder] { return folder + QStringLiteral("/bunzora"); });
-    platform::setBoxHook([](platform::BoxKind, const QString& t) { qFatal("a box: %s", qPrintable(t)); });
+    widgets::setBoxHook([](widgets::BoxKind, const QString& t) { qFatal("a box: %s", qPrintable(t)); });
     const std::unique_ptr<MainWindow> window = startBunzora();
     MainWindow* main = window.get();
     QTimer typing;
@@ -135,8 +135,8 @@ void DraftsTest::escTypedThreeTimesKeepsTheFormForARestart()
     const std::string stray = "tool\x80\xfd";
     // As the open command sets them (typing would stop at 46 bytes and turn
     // the stray bytes into "?").
-    platform::setFieldText(fieldEdits()[0], sjisqt::decode(stray));
-    platform::setFieldText(fieldEdits()[1], sjisqt::decode(longValue));
+    widgets::setFieldText(fieldEdits()[0], bridge::sjisqt::decode(stray));
+    widgets::setFieldText(fieldEdits()[1], bridge::sjisqt::decode(longValue));
     explanationBox()->setFocus();
     QTest::keyClicks(explanationBox(), QStringLiteral("typed before Esc"));
     QTest::keyClick(explanationBox(), Qt::Key_Escape);
@@ -268,7 +268,7 @@ void DraftsTest::anUnwritableFolderIsToldOnceAtTheClose()
     QCOMPARE(fx->ends, 1);
     QVERIFY(mainWindow());
     QCOMPARE(fx->boxes.size(), std::size_t(1));
-    QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
+    QCOMPARE(fx->boxes[0].kind, widgets::BoxKind::Error);
     const QString text = fx->boxes[0].text;
     QVERIFY2(text.contains(QDir::toNativeSeparators(draftFolder(*fx))) &&
                  text.contains(QStringLiteral("A file is where the folder")),

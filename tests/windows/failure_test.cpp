@@ -7,11 +7,11 @@
 // tests/settings/safefile_test.cpp. In every row the user is told what went wrong (or nothing went wrong) and no
 // data is lost: the old file stays whole, the windows keep what they held.
 #include "files/safefile.h"
-#include "platform/textfit.h"
 #include "readme/readme.h"
 #include "settings/lock.h"
 #include "settings/profile.h"
 #include "tests/windows/fixture.h"
+#include "widgets/textfit.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -113,7 +113,7 @@ class FailureTest : public QObject {
             QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "kept " + std::to_string(n));
         QCOMPARE(explanationBox()->textBytes(), "the explanation\r\nbeing written"s);
     }
-    QString onlyBox(platform::BoxKind kind)
+    QString onlyBox(widgets::BoxKind kind)
     {
         if (fx->boxes.size() != 1 || fx->boxes[0].kind != kind)
             return QStringLiteral("<%1 boxes>").arg(fx->boxes.size());
@@ -156,18 +156,18 @@ void FailureTest::openFileThatVanished()
     fillWindow();
     const QString path = fx->path("Readme.txt");
     WindowsFixture::writeBytes(path, label(1) + "x\r\n" + kSep + "\r\n" + kSig);
-    platform::dialogseam::setNextAnswer(path);
+    widgets::dialogseam::setNextAnswer(path);
     QVERIFY(QFile::remove(path));
     // The error box comes with the usual cursor.
     bool busyAtBox = false;
-    platform::setBoxHook([&](platform::BoxKind k, const QString& t) {
+    widgets::setBoxHook([&](widgets::BoxKind k, const QString& t) {
         busyAtBox = QGuiApplication::overrideCursor() != nullptr;
         fx->boxes.push_back({k, t});
     });
     openAction()->trigger();
     QVERIFY(!busyAtBox);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
-    const QString box = onlyBox(platform::BoxKind::Error);
+    const QString box = onlyBox(widgets::BoxKind::Error);
     QVERIFY2(box.contains(QDir::toNativeSeparators(path)), qPrintable(box));
     verifyWindowKept();
     QCOMPARE(MainWindowSeam::lastOpenedPath(*mainWindow()), path);
@@ -233,8 +233,8 @@ void FailureTest::openHugeFile()
         QCOMPARE(fieldTexts()[static_cast<std::size_t>(n - 1)], "big " + std::to_string(n));
     if (allText) {
         const QTextDocument* doc = explanationBox()->document();
-        QCOMPARE(doc->lastBlock().text(), sjisqt::decode(kSig));
-        QCOMPARE(doc->firstBlock().text(), sjisqt::decodeText(line.substr(0, line.size() - 2)));
+        QCOMPARE(doc->lastBlock().text(), bridge::sjisqt::decode(kSig));
+        QCOMPARE(doc->firstBlock().text(), bridge::sjisqt::decodeText(line.substr(0, line.size() - 2)));
     } else {
         QCOMPARE(explanationBox()->textBytes(), "short explanation\r\n" + kSig);
     }
@@ -268,7 +268,7 @@ void FailureTest::saveOverReadOnlyFile()
     const int status = inChild(
         [&] {
             save(target);
-            const QString box = onlyBox(platform::BoxKind::Error);
+            const QString box = onlyBox(widgets::BoxKind::Error);
             return box.contains(target) && previewWindow()->previewBox->textBytes() == preview ? 0 : 1;
         },
         unprivileged);
@@ -306,7 +306,7 @@ void FailureTest::saveDiskFullMidWrite()
     const int status = inChild(
         [&] {
             save(target);
-            const QString box = onlyBox(platform::BoxKind::Error);
+            const QString box = onlyBox(widgets::BoxKind::Error);
             return box.contains(target) && previewWindow()->previewBox->textBytes() == preview ? 0 : 1;
         },
         false, rlim_t(limit));
@@ -380,7 +380,7 @@ void FailureTest::settingsFileFaults()
 
     const bool mustFail = fault == "readonly" || fault == "folder";
     if (mustFail) {
-        const QString box = onlyBox(platform::BoxKind::Error);
+        const QString box = onlyBox(widgets::BoxKind::Error);
         QVERIFY2(box.contains(ini), qPrintable(box));
         QVERIFY(mainWindow()->isVisible());
         QCOMPARE(fx->ends, 0);
@@ -405,7 +405,7 @@ void FailureTest::settingsFileFaults()
         QCOMPARE(after.substr(ours),
                  "[syoki]\r\ncyosaku=\x92\x98\x8d\xec\x8e\xd2\r\nkaitou=LHA\r\nkaihatu=\r\n"s);
     }
-    platform::IniFile file(ini);
+    bridge::IniFile file(ini);
     QCOMPARE(file.readString("syoki", "cyosaku", "-"), QStringLiteral("著作者"));
     QCOMPARE(file.readString("syoki", "kaitou", "-"), QStringLiteral("LHA"));
     QCOMPARE(file.readString("syoki", "kaihatu", "-"), QString());
@@ -448,8 +448,8 @@ void FailureTest::twoCopiesStoreAtOnce()
             if (pids[copy] == 0) {
                 ::close(gate[1]);
                 for (int n : {3, 7, 9})
-                    platform::setFieldText(fieldEdits()[static_cast<std::size_t>(n - 1)],
-                                           sjisqt::decode(mine + " field " + std::to_string(n)));
+                    widgets::setFieldText(fieldEdits()[static_cast<std::size_t>(n - 1)],
+                                          bridge::sjisqt::decode(mine + " field " + std::to_string(n)));
                 char c;
                 (void)!::read(gate[0], &c, 1);  // both go when the gate closes
                 mainWindow()->close();
@@ -509,7 +509,7 @@ void FailureTest::writesFromTwoCopiesTakeTurns()
             ::close(gate[1]);
             char c;
             (void)!::read(gate[0], &c, 1);
-            const platform::IniFile file(ini);
+            const bridge::IniFile file(ini);
             for (int k = 0; k < kKeys; ++k)
                 file.writeString(QStringLiteral("syoki"), QStringLiteral("copy%1_%2").arg(copy).arg(k),
                                  QStringLiteral("value %1").arg(k));
@@ -523,7 +523,7 @@ void FailureTest::writesFromTwoCopiesTakeTurns()
         waitpid(pid, &status, 0);
         QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const platform::IniFile file(ini);
+    const bridge::IniFile file(ini);
     int missing = 0;
     for (int copy = 0; copy < 2; ++copy)
         for (int k = 0; k < kKeys; ++k)
@@ -564,7 +564,7 @@ void FailureTest::saveRefusesWhatIsNoFile()
     const QStringList before = entries(fx->dir.path());
     previewWindow()->previewBox->setTextBytes("text");
     save(target);
-    const QString box = onlyBox(platform::BoxKind::Error);
+    const QString box = onlyBox(widgets::BoxKind::Error);
     QVERIFY2(box.contains(target) && box.contains(QStringLiteral("not a regular file")), qPrintable(box));
     QCOMPARE(entries(fx->dir.path()), before);
     const struct stat st = statOf(node);
@@ -678,7 +678,7 @@ void FailureTest::lockedSettingsFolder()
 
     fieldEdits()[2]->setText(QStringLiteral("changed"));
     mainWindow()->close();
-    const QString box = onlyBox(platform::BoxKind::Error);
+    const QString box = onlyBox(widgets::BoxKind::Error);
     ::close(release[1]);
     int status = 0;
     waitpid(holder, &status, 0);
@@ -690,7 +690,7 @@ void FailureTest::lockedSettingsFolder()
     mainWindow()->close();
     QCOMPARE(int(fx->boxes.size()), 1);
     QCOMPARE(fx->ends, 1);
-    QCOMPARE(platform::IniFile(ini).readString("syoki", "cyosaku", {}), QStringLiteral("changed"));
+    QCOMPARE(bridge::IniFile(ini).readString("syoki", "cyosaku", {}), QStringLiteral("changed"));
 }
 
 QTEST_MAIN(FailureTest)

@@ -5,18 +5,18 @@
 #pragma once
 
 #include "about/AboutDialog.h"
-#include "platform/boxes.h"
-#include "platform/dialogs.h"
-#include "platform/fonts.h"
-#include "platform/inifile.h"
-#include "platform/sjisqt.h"
+#include "bridge/inifile.h"
+#include "bridge/sjisqt.h"
 #include "platform/system.h"
-#include "platform/textbox.h"
 #include "preview/PreviewWindow.h"
 #include "readme/readme.h"
 #include "shell/MainWindow.h"
 #include "shell/MainWindowSeam.h"
 #include "shell/Startup.h"
+#include "widgets/boxes.h"
+#include "widgets/dialogs.h"
+#include "widgets/fonts.h"
+#include "widgets/textbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,7 +128,7 @@ inline QAction* aboutAction()
 }
 
 struct Box {
-    platform::BoxKind kind;
+    widgets::BoxKind kind;
     QString text;
 };
 
@@ -138,16 +138,16 @@ public:
     {
         QCoreApplication::setApplicationName(QStringLiteral("Bunzora"));
         QApplication::setQuitOnLastWindowClosed(false);
-        platform::installFontSubstitutes();
+        widgets::installFontSubstitutes();
         platform::setExecutablePathHook([this] { return dir.filePath(QStringLiteral("bunzora")); });
-        platform::setBoxHook([this](platform::BoxKind k, const QString& t) { boxes.push_back({k, t}); });
+        widgets::setBoxHook([this](widgets::BoxKind k, const QString& t) { boxes.push_back({k, t}); });
         platform::setEndApplicationHook([this] { ++ends; });
     }
     ~WindowsFixture()
     {
         destroyWindows();
         platform::setExecutablePathHook({});
-        platform::setBoxHook({});
+        widgets::setBoxHook({});
         platform::setEndApplicationHook({});
     }
 
@@ -192,19 +192,19 @@ public:
     // answered by path.
     static void open(const QString& path)
     {
-        platform::dialogseam::setNextAnswer(path);
+        widgets::dialogseam::setNextAnswer(path);
         openAction()->trigger();
     }
     static void save(const QString& path)
     {
-        platform::dialogseam::setNextAnswer(path);
+        widgets::dialogseam::setNextAnswer(path);
         QTest::mouseClick(previewWindow()->saveButton, Qt::LeftButton);
     }
 
     // Fills a field or box from Shift-JIS bytes.
     static void setField(int n, const std::string& bytes)
     {
-        fieldEdits()[n - 1]->setText(sjisqt::decode(bytes));
+        fieldEdits()[n - 1]->setText(bridge::sjisqt::decode(bytes));
     }
 
     QTemporaryDir dir;
@@ -225,7 +225,7 @@ inline std::vector<std::string> fieldTexts()
 {
     std::vector<std::string> v;
     for (QLineEdit* e : fieldEdits())
-        v.push_back(sjisqt::encode(e->text()));
+        v.push_back(bridge::sjisqt::encode(e->text()));
     return v;
 }
 

@@ -170,7 +170,7 @@ void InsertSettingsTest::firstRunThenNextRun()
     fieldEdits()[0]->setText(QStringLiteral("not remembered"));
     mainWindow()->close();
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
-             "[syoki]\r\ncyosaku=" + sjisqt::encode(QStringLiteral("山田")) +
+             "[syoki]\r\ncyosaku=" + bridge::sjisqt::encode(QStringLiteral("山田")) +
                  "\r\nkaitou=\r\nkaihatu=Qt 6\r\n");
 
     fx->start();
@@ -191,7 +191,7 @@ void InsertSettingsTest::openedValuesAreStored()
     text += std::string(readme::kSeparatorLine) + "\r\n" + std::string(readme::kSignatureLine);
     const QString file = fx->path("opened.txt");
     WindowsFixture::writeBytes(file, text);
-    platform::dialogseam::setNextAnswer(file);
+    widgets::dialogseam::setNextAnswer(file);
     openAction()->trigger();
     mainWindow()->close();
     QCOMPARE(WindowsFixture::bytesOf(fx->settingsFile()),
@@ -208,7 +208,7 @@ void InsertSettingsTest::twoCopiesLastCloseWins()
     fieldEdits(second)[2]->setText(QStringLiteral("from the second"));
     first->close();
     second->close();
-    QCOMPARE(platform::IniFile(fx->settingsFile()).readString("syoki", "cyosaku", {}),
+    QCOMPARE(bridge::IniFile(fx->settingsFile()).readString("syoki", "cyosaku", {}),
              QStringLiteral("from the second"));
     delete first;
 }
@@ -225,7 +225,7 @@ void InsertSettingsTest::otherContentKept()
     const std::string after = WindowsFixture::bytesOf(fx->settingsFile());
     QVERIFY2(after.starts_with("; settings\r\n[other]\r\nkey = value\r\n\r\n[SYOKI]\r\n"), after.c_str());
     QVERIFY(after.find("extra=1\r\n") != std::string::npos);
-    platform::IniFile ini(fx->settingsFile());
+    bridge::IniFile ini(fx->settingsFile());
     QCOMPARE(ini.readString("syoki", "cyosaku", {}), QStringLiteral("new"));
     QCOMPARE(ini.readString("syoki", "kaitou", QStringLiteral("missing")), QString());
     QCOMPARE(ini.readString("other", "key", {}), QStringLiteral("value"));
@@ -239,7 +239,7 @@ void InsertSettingsTest::failedStoreKeepsWindowOnce()
     QPointer<PreviewWindow> preview = previewWindow();
     mainWindow()->close();
     QCOMPARE(int(fx->boxes.size()), 1);
-    QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
+    QCOMPARE(fx->boxes[0].kind, widgets::BoxKind::Error);
     QVERIFY(fx->boxes[0].text.contains(fx->settingsFile()));
     QVERIFY(mainWindow()->isVisible());
     QCOMPARE(fx->ends, 0);

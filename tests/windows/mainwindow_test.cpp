@@ -5,7 +5,7 @@
 #include "tests/common/darkpalette.h"
 #include "tests/windows/fixture.h"
 
-#include "platform/textfit.h"
+#include "widgets/textfit.h"
 #include <QAction>
 #include <QClipboard>
 #include <QFileDialog>
@@ -46,7 +46,7 @@ void commitText(QWidget* w, const QString& text)
 
 int byteLength(const QString& s)
 {
-    return static_cast<int>(sjisqt::encode(s).size());
+    return static_cast<int>(bridge::sjisqt::encode(s).size());
 }
 
 // Key presses as the window system delivers them: to the window that holds
@@ -136,12 +136,12 @@ void MainWindowTest::layout_data()
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("hint");
 
-    const QString gothic = platform::msGothic();
-    const QString pgothic = platform::msPGothic();
+    const QString gothic = widgets::msGothic();
+    const QString pgothic = widgets::msPGothic();
     for (int n = 1; n <= 9; ++n) {
         const int top = 4 + 28 * (n - 1);
         QTest::addRow("Panel%d", n) << QStringLiteral("Panel%1").arg(n) << QRect(8, top, 81, 20)
-                                    << sjisqt::decode(label(n)) << gothic << 12 << false << QString();
+                                    << bridge::sjisqt::decode(label(n)) << gothic << 12 << false << QString();
         QTest::addRow("Edit%d", n) << QStringLiteral("Edit%1").arg(n) << QRect(100, top, 335, 20) << QString()
                                    << gothic << 12 << false << QString();
     }
@@ -199,7 +199,7 @@ void MainWindowTest::windowsAndMenu()
     QCOMPARE(mainWindow()->client()->size(), QSize(443, 476));
     QCOMPARE(mainWindow()->client()->y(), mainWindow()->menuBar()->height());
     QCOMPARE(mainWindow()->pos(), QPoint(0, 0));
-    QCOMPARE(mainWindow()->font().family(), platform::msPGothic());
+    QCOMPARE(mainWindow()->font().family(), widgets::msPGothic());
     QCOMPARE(mainWindow()->font().pixelSize(), 12);
     QVERIFY(!(mainWindow()->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(mainWindow()->windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -210,7 +210,7 @@ void MainWindowTest::windowsAndMenu()
     QCOMPARE(previewWindow()->windowTitle(), QStringLiteral("プレビュー"));
     QCOMPARE(previewWindow()->client()->size(), QSize(443, 342));
     QCOMPARE(previewWindow()->previewBox->geometry(), QRect(8, 8, 425, 297));
-    QCOMPARE(previewWindow()->previewBox->font().family(), platform::msGothic());
+    QCOMPARE(previewWindow()->previewBox->font().family(), widgets::msGothic());
     QCOMPARE(previewWindow()->previewBox->font().pixelSize(), 11);
     QCOMPARE(previewWindow()->saveButton->geometry(), QRect(8, 316, 73, 21));
     QCOMPARE(previewWindow()->saveButton->text(), QStringLiteral("保存"));
@@ -297,7 +297,7 @@ void MainWindowTest::enterAndEsc()
     w->setFocus();
     QTest::keyClick(w, Qt::Key(key));
     QCoreApplication::processEvents();
-    QCOMPARE(sjisqt::decode(explanationBytes()), sjisqt::decode(explanationAfter));
+    QCOMPARE(bridge::sjisqt::decode(explanationBytes()), bridge::sjisqt::decode(explanationAfter));
     QCOMPARE(previewWindow() && previewWindow()->isVisible(), creates);
     QCOMPARE(fx->ends, closes ? 1 : 0);
     QCOMPARE(!mainWindow()->isVisible(), closes);
@@ -344,7 +344,8 @@ void MainWindowTest::createExamples()
     QCOMPARE(previewBytes(), expected);
     // The fields are not touched.
     for (int n = 1; n <= 9; ++n)
-        QCOMPARE(sjisqt::encode(fieldEdits()[n - 1]->text()), fields[static_cast<std::size_t>(n - 1)]);
+        QCOMPARE(bridge::sjisqt::encode(fieldEdits()[n - 1]->text()),
+                 fields[static_cast<std::size_t>(n - 1)]);
     if (expected.size() == 9 * 16 + 9 * 11 + 66 + 5 + 2 + kSig.size()) {
         // Example (i): the length formula.
         std::size_t sum = 66 + 5 + 2 + kSig.size();
@@ -706,9 +707,9 @@ void MainWindowTest::captionsFitTheirButtons()
     }
     if (fullWidthFont) {
         QPushButton* brackets = insertButtons()[2];
-        brackets->setFont(platform::pixelFont(platform::msGothic(), 12));
+        brackets->setFont(widgets::pixelFont(widgets::msGothic(), 12));
         QVERIFY(brackets->fontMetrics().horizontalAdvance(brackets->text()) > 25);
-        platform::fitCaption(brackets);
+        widgets::fitCaption(brackets);
     }
     for (QPushButton* b : mainWindow()->findChildren<QPushButton*>()) {
         QStyleOptionButton option;
@@ -740,26 +741,26 @@ void MainWindowTest::shortcuts()
     QCOMPARE(openAction()->text(), QStringLiteral("開く(&O)"));
     QVERIFY(previewWindow()->saveButton->toolTip().contains(QStringLiteral("Ctrl+S")));
 
-    const int runs = platform::dialogseam::runCount();
-    platform::dialogseam::setNextAnswer(std::nullopt);
+    const int runs = widgets::dialogseam::runCount();
+    widgets::dialogseam::setNextAnswer(std::nullopt);
     QTest::keyClick(explanationBox(), Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(platform::dialogseam::runCount(), runs + 1);
-    QVERIFY(platform::dialogseam::lastSetup().kind == platform::FileDialogSetup::Kind::Open);
+    QCOMPARE(widgets::dialogseam::runCount(), runs + 1);
+    QVERIFY(widgets::dialogseam::lastSetup().kind == widgets::FileDialogSetup::Kind::Open);
     QCOMPARE(explanationBytes(), ""s);  // no "o" typed
 
     explanationBox()->setTextBytes("abc");
     createButton()->click();
     previewWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(previewWindow()));
-    platform::dialogseam::setNextAnswer(fx->path(QStringLiteral("saved.txt")));
+    widgets::dialogseam::setNextAnswer(fx->path(QStringLiteral("saved.txt")));
     QTest::keyClick(previewWindow()->previewBox, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(WindowsFixture::bytesOf(fx->path(QStringLiteral("saved.txt"))), previewBytes());
-    QVERIFY(platform::dialogseam::lastSetup().kind == platform::FileDialogSetup::Kind::Save);
+    QVERIFY(widgets::dialogseam::lastSetup().kind == widgets::FileDialogSetup::Kind::Save);
     // Ctrl+S belongs to the preview window: in the main window it saves nothing.
     mainWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
     QTest::keyClick(explanationBox(), Qt::Key_S, Qt::ControlModifier);
-    QCOMPARE(platform::dialogseam::runCount(), runs + 2);
+    QCOMPARE(widgets::dialogseam::runCount(), runs + 2);
 }
 
 void MainWindowTest::fieldLimit_data()
@@ -806,7 +807,7 @@ void MainWindowTest::fieldLimitOnPaste()
 void MainWindowTest::programSetValueShownWhole()
 {
     const QString long100(100, u'b');
-    platform::setFieldText(fieldEdits()[0], long100);
+    widgets::setFieldText(fieldEdits()[0], long100);
     QLineEdit* e = fieldEdits()[0];
     QCOMPARE(e->text(), long100);
     e->setFocus();
@@ -831,7 +832,7 @@ void MainWindowTest::unwritableCharactersFitOnEntry()
     QLineEdit* e = fieldEdits()[0];
     e->setFocus();
     commitText(e, QStringLiteral("a\u301Cb😀"));
-    QCOMPARE(sjisqt::encode(e->text()),
+    QCOMPARE(bridge::sjisqt::encode(e->text()),
              "a\x81\x60"
              "b?"s);
 
@@ -842,8 +843,9 @@ void MainWindowTest::unwritableCharactersFitOnEntry()
     mime->setText(QStringLiteral("\u00e9"));
     QApplication::clipboard()->setMimeData(mime.release());
     explanationBox()->paste();
-    QCOMPARE(explanationBytes(), sjisqt::encode(sjisqt::fit(QStringLiteral("x\u2212y\u00e9"))));
-    QVERIFY(sjisqt::fitsUnchanged(explanationBox()->toPlainText()));
+    QCOMPARE(explanationBytes(),
+             bridge::sjisqt::encode(bridge::sjisqt::fit(QStringLiteral("x\u2212y\u00e9"))));
+    QVERIFY(bridge::sjisqt::fitsUnchanged(explanationBox()->toPlainText()));
 }
 
 void MainWindowTest::aboutFromTheMenu()

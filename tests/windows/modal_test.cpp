@@ -72,7 +72,7 @@ private slots:
     {
         fx = std::make_unique<WindowsFixture>();
         // The real boxes, not the fixture's record of them.
-        platform::setBoxHook({});
+        widgets::setBoxHook({});
         fx->start();
     }
     void cleanup() { fx.reset(); }

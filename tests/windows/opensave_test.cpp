@@ -198,8 +198,8 @@ void OpenSaveTest::saveDialogSetEveryTime()
 {
     for (const QString& name : {QStringLiteral("Other.txt"), QStringLiteral("noextension")}) {
         save(fx->path(name));
-        const platform::FileDialogSetup s = platform::dialogseam::lastSetup();
-        QCOMPARE(s.kind, platform::FileDialogSetup::Kind::Save);
+        const widgets::FileDialogSetup s = widgets::dialogseam::lastSetup();
+        QCOMPARE(s.kind, widgets::FileDialogSetup::Kind::Save);
         QCOMPARE(s.title, QStringLiteral("名前を付けて保存"));
         QCOMPARE(s.fileName, QStringLiteral("Readme.txt"));
         QCOMPARE(s.filters, QStringList{QStringLiteral("*.txt")});
@@ -213,7 +213,7 @@ void OpenSaveTest::saveDialogSetEveryTime()
 void OpenSaveTest::saveCancelled()
 {
     const QStringList before = QDir(fx->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    platform::dialogseam::setNextAnswer(std::nullopt);
+    widgets::dialogseam::setNextAnswer(std::nullopt);
     previewWindow()->saveReadme();
     QCOMPARE(QDir(fx->dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
     QVERIFY(fx->boxes.empty());
@@ -280,11 +280,11 @@ void OpenSaveTest::openReads()
 void OpenSaveTest::openRefusals_data()
 {
     QTest::addColumn<std::string>("file");
-    QTest::addColumn<int>("kind");  // platform::BoxKind
+    QTest::addColumn<int>("kind");  // widgets::BoxKind
     QTest::addColumn<QString>("text");
 
-    const int error = int(platform::BoxKind::Error);
-    const int message = int(platform::BoxKind::Message);
+    const int error = int(widgets::BoxKind::Error);
+    const int message = int(widgets::BoxKind::Message);
     const QString notOurs = QStringLiteral("\nはBunzoraで作成されたものではありません。");
     QTest::newRow("empty file") << ""s << error << QStringLiteral("List index out of bounds (-1)");
     QTest::newRow("line breaks only")
@@ -319,7 +319,7 @@ void OpenSaveTest::openRefusals()
     open(path);
     QCOMPARE(int(fx->boxes.size()), 1);
     QCOMPARE(int(fx->boxes[0].kind), kind);
-    if (kind == int(platform::BoxKind::Message))
+    if (kind == int(widgets::BoxKind::Message))
         QCOMPARE(fx->boxes[0].text, QDir::toNativeSeparators(path) + text);
     else
         QCOMPARE(fx->boxes[0].text, text);
@@ -329,10 +329,10 @@ void OpenSaveTest::openRefusals()
 
 void OpenSaveTest::openDialogRemembersLastFile()
 {
-    platform::dialogseam::setNextAnswer(std::nullopt);
+    widgets::dialogseam::setNextAnswer(std::nullopt);
     openAction()->trigger();
-    platform::FileDialogSetup s = platform::dialogseam::lastSetup();
-    QCOMPARE(s.kind, platform::FileDialogSetup::Kind::Open);
+    widgets::FileDialogSetup s = widgets::dialogseam::lastSetup();
+    QCOMPARE(s.kind, widgets::FileDialogSetup::Kind::Open);
     QCOMPARE(s.fileName, QString());
     QCOMPARE(s.filters, QStringList{QStringLiteral("TXTﾌｧｲﾙ (*.txt)")});
     QVERIFY(s.hideFilterPatterns);
@@ -342,9 +342,9 @@ void OpenSaveTest::openDialogRemembersLastFile()
     open(missing);
     QCOMPARE(int(fx->boxes.size()), 1);
     QVERIFY(fx->boxes[0].text.contains(missing));
-    platform::dialogseam::setNextAnswer(std::nullopt);
+    widgets::dialogseam::setNextAnswer(std::nullopt);
     openAction()->trigger();
-    QCOMPARE(platform::dialogseam::lastSetup().fileName, missing);
+    QCOMPARE(widgets::dialogseam::lastSetup().fileName, missing);
 }
 
 void OpenSaveTest::saveFailures_data()
@@ -391,7 +391,7 @@ void OpenSaveTest::saveFailures()
         return;
     }
     QCOMPARE(int(fx->boxes.size()), 1);
-    QCOMPARE(fx->boxes[0].kind, platform::BoxKind::Error);
+    QCOMPARE(fx->boxes[0].kind, widgets::BoxKind::Error);
     QVERIFY2(fx->boxes[0].text.contains(target), qPrintable(fx->boxes[0].text));
     QCOMPARE(WindowsFixture::bytesOf(fx->path("Readme.txt")), old);
     QCOMPARE(previewWindow()->previewBox->textBytes(), preview);
@@ -443,7 +443,7 @@ void OpenSaveTest::openUnreadable()
         [&] {
             fx->boxes.clear();
             open(path);
-            return fx->boxes.size() == 1 && fx->boxes[0].kind == platform::BoxKind::Error &&
+            return fx->boxes.size() == 1 && fx->boxes[0].kind == widgets::BoxKind::Error &&
                     fx->boxes[0].text.contains(path) && fieldTexts() == before
                 ? 0
                 : 1;

@@ -1,8 +1,8 @@
 // Qt's own dialogs speak the user's language: run with LANG=ja_JP.UTF-8, the
 // real save and open dialogs show Japanese buttons once the program has
 // loaded Qt's translations.
-#include "platform/dialogs.h"
 #include "platform/system.h"
+#include "widgets/dialogs.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -24,9 +24,9 @@ void TranslationTest::dialogButtons_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("buttons");
-    QTest::newRow("save dialog") << int(platform::FileDialogSetup::Kind::Save)
+    QTest::newRow("save dialog") << int(widgets::FileDialogSetup::Kind::Save)
                                  << QStringList{QStringLiteral("保存(&S)"), QStringLiteral("キャンセル")};
-    QTest::newRow("open dialog") << int(platform::FileDialogSetup::Kind::Open)
+    QTest::newRow("open dialog") << int(widgets::FileDialogSetup::Kind::Open)
                                  << QStringList{QStringLiteral("開く(&O)"), QStringLiteral("キャンセル")};
 }
 
@@ -38,8 +38,8 @@ void TranslationTest::dialogButtons()
     platform::installQtTranslations();
 
     QTemporaryDir dir;
-    platform::FileDialogSetup setup;
-    setup.kind = platform::FileDialogSetup::Kind(kind);
+    widgets::FileDialogSetup setup;
+    setup.kind = widgets::FileDialogSetup::Kind(kind);
     setup.fileName = dir.filePath(QStringLiteral("Readme.txt"));
     setup.filters = {QStringLiteral("*.txt")};
     QStringList seen;
@@ -52,7 +52,7 @@ void TranslationTest::dialogButtons()
             seen << b->text();
         dialog->reject();
     });
-    QVERIFY(!platform::runFileDialog(nullptr, setup));
+    QVERIFY(!widgets::runFileDialog(nullptr, setup));
     seen.sort();
     buttons.sort();
     QCOMPARE(seen, buttons);

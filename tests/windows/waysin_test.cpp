@@ -191,9 +191,9 @@ void WaysInTest::fileNamedAtStart_data()
     QTest::addColumn<int>("box");  // -1: none
     QTest::newRow("a readme") << "good.txt" << readmeBytes("Tool") << true << -1;
     QTest::newRow("not made by Bunzora") << "other.txt"
-                                         << "just text\r\n"s << false << int(platform::BoxKind::Message);
+                                         << "just text\r\n"s << false << int(widgets::BoxKind::Message);
     QTest::newRow("missing") << "missing.txt"
-                             << ""s << false << int(platform::BoxKind::Error);
+                             << ""s << false << int(widgets::BoxKind::Error);
 }
 
 void WaysInTest::fileNamedAtStart()
@@ -219,9 +219,9 @@ void WaysInTest::fileNamedAtStart()
         QCOMPARE(int(fx->boxes[0].kind), box);
         QVERIFY2(fx->boxes[0].text.contains(path), qPrintable(fx->boxes[0].text));
     }
-    platform::dialogseam::setNextAnswer(std::nullopt);
+    widgets::dialogseam::setNextAnswer(std::nullopt);
     openAction()->trigger();
-    QCOMPARE(platform::dialogseam::lastSetup().fileName, path);
+    QCOMPARE(widgets::dialogseam::lastSetup().fileName, path);
 }
 
 // A file dropped anywhere on either window opens (the first of several, with
@@ -264,9 +264,9 @@ void WaysInTest::fileDropped()
     QCOMPARE(explanationBox()->textBytes(), "abc\r\n\r\n" + kSig);
     QCOMPARE(previewWindow()->previewBox->textBytes(), preview);
     QVERIFY(fx->boxes.empty());
-    platform::dialogseam::setNextAnswer(std::nullopt);
+    widgets::dialogseam::setNextAnswer(std::nullopt);
     openAction()->trigger();
-    QCOMPARE(platform::dialogseam::lastSetup().fileName, first);
+    QCOMPARE(widgets::dialogseam::lastSetup().fileName, first);
 }
 
 // Plain text dropped on a text box or a field still goes in where it lands,

@@ -5,7 +5,7 @@
 #include "core/document.h"
 #include "files/safefile.h"
 #include "files/utf16_win.h"
-#include "platform/refusals.h"
+#include "words/refusals.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,7 @@ TEST_F(FilesTest, ReadOnlyFileIsRefusedAndKept)
         FAIL() << "saved over a read-only file";
     } catch (const core::Failure& f) {
         EXPECT_EQ(f.kind, core::Failure::Kind::CannotCreate);
-        EXPECT_EQ(platform::refusalText(f),
+        EXPECT_EQ(words::refusalText(f),
                   "Cannot create file \"" + path("読み取り専用.txt") + "\". The file is read-only");
     }
     EXPECT_EQ(core::readWholeFile(path("読み取り専用.txt")), kOld);
@@ -141,7 +141,7 @@ TEST_F(FilesTest, FileHeldWithoutDeleteSharingIsKeptWhole)
         ADD_FAILURE() << "replaced a file held without delete sharing";
     } catch (const core::Failure& f) {
         EXPECT_EQ(f.kind, core::Failure::Kind::CannotCreate);
-        const std::string text = platform::refusalText(f);
+        const std::string text = words::refusalText(f);
         EXPECT_NE(text.find("in use by another program"), std::string::npos) << text;
     }
     CloseHandle(held);
@@ -212,7 +212,7 @@ TEST_F(FilesTest, OpenRefusalsNameTheFile)
             ADD_FAILURE() << c.path << " opened";
         } catch (const core::Failure& f) {
             EXPECT_EQ(f.kind, c.kind) << c.path;
-            EXPECT_EQ(platform::refusalText(f), "Cannot open file \"" + c.path + "\". " + c.why);
+            EXPECT_EQ(words::refusalText(f), "Cannot open file \"" + c.path + "\". " + c.why);
         }
     }
     RemoveDirectoryW(wide(path("フォルダ")).c_str());

@@ -70,7 +70,7 @@ private slots:
         readme::FieldValues values;
         for (int n = 1; n <= 9; ++n)
             values[static_cast<std::size_t>(n - 1)] = "value " + std::to_string(n);
-        std::string explanation = sjisqt::encode(QStringLiteral("説明の一行目\r\n二行目"));
+        std::string explanation = bridge::sjisqt::encode(QStringLiteral("説明の一行目\r\n二行目"));
         QCOMPARE(previewWindow()->previewBox->textBytes(), core::createReadme(values, explanation));
         // The preview sits against the main window's right edge and the
         // keyboard stays in the explanation.
@@ -82,7 +82,7 @@ private slots:
 
     void saveAndReopenByteForByte()
     {
-        WindowsFixture::setField(1, sjisqt::encode(QStringLiteral("文空")));
+        WindowsFixture::setField(1, bridge::sjisqt::encode(QStringLiteral("文空")));
         WindowsFixture::setField(2, "1.10");
         explanationBox()->setPlainText(QStringLiteral("■ 特長\n表\\示"));
         QTest::mouseClick(createButton(), Qt::LeftButton);
@@ -118,11 +118,11 @@ private slots:
 
     void settingsBesideAWritableProgram()
     {
-        WindowsFixture::setField(3, sjisqt::encode(QStringLiteral("著作者")));
+        WindowsFixture::setField(3, bridge::sjisqt::encode(QStringLiteral("著作者")));
         QVERIFY(mainWindow()->close());
         const std::string ini = WindowsFixture::bytesOf(fx->settingsFile());
         QVERIFY2(ini.find("[syoki]\r\n") == 0, ini.c_str());
-        QVERIFY(ini.find(sjisqt::encode(QStringLiteral("著作者"))) != std::string::npos);
+        QVERIFY(ini.find(bridge::sjisqt::encode(QStringLiteral("著作者"))) != std::string::npos);
     }
 
     void aboutWindowShowsTheVersion()

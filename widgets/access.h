@@ -1,0 +1,35 @@
+// What a screen reader is told about the windows' controls: a field's name
+// after its label panel (and the panel as its label), and a short message
+// read out to someone who does not see a window change.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QLabel;
+class QWidget;
+
+namespace widgets {
+
+// A label panel's caption as a person would say it: without the brackets,
+// the colon and the padding around it ("【 ソフト名 】" -> "ソフト名").
+QString spokenName(QStringView caption);
+
+// Names field after its label panel and makes the panel its label, so a
+// screen reader reads "ソフト名" with the field (labelled-by relation).
+void nameAfterPanel(QWidget* field, QLabel* panel);
+
+// Draws a focus ring just inside button while it holds the focus, in the
+// button's text colour: whole even where a neighbour overlaps the button's
+// edge, and as far from the face in contrast as its caption is, in a light
+// theme or a dark one.
+void drawFocusRingInside(QWidget* button);
+
+// Tells a screen reader what just happened, without moving the focus: a
+// notice in window, unseen and out of the Tab order, whose accessible name is
+// text, shows for a few seconds. A screen reader on Linux reads a
+// notification as it shows; on Windows the notice also raises the system's
+// notification event with the text.
+void announce(QWidget* window, const QString& text);
+
+}  // namespace widgets
