@@ -19,7 +19,18 @@ std::string displayName(std::string_view nativePath)
     while (i < nativePath.size()) {
         base::utf8::Char c;
         if (!base::utf8::next(nativePath, i, c)) {
-            name.append(nativePath.substr(i, c.length));
+            const std::string_view piece = nativePath.substr(i, c.length);
+            const unsigned char first = static_cast<unsigned char>(piece[0]);
+            char escaped[8];
+            if (piece.size() == 1 && (first < 0x20 || first == 0x7f)) {
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", first);
+                name += escaped;
+            } else if (piece.size() == 2 && first == 0xc2 && static_cast<unsigned char>(piece[1]) <= 0x9f) {
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(piece[1]));
+                name += escaped;
+            } else {
+                name.append(piece);
+            }
             i += c.length;
             continue;
         }

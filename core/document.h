@@ -36,7 +36,10 @@ inline constexpr std::array<std::string_view, readme::kFieldCount> kFieldKeys = 
 // A name for messages: the path's bytes where they are UTF-8, and every byte
 // that is not part of a well-formed UTF-8 sequence as \xNN (upper-case hex),
 // so a Shift-JIS name reads e.g. "\x83\x41.txt" and is never mistaken for
-// another file.
+// another file. Control characters, which would break a message's lines or
+// hide a part of it, are written as bunzora-cli writes them: a C0 control or
+// DEL as \xnn, a C1 control as \u00nn (lower-case hex), so a name with a
+// line break stays on one line in the windows' boxes too.
 std::string displayName(std::string_view nativePath);
 
 // ---- refusals ----------------------------------------------------------------

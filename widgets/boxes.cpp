@@ -147,6 +147,9 @@ void showErrorBox(const QString& message)
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     activeOwner());
     box.setObjectName(QStringLiteral("ErrorBox"));
+    // A file's name is part of the text: Qt would take one that looks like
+    // markup (<img ...>, <a href=...>) for rich text.
+    box.setTextFormat(Qt::PlainText);
     keepCentredOnScreen(&box);
     box.exec();
 }
@@ -161,6 +164,7 @@ void showMessageBox(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     activeOwner());
     box.setObjectName(QStringLiteral("MessageBox"));
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.setEscapeButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
@@ -175,6 +179,7 @@ bool askYesNo(const QString& question)
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), question,
                     QMessageBox::Yes | QMessageBox::No, activeOwner());
     box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     keepCentredOnScreen(&box);
