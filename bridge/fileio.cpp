@@ -56,7 +56,7 @@ std::optional<core::Document> openConverted(const std::string& nativePath, QStri
     }
 }
 
-QStringList writeWholeFile(const QString& path, std::string_view bytes)
+std::optional<QString> writeWholeFile(const QString& path, std::string_view bytes)
 {
     // A writable file in a folder that takes no new file is written in
     // place after a copy of its old content is kept: beside it, or in the
@@ -69,10 +69,9 @@ QStringList writeWholeFile(const QString& path, std::string_view bytes)
     } catch (const core::Failure& f) {
         throw errorOf(f);
     }
-    QStringList texts;
-    for (const std::string& b : leftovers)
-        texts << QString::fromStdString(words::leftoverBackupText(platform::nativePath(path), b));
-    return texts;
+    if (leftovers.empty())
+        return std::nullopt;
+    return QString::fromStdString(words::leftoverBackupText(platform::nativePath(path), leftovers));
 }
 
 }  // namespace bridge

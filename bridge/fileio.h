@@ -34,9 +34,9 @@ std::optional<core::Document> openConverted(const std::string& nativePath, QStri
 
 // The save command's write (core::saveFile): never truncates the original
 // first; a failure raises bridge::Error naming the file (and the backup of
-// its old content, when one was kept). Returns, for a box each, the texts
-// that name the copies earlier saves of the file left behind
-// (leftoverBackupText); the save shows them.
-QStringList writeWholeFile(const QString& path, std::string_view bytes);
+// its old content, when one was kept). Returns the text of the one box that
+// names the copies earlier saves of the file left behind
+// (leftoverBackupText), or nothing; the save shows it.
+std::optional<QString> writeWholeFile(const QString& path, std::string_view bytes);
 
 }  // namespace bridge

@@ -46,6 +46,7 @@ void IniFile::writeStrings(const QString& section, const QList<QPair<QString, QS
         pairs.push_back({bytes[i], bytes[i + 1]});
     try {
         file_.writeStrings(bridge::sjisqt::encode(section), pairs);
+        unguarded_ = file_.lastWriteUnguarded();
     } catch (const settings::profile::WriteError& e) {
         throw Error(QString::fromLocal8Bit(e.what()));
     }

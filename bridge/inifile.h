@@ -28,10 +28,14 @@ public:
     void writeStrings(const QString& section, const QList<QPair<QString, QString>>& values) const;
 
     const QString& fileName() const { return path_; }
+    // Whether the last write went ahead without the lock that makes programs
+    // storing at once take turns (settings::profile::File).
+    bool lastWriteUnguarded() const { return unguarded_; }
 
 private:
     QString path_;
     mutable settings::profile::File file_;
+    mutable bool unguarded_ = false;
 };
 
 // The settings file of the running program: its executable's path with the

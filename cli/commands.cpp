@@ -603,8 +603,8 @@ Exit compose(const ComposeOptions& options)
             // in the backup folder of the program's state folder.
             const std::vector<std::string> leftovers = core::saveFile(
                 *options.output, text, settings::location::backupFolderFor(os::executablePath()));
-            for (const std::string& b : leftovers)
-                warnings.push_back(about(name, leftoverBackupText(b)));
+            if (!leftovers.empty())
+                warnings.push_back(about(name, leftoverBackupText(leftovers)));
         } catch (const core::Failure& f) {
             throw refused(name, f);
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cli/exitcodes.h"
+#include "core/document.h"
 #include "readme/readme.h"
 
 #include <array>
@@ -14,9 +15,8 @@
 namespace cli {
 
 // The most bytes bunzora-cli reads from one input (a file or standard
-// input): a readme text is a few kilobytes, and this bound keeps what a
-// command holds in memory to a few hundred megabytes whatever it is given.
-inline constexpr std::size_t kInputLimit = std::size_t(64) << 20;
+// input): the windows' open reads no more either.
+inline constexpr std::size_t kInputLimit = core::kLargestFile;
 
 // "-" as a file name: standard input, or standard output for -o.
 inline constexpr std::string_view kStandardStream = "-";

@@ -63,9 +63,10 @@ std::string sentence(std::string text);
 // file. It is a folder." or "List index out of bounds (3)".
 std::string refusalText(const core::Failure& refusal);
 
-// What follows "FILE: " when a save found a backup that an earlier save of
-// the file left behind (a save killed while it wrote in place).
-std::string leftoverBackupText(const std::string& backup);
+// What follows "FILE: " when a save found backups that earlier saves of the
+// file left behind (a save killed while it wrote in place): one warning,
+// however many there are, naming the first few and counting the rest.
+std::string leftoverBackupText(const std::vector<std::string>& backups);
 
 // The exit code of a refusal.
 Exit exitOf(core::Failure::Kind kind);

@@ -4,7 +4,10 @@
 #include "base/utf8.h"
 #include "files/safefile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <new>
 
 namespace core {
 
@@ -16,7 +19,18 @@ std::string displayName(std::string_view nativePath)
     while (i < nativePath.size()) {
         base::utf8::Char c;
         if (!base::utf8::next(nativePath, i, c)) {
-            name.append(nativePath.substr(i, c.length));
+            const std::string_view piece = nativePath.substr(i, c.length);
+            const unsigned char first = static_cast<unsigned char>(piece[0]);
+            char escaped[8];
+            if (piece.size() == 1 && (first < 0x20 || first == 0x7f)) {
+                std::snprintf(escaped, sizeof escaped, "\\x%02x", first);
+                name += escaped;
+            } else if (piece.size() == 2 && first == 0xc2 && static_cast<unsigned char>(piece[1]) <= 0x9f) {
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(piece[1]));
+                name += escaped;
+            } else {
+                name.append(piece);
+            }
             i += c.length;
             continue;
         }
@@ -40,9 +54,26 @@ Failure cannotOpen(const std::string& path, const files::Failure& why)
 std::string readWholeFile(const std::string& path)
 {
     try {
-        return files::readWhole(path);
+        files::InputFile file(path);
+        if (file.size() > kLargestFile)
+            throw files::Failure(files::Reason::TooBig, EFBIG);
+        // A file that grows while it is read is cut off at the bound too.
+        std::uint64_t left = kLargestFile + 1;
+        std::string bytes = files::readAll(
+            [&](char* to, std::size_t n) {
+                const std::size_t got =
+                    file.read(to, static_cast<std::size_t>(std::min<std::uint64_t>(n, left)));
+                left -= got;
+                return left == 0 ? 0 : got;
+            },
+            file.size());
+        if (left == 0)
+            throw files::Failure(files::Reason::TooBig, EFBIG);
+        return bytes;
     } catch (const files::Failure& f) {
         throw cannotOpen(path, f);
+    } catch (const std::bad_alloc&) {
+        throw cannotOpen(path, files::Failure(files::Reason::TooBig, ENOMEM));
     }
 }
 

@@ -36,7 +36,10 @@ inline constexpr std::array<std::string_view, readme::kFieldCount> kFieldKeys = 
 // A name for messages: the path's bytes where they are UTF-8, and every byte
 // that is not part of a well-formed UTF-8 sequence as \xNN (upper-case hex),
 // so a Shift-JIS name reads e.g. "\x83\x41.txt" and is never mistaken for
-// another file.
+// another file. Control characters, which would break a message's lines or
+// hide a part of it, are written as bunzora-cli writes them: a C0 control or
+// DEL as \xnn, a C1 control as \u00nn (lower-case hex), so a name with a
+// line break stays on one line in the windows' boxes too.
 std::string displayName(std::string_view nativePath);
 
 // ---- refusals ----------------------------------------------------------------
@@ -88,10 +91,16 @@ Failure cannotOpen(const std::string& path, const files::Failure& why);
 
 // ---- open --------------------------------------------------------------------
 
+// The largest file the open reads, in the windows as in bunzora-cli: a
+// readme text is a few kilobytes, and this bound keeps what an open holds in
+// memory to a few hundred megabytes whatever it is given.
+inline constexpr std::uint64_t kLargestFile = std::uint64_t(64) << 20;
+
 // Every byte of a regular file, read with the file layer's checks
-// (settings/files.h). Throws Failure (Missing or CannotOpen); a symbolic link
+// (files/files.h). Throws Failure (Missing or CannotOpen); a symbolic link
 // that loops or a folder that cannot be searched gives the system's own
-// reason.
+// reason; a file larger than kLargestFile is refused (TooBig) before a byte
+// of it is read.
 std::string readWholeFile(const std::string& path);
 
 // A readme as the windows hold it: the nine header values and the

@@ -4,6 +4,7 @@
 #include "files/files.h"
 #include "files/folders.h"
 #include "files/safefile.h"
+#include "readme/readme.h"
 #include "settings/location.h"
 
 #include <algorithm>
@@ -111,16 +112,48 @@ bool allDigits(std::string_view s)
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Whether name is a session's draft as sessionFileName names it:
-// YYYYMMDD-HHMMSS-<pid>.draft.
+// Whether name is a session's draft as sessionFileName names it,
+// YYYYMMDD-HHMMSS-<pid>.draft, or a further name a store took in its place
+// or for a restored form: YYYYMMDD-HHMMSS-<pid>-<n>[-<n>...].draft.
 bool isSessionName(std::string_view name)
 {
     if (!name.ends_with(kDraftSuffix))
         return false;
     name.remove_suffix(kDraftSuffix.size());
-    return name.size() > 16 && name.size() <= 16 + 19 && allDigits(name.substr(0, 8)) && name[8] == '-' &&
-        allDigits(name.substr(9, 6)) && name[15] == '-' && allDigits(name.substr(16));
+    if (name.size() <= 16 || !allDigits(name.substr(0, 8)) || name[8] != '-' ||
+        !allDigits(name.substr(9, 6)) || name[15] != '-')
+        return false;
+    name.remove_prefix(16);
+    for (;;) {
+        const std::size_t dash = name.find('-');
+        const std::string_view number = name.substr(0, dash);
+        if (number.size() > 19 || !allDigits(number))
+            return false;
+        if (dash == std::string_view::npos)
+            return true;
+        name.remove_prefix(dash + 1);
+    }
 }
+
+// The n-th name a store may take for the name it was given: the name itself,
+// then "<stem>-2.draft", "<stem>-3.draft"...
+std::string numberedName(const std::string& given, int n)
+{
+    if (n == 1)
+        return given;
+    std::string stem = given;
+    std::string suffix;
+    if (stem.ends_with(kDraftSuffix)) {
+        stem.resize(stem.size() - kDraftSuffix.size());
+        suffix = kDraftSuffix;
+    }
+    return stem + "-" + std::to_string(n) + suffix;
+}
+
+// What the start of a draft file tells: all of it up to the first field,
+// and as much of that field as there is. Nothing when the start is not a
+// draft's of a version this program reads.
+std::optional<Draft> parseStart(std::string_view bytes);
 
 std::string lockName(std::string_view draftName)
 {
@@ -198,6 +231,42 @@ std::string serialize(const Draft& d)
     return out;
 }
 
+namespace {
+
+std::optional<Draft> parseStart(std::string_view bytes)
+{
+    Reader r(bytes);
+    if (!r.literal(kMagic))
+        return std::nullopt;
+    const std::optional<std::int64_t> version = r.number("version");
+    if (!version || (*version != 1 && *version != kVersion))
+        return std::nullopt;
+    Draft d;
+    const std::optional<std::int64_t> saved = r.number("saved");
+    const std::optional<std::int64_t> shown = r.number("preview-shown");
+    if (!saved || !shown || *shown > 1)
+        return std::nullopt;
+    d.savedAt = *saved;
+    d.previewShown = *shown == 1;
+    if (*version >= 2) {
+        std::optional<std::string> savedFile = r.block("saved-file");
+        if (!savedFile)
+            return std::nullopt;
+        d.savedFile = std::move(*savedFile);
+    }
+    const std::optional<std::int64_t> n = r.number("field");
+    if (!n)
+        return std::nullopt;
+    std::string_view first = r.rest().substr(0, static_cast<std::size_t>(*n));
+    // A first field cut by the end of what was read ends before a line
+    // break, as a whole one does.
+    first = first.substr(0, first.find_first_of(std::string_view("\r\n\0", 3)));
+    d.fields[0] = std::string(first);
+    return d;
+}
+
+}  // namespace
+
 std::optional<Draft> parse(std::string_view bytes)
 {
     Reader r(bytes);
@@ -245,10 +314,22 @@ std::optional<Draft> parse(std::string_view bytes)
 
 bool repeatsSavedFile(const Draft& d)
 {
-    if (!d.savedFile.empty())
+    if (d.explanation.empty() && d.preview.empty() &&
+        std::all_of(d.fields.begin(), d.fields.end(), [](const std::string& f) { return f.empty(); }))
         return true;
-    return d.explanation.empty() && d.preview.empty() &&
-        std::all_of(d.fields.begin(), d.fields.end(), [](const std::string& f) { return f.empty(); });
+    if (d.savedFile.empty())
+        return false;
+    // The file may have been saved over since (the save dialog offers
+    // Readme.txt every time): only while it still holds the form does the
+    // draft repeat it.
+    const std::optional<std::string> bytes = readFile(d.savedFile);
+    if (!bytes)
+        return false;
+    if (!d.preview.empty())
+        return *bytes == d.preview;
+    const readme::ReadResult read = readme::read(*bytes);
+    return read.status == readme::ReadResult::Status::Ok && read.values == d.fields &&
+        read.explanation == d.explanation;
 }
 
 std::string folderFor(const std::string& exePath)
@@ -263,6 +344,29 @@ std::string sessionFileName(std::int64_t startedAt, std::int64_t pid)
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
     return std::string(stamp) + "-" + std::to_string(pid) + std::string(kDraftSuffix);
+}
+
+std::optional<std::string> readStart(const std::string& path, std::size_t most)
+{
+    try {
+        files::InputFile file(path);
+        if (file.size() > kMaxFileBytes)
+            return std::nullopt;
+        std::string bytes(std::min<std::uint64_t>(file.size() + 1, most), '\0');
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const std::size_t n = file.read(bytes.data() + done, bytes.size() - done);
+            if (n == 0)
+                break;
+            done += n;
+        }
+        bytes.resize(done);
+        return bytes;
+    } catch (const files::Failure&) {
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<std::string> readFile(const std::string& path)
@@ -284,9 +388,34 @@ std::optional<std::string> readFile(const std::string& path)
 }
 
 Store::Store(std::string folder, std::string fileName)
-    : folder_(std::move(folder)), path_(os::join(folder_, fileName)),
-      lockPath_(os::join(folder_, lockName(fileName)))
+    : folder_(std::move(folder)), fileName_(std::move(fileName)), path_(os::join(folder_, fileName_)),
+      lockPath_(os::join(folder_, lockName(fileName_)))
 { }
+
+bool Store::claimName()
+{
+    // A name is this session's once its lock is held and no draft stands
+    // under it: a lock held elsewhere is a running session's, and a draft
+    // with a free lock a session's that ended, whose form may be the only
+    // copy. Either way, the next number.
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string name = numberedName(fileName_, n);
+        const std::string lockPath = os::join(folder_, lockName(name));
+        const std::intptr_t lock = os::holdLock(lockPath);
+        if (lock == -1)
+            continue;
+        const std::string path = os::join(folder_, name);
+        if (os::exists(path)) {
+            os::releaseLock(lock);
+            continue;
+        }
+        lock_ = lock;
+        path_ = path;
+        lockPath_ = lockPath;
+        return true;
+    }
+    return false;
+}
 
 Store::~Store()
 {
@@ -300,21 +429,35 @@ Store::~Store()
 
 bool Store::save(const Draft& d) noexcept
 {
+    failure_ = Failure::Folder;
     try {
+        // What is written must read back: a draft larger than the read
+        // bound is not written at all.
+        std::uint64_t size = 300 + d.explanation.size() + d.preview.size() + d.savedFile.size();
+        for (const std::string& f : d.fields)
+            size += f.size() + 30;
+        if (size > kMaxFileBytes) {
+            failure_ = Failure::TooBig;
+            return false;
+        }
         if (!files::makeFolders(folder_))
             return false;
-        // The session's lock, from its first draft on: the pruning of other
-        // sessions leaves this draft alone while the lock is held. Without
-        // a lock (a folder that takes no more files) the draft is still
-        // written, and the first draft prunes the folder.
-        if (lock_ == -1)
-            lock_ = os::holdLock(lockPath_);
+        // The session's name, with its lock, from its first draft on: the
+        // pruning of other sessions leaves this draft alone while the lock
+        // is held, and no other session writes under its name.
+        if (lock_ == -1 && !claimName())
+            return false;
         // For this user only; a link in the draft's place is replaced, not
         // followed.
         files::safe::Options options;
         options.mode = 0600;
         options.followLinks = false;
-        files::safe::replace(path_, serialize(d), options);
+        std::string bytes = serialize(d);
+        if (bytes.size() > kMaxFileBytes) {
+            failure_ = Failure::TooBig;
+            return false;
+        }
+        files::safe::replace(path_, bytes, options);
         // Other sessions' drafts only come and go when they start, so one
         // pruning per session keeps the folder bounded; it reads the
         // drafts, which takes time that every write need not spend.
@@ -322,6 +465,7 @@ bool Store::save(const Draft& d) noexcept
             prune();
             pruned_ = true;
         }
+        failure_ = Failure::None;
         return true;
     } catch (...) {
         // The disk is full, the folder takes no file, or no memory for a
@@ -345,7 +489,12 @@ void Store::prune() const
         const std::string lock = os::join(folder_, lockName(f.name));
         if (os::lockHeld(lock))
             continue;  // a session still running
-        const std::optional<std::string> bytes = readFile(path);
+        // The start first: a file that does not begin as a draft is not
+        // read further.
+        const std::optional<std::string> start = readStart(path, kListedBytes);
+        if (!start || !parseStart(*start))
+            continue;
+        const std::optional<std::string> bytes = start->size() < kListedBytes ? start : readFile(path);
         const std::optional<Draft> d = bytes ? parse(*bytes) : std::nullopt;
         if (!d)
             continue;  // not a draft of this program's format: not this program's to remove
@@ -384,12 +533,15 @@ std::vector<Entry> Store::list(std::size_t max) const
         if (entries.size() == max)
             break;
         const std::string path = os::join(folder_, f.name);
-        const std::optional<std::string> bytes = readFile(path);
+        const std::optional<std::string> bytes = readStart(path, kListedBytes);
         if (!bytes)
             continue;
-        std::optional<Draft> d = parse(*bytes);
+        // A small file is read whole and must be a whole draft; of a larger
+        // one only the start is looked at here.
+        const bool whole = bytes->size() < kListedBytes;
+        std::optional<Draft> d = whole ? parse(*bytes) : parseStart(*bytes);
         if (d)
-            entries.push_back({path, std::move(*d)});
+            entries.push_back({path, std::move(*d), whole});
     }
     // Newest saved first, by the time each draft records.
     std::stable_sort(entries.begin(), entries.end(),
@@ -415,6 +567,7 @@ void Writer::submit(Job job)
 {
     if (os::processId() != owner_) {
         failed_ = !runJob(job);
+        failure_ = jobFailure_;
         return;
     }
     {
@@ -444,13 +597,22 @@ bool Writer::lastFailed() const
     return failed_;
 }
 
+Store::Failure Writer::lastFailure() const
+{
+    const std::lock_guard lock(mutex_);
+    return failed_ ? failure_ : Store::Failure::None;
+}
+
 bool Writer::runJob(const Job& job) noexcept
 {
     try {
-        return store_->save(job());
+        const bool ok = store_->save(job());
+        jobFailure_ = store_->lastFailure();
+        return ok;
     } catch (...) {
         // No memory for the encoded text, or the job failed otherwise: this
         // draft is skipped, as a write that fails is.
+        jobFailure_ = Store::Failure::TooBig;
         return false;
     }
 }
@@ -470,6 +632,7 @@ void Writer::run()
         lock.lock();
         busy_ = false;
         failed_ = !ok;
+        failure_ = jobFailure_;
         if (!waiting_)
             idle_.notify_all();
     }

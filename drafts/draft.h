@@ -12,10 +12,15 @@
 // before it; a file that is damaged, cut short or written by a later version
 // reads as nothing.
 //
-// Each session (one run of the program) writes its own file in the drafts
-// folder, named by the session's start time and process id, so two programs
-// running at once never write the same file. A session holds a lock file of
-// its own beside its draft (".<name>.lock") for as long as it runs, so that
+// Each session (one run of the program, or one restored form) writes its own
+// file in the drafts folder, named by the session's start time and process
+// id. The name is taken before the first draft is written, and taken
+// exclusively: a session holds a lock file of its own beside its draft
+// (".<name>.lock") for as long as it runs, and a name whose lock another
+// process holds (two programs in separate process-id namespaces, two
+// containers, may have the same id in the same second), or under which a
+// draft already stands (a session that ended), is passed over for the next
+// number ("<name>-2.draft", ...). No draft is written without its lock, and
 // another session's pruning never removes the draft of a program that is
 // still running. A write is the safe replace of
 // every other save (files::safe::replace): a kill at any moment leaves the
@@ -53,13 +58,19 @@ namespace drafts {
 inline constexpr int kVersion = 2;
 // How many sessions' drafts are kept, and listed.
 inline constexpr std::size_t kKept = 5;
-// The largest draft file that is read. The window holds no more than a few
-// megabytes of text in practice (a 10 MB form is already slow to type in);
-// a draft holds the explanation and the preview, each at most that, so
-// 64 MiB is several times the largest form and still a read that neither
-// exhausts the memory nor holds up the File menu for long. A larger file is
-// not this program's: it is neither read nor listed.
+// The largest draft file, the one bound of what is written and what is read
+// back. The window holds no more than a few megabytes of text in practice
+// (a 10 MB form is already slow to type in); a draft holds the explanation
+// and the preview, so 64 MiB is several times the largest form and still a
+// read that does not exhaust the memory. A form whose draft would be larger
+// is not written (Store::save fails, as when no draft can be written, and
+// the window's close says so); a larger file is not this program's: it is
+// neither read nor listed.
 inline constexpr std::uint64_t kMaxFileBytes = 64ull << 20;
+// How much of a draft the list reads: the start of a larger file tells its
+// time and software name, and the rest is read only when it is restored, so
+// that large or junk files in the folder cost the File menu nothing.
+inline constexpr std::size_t kListedBytes = 64 << 10;
 
 struct Draft {
     std::int64_t savedAt = 0;  // seconds since 1970, UTC
@@ -84,8 +95,11 @@ std::string serialize(const Draft& d);
 // a broken header).
 std::optional<Draft> parse(std::string_view bytes);
 
-// Whether losing the draft loses nothing: the form is empty, or it is a saved
-// file.
+// Whether losing the draft loses nothing: the form is empty, or the file it
+// names still holds it (the preview's bytes when the preview holds the
+// saved text, else the fields and the explanation as the open reads them).
+// Reads that file; one that has changed since, or cannot be read, means
+// the draft holds the only copy.
 bool repeatsSavedFile(const Draft& d);
 
 // The drafts folder for the executable at exePath: drafts/ in the program's
@@ -94,11 +108,17 @@ bool repeatsSavedFile(const Draft& d);
 std::string folderFor(const std::string& exePath);
 
 // The file name of a session's draft: <start time as YYYYMMDD-HHMMSS UTC>-<pid>.draft.
+// A store passes over a name it cannot take for "<...>-<pid>-<n>.draft".
 std::string sessionFileName(std::int64_t startedAt, std::int64_t pid);
 
 struct Entry {
     std::string path;
+    // The whole draft of a file up to kListedBytes; of a larger one only
+    // what its start tells (the time, whether the preview was shown, the
+    // saved file and as much of the first field as is there): it is read
+    // whole when restored.
     Draft draft;
+    bool whole = true;
 };
 
 // The drafts of one session, in a drafts folder.
@@ -113,8 +133,10 @@ public:
     Store& operator=(const Store&) = delete;
 
     // Writes the draft safely as this session's file, then prunes the
-    // folder. False when it could not be written: the folder or the file
-    // cannot be made, the disk is full. Throws nothing.
+    // folder. The first write takes the session's name (see above). False
+    // when it could not be written: the folder or the file cannot be made,
+    // no name can be taken, the disk is full, or the draft would be larger
+    // than kMaxFileBytes (lastFailure() tells which). Throws nothing.
     //
     // The pruning removes only this program's own drafts: files named as
     // sessionFileName names them that read as a draft of this version or
@@ -128,22 +150,35 @@ public:
     // and no save holds it.
     bool save(const Draft& d) noexcept;
 
+    // Why the last save failed.
+    enum class Failure {
+        None,
+        Folder,  // the folder, the file or its lock could not be made or written
+        TooBig,  // the draft would be larger than kMaxFileBytes
+    };
+    Failure lastFailure() const { return failure_; }
+
     // The readable drafts in the folder, newest saved first, at most max.
-    // Files that do not read as a draft are left out.
+    // Files that do not read as a draft are left out; of a file larger than
+    // kListedBytes only its start is read (Entry).
     std::vector<Entry> list(std::size_t max = kKept) const;
 
     const std::string& folder() const { return folder_; }
-    // This session's file.
+    // This session's file: the name it was given until its first draft
+    // takes one, then the name it took.
     const std::string& path() const { return path_; }
 
 private:
+    bool claimName();
     void prune() const;
 
     std::string folder_;
+    std::string fileName_;  // the name it was given
     std::string path_;
     std::string lockPath_;
-    std::intptr_t lock_ = -1;  // the session's lock, once the folder exists
+    std::intptr_t lock_ = -1;  // the session's lock, once it has taken its name
     bool pruned_ = false;
+    Failure failure_ = Failure::None;
 };
 
 // Writes a store's drafts on a thread of its own, so that writing a large
@@ -173,6 +208,8 @@ public:
     bool wait();
     // True when the last write that ended failed (a later one may be waiting).
     bool lastFailed() const;
+    // Why the last write that ended failed (Store::lastFailure).
+    Store::Failure lastFailure() const;
 
     const Store& store() const { return *store_; }
 
@@ -186,6 +223,8 @@ private:
     Job waiting_;
     bool busy_ = false;
     bool failed_ = false;
+    Store::Failure failure_ = Store::Failure::None;
+    Store::Failure jobFailure_ = Store::Failure::None;  // the writer's thread's own
     bool stopping_ = false;
     std::int64_t owner_;  // the process whose thread writes
     std::thread thread_;
@@ -194,5 +233,8 @@ private:
 // Reads the whole file (files::InputFile); nothing when it cannot be read or
 // is larger than kMaxFileBytes (the size is checked before reading).
 std::optional<std::string> readFile(const std::string& path);
+// Reads at most the first most bytes of the file (all of a smaller one);
+// nothing as readFile.
+std::optional<std::string> readStart(const std::string& path, std::size_t most);
 
 }  // namespace drafts

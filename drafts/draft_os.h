@@ -22,6 +22,9 @@ std::string join(const std::string& folder, std::string_view name);
 // cannot be read.
 std::vector<FileInFolder> filesIn(const std::string& folder);
 
+// Whether anything (a file, a folder, a link) stands at path.
+bool exists(const std::string& path);
+
 // Removes the file at path, if it can.
 void removeFile(const std::string& path);
 
@@ -31,7 +34,8 @@ void removeFile(const std::string& path);
 void removeUnlessHeld(const std::string& path);
 
 // Makes (0600, a link not followed) or opens the lock file at path and holds
-// it for this process until releaseLock; -1 when it cannot.
+// it for this process until releaseLock; -1 when it cannot, or another
+// process (or another lock of this one) holds it.
 std::intptr_t holdLock(const std::string& path);
 void releaseLock(std::intptr_t lock);
 // Whether a process holds the lock file at path (holdLock); false when there

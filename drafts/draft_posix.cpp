@@ -34,6 +34,12 @@ std::vector<FileInFolder> filesIn(const std::string& folder)
     return files;
 }
 
+bool exists(const std::string& path)
+{
+    struct stat st { };
+    return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+}
+
 void removeFile(const std::string& path)
 {
     ::unlink(path.c_str());
@@ -52,16 +58,25 @@ void removeUnlessHeld(const std::string& path)
 
 std::intptr_t holdLock(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0)
-        return -1;
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-        ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // A lock file removed between the open and the lock (its session ended,
+    // or a pruning took it for a stale one) locks nothing anyone else sees:
+    // the lock holds only while the name still leads to the file locked.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0)
+            return -1;
+        struct stat st {
+        }, named{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        if (::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            return fd;
         ::close(fd);
-        return -1;
     }
-    return fd;
+    return -1;
 }
 
 void releaseLock(std::intptr_t lock)

@@ -58,6 +58,12 @@ void removeUnlessHeld(const std::string& path)
     DeleteFileW(wide.c_str());
 }
 
+bool exists(const std::string& path)
+{
+    return GetFileAttributesW(files::win::toWide(path).c_str()) != INVALID_FILE_ATTRIBUTES ||
+        GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
 std::intptr_t holdLock(const std::string& path)
 {
     // Open for as long as the session runs, shared with no one who would

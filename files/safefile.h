@@ -17,8 +17,10 @@
 //     read-only folder, a full disk), into the fallback folder the caller
 //     gives (the program's backup folder, see location.h);
 //   - it is written under a temporary name, flushed, and only then renamed to
-//     "<name>.<16 hex digits>.bak", so a file under a backup's name is always
-//     a whole copy;
+//     "<name>.<16 hex digits>.bak" beside the file, or
+//     "<name>.<16 hex digits of the file's full path>.<16 hex digits>.bak" in
+//     the fallback folder, where the copies of every file meet: a file under
+//     a backup's name is always a whole copy, and always of that one file;
 //   - the new length is reserved before the first byte of the file changes,
 //     so a full disk is found while the old content is still whole (and the
 //     save then fails with the file untouched);
@@ -33,7 +35,13 @@
 //
 // Temporary files are ".<name>.<16 hex digits>.tmp" and locked while a save
 // uses them. On Linux the new content of a rename is written into an unnamed
-// file (O_TMPFILE) that gets its name only just before the rename. Every save
+// file (O_TMPFILE) that gets its name only just before the rename. Every
+// temporary file is made for this user only (0600) and gets the rights the
+// file is to have only once its content is written and flushed: on a file
+// system without unnamed files (NFS, CIFS, FUSE) the file shows under its
+// name meanwhile, and nobody else may read it there. Where a file already
+// has the length it is to have, it is not truncated (FAT through FUSE
+// refuses even that). Every save
 // removes the temporary files of earlier saves of the same file that no save
 // holds any more (what a killed save left behind).
 #pragma once
@@ -88,7 +96,7 @@ struct Options {
     // When given, set to the backups that earlier saves of the same file
     // left behind (a save killed while it wrote in place, or one whose old
     // content could not be put back), beside the file and in backupFolder:
-    // this user's own files under the file's backup names. POSIX.
+    // this user's own files under the file's backup names, sorted.
     std::vector<std::string>* leftovers = nullptr;
     // Refuses to replace an existing file that counts as read-only
     // (Reason::ReadOnly): a readme its author protected is not saved over.
@@ -100,7 +108,8 @@ struct Options {
 // How many backups of one file, in one folder, earlier saves may leave
 // before a write in place is refused: a file whose saves fail again and
 // again does not pile up copies without bound, and none is removed that may
-// hold the only copy of what was there. The refusal names them.
+// hold the only copy of what was there. The refusal names them (the first
+// kKeptBackups, and how many more).
 inline constexpr std::size_t kKeptBackups = 3;
 
 // Replaces the file at path with data, as described above, and returns the

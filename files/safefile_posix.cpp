@@ -5,6 +5,7 @@
 #include "files/files.h"
 #include "files/folders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -94,24 +95,30 @@ bool flush(int fd)
 
 std::string randomHex()
 {
-    thread_local std::mt19937_64 rng = [] {
+    // Seeded again in a child process, which would otherwise draw the
+    // parent's names.
+    thread_local pid_t seededIn = -1;
+    thread_local std::mt19937_64 rng;
+    if (seededIn != ::getpid()) {
         std::random_device rd;
-        return std::mt19937_64((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
-                               static_cast<std::uint64_t>(::getpid()));
-    }();
+        rng.seed((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ static_cast<std::uint64_t>(::getpid()));
+        seededIn = ::getpid();
+    }
     char hex[kHexDigits + 1];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(rng()));
     return hex;
 }
 
-// The target's name, cut so that the names made from it fit the folder's
-// limit on a name's length; a cut never splits a UTF-8 character.
-std::string cutName(const fs::path& dir, std::string name)
+// The target's name, cut so that the names made from it (with extra bytes
+// more) fit the folder's limit on a name's length; a cut never splits a
+// UTF-8 character.
+std::string cutName(const fs::path& dir, std::string name, std::size_t extra = 0)
 {
     long max = ::pathconf(dir.c_str(), _PC_NAME_MAX);
     if (max <= 0)
         max = 255;
-    const std::size_t room = static_cast<std::size_t>(max) > kTemporaryExtra ? max - kTemporaryExtra : 1;
+    extra += kTemporaryExtra;
+    const std::size_t room = static_cast<std::size_t>(max) > extra ? max - extra : 1;
     if (name.size() > room) {
         std::size_t end = room;
         while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
@@ -119,6 +126,26 @@ std::string cutName(const fs::path& dir, std::string name)
         name.resize(end == 0 ? room : end);
     }
     return name;
+}
+
+// The name a file's backups go under in the fallback folder, where the
+// backups of every file the program saves meet: the file's name (cut) and a
+// digest of its full path, so that the copies of one "Readme.txt" are never
+// taken for those of another folder's "Readme.txt".
+std::string keyInFallback(const fs::path& folder, const fs::path& target)
+{
+    std::error_code ec;
+    fs::path full = fs::absolute(target, ec);
+    if (ec)
+        full = target;
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const char c : full.lexically_normal().string()) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    char hex[kHexDigits + 1];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return cutName(folder, target.filename().string(), kHexDigits + 1) + "." + hex;
 }
 
 std::string temporaryName(const std::string& cut)
@@ -197,10 +224,13 @@ public:
     Temporary& operator=(const Temporary&) = delete;
     ~Temporary() { drop(); }
 
-    // Creates it in dir; false with errno set when the folder takes no new
+    // Creates it in dir, for this user only (0600): whoever else may read
+    // the file it will become is given the right only once its content is
+    // written and on disk. False with errno set when the folder takes no new
     // file.
-    bool create(const fs::path& dir, const std::string& cut, bool unnamed, mode_t mode)
+    bool create(const fs::path& dir, const std::string& cut, bool unnamed)
     {
+        constexpr mode_t mode = 0600;
 #ifdef O_TMPFILE
         if (unnamed) {
             if (!step())
@@ -277,6 +307,29 @@ public:
         return true;
     }
 
+    // Renames it to final, which must not exist; false with errno set
+    // (EEXIST when it does).
+    bool renameNew(const std::string& final)
+    {
+        if (!step())
+            return false;
+        int r = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, final.c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system that cannot rename without replacing: a look
+            // first, where nothing else makes backups under this name.
+            struct stat st { };
+            if (::lstat(final.c_str(), &st) == 0) {
+                errno = EEXIST;
+                return false;
+            }
+            r = ::rename(path.c_str(), final.c_str());
+        }
+        if (r != 0)
+            return false;
+        path.clear();
+        return true;
+    }
+
     void drop()
     {
         if (fd >= 0) {
@@ -293,6 +346,58 @@ public:
     int fd = -1;
     std::string path;
 };
+
+// The umask, read without changing it where the system tells it
+// (/proc/self/status); else set and put back at once.
+mode_t currentUmask()
+{
+    if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found)
+            return static_cast<mode_t>(mask & 0777);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// The permission bits a file made with mode 0666 in dir would have had: the
+// folder's default ACL decides where it has one (the umask does not count
+// then), else the umask. A new file is made 0600 and given these once its
+// content is on disk.
+mode_t newFileMode(const fs::path& dir)
+{
+    constexpr std::size_t kHeader = 4, kEntry = 8;
+    unsigned char acl[4096];
+    const ssize_t n = ::getxattr(dir.c_str(), "system.posix_acl_default", acl, sizeof acl);
+    if (n < static_cast<ssize_t>(kHeader + kEntry) || (n - kHeader) % kEntry != 0)
+        return 0666 & ~currentUmask();
+    // Entries of tag (16 bits), permissions (16 bits), id (32 bits), little
+    // endian: the owner's, the group class's (the mask, or the owning group
+    // without one) and others' permissions make the mode.
+    int owner = -1, group = -1, mask = -1, other = -1;
+    for (std::size_t at = kHeader; at + kEntry <= static_cast<std::size_t>(n); at += kEntry) {
+        const unsigned tag = acl[at] | (acl[at + 1] << 8);
+        const int perm = (acl[at + 2] | (acl[at + 3] << 8)) & 7;
+        if (tag == 0x01)
+            owner = perm;
+        else if (tag == 0x04)
+            group = perm;
+        else if (tag == 0x10)
+            mask = perm;
+        else if (tag == 0x20)
+            other = perm;
+    }
+    if (owner < 0 || group < 0 || other < 0)
+        return 0666 & ~currentUmask();
+    const int groupClass = mask >= 0 ? mask : group;
+    return static_cast<mode_t>(((owner & 6) << 6) | ((groupClass & 6) << 3) | (other & 6));
+}
 
 enum class Carried { All, NotAll };
 
@@ -336,8 +441,11 @@ Carried carryOver(int fd, const fs::path& target, const struct stat& old)
     if (!hadAcl)
         (void)::fremovexattr(fd, kAclXattr);
     // Without the old permission bits the new file would have others' (a
-    // pre-made file, the umask's): not carried over.
-    if (!step() || ::fchmod(fd, old.st_mode & 07777) != 0)
+    // pre-made file, the umask's): not carried over. A file system that
+    // keeps no rights of its own (FAT) gives the new file the old one's bits
+    // already, and refuses to change them.
+    if ((mine.st_mode & 07777) != (old.st_mode & 07777) &&
+        (!step() || ::fchmod(fd, old.st_mode & 07777) != 0))
         return Carried::NotAll;
     return Carried::All;
 }
@@ -354,19 +462,16 @@ void syncFolder(const fs::path& dir)
 }
 
 // Copies the target's content (which opens as source) into a new backup in
-// folder: written under a temporary name, flushed, then renamed. Returns its
-// path, or empty with errno set when it cannot be made; nothing is left
-// behind then.
-std::string copyInto(int source, const fs::path& folder, const std::string& cut, mode_t mode)
+// folder, "<cut>.<16 hex digits>.bak": written under a temporary name,
+// flushed, then renamed. Returns its path, or empty with errno set when it
+// cannot be made; nothing is left behind then.
+std::string copyInto(int source, const fs::path& folder, const std::string& cut)
 {
-    (void)mode;
     removeLeftovers(folder, cut);
-    Temporary t;
-    if (!t.create(folder, cut, false, 0600))
-        return {};
     // The copy may sit in another folder than the file, where others can read
-    // it: it is for this user only, whatever the file's own rights.
-    if (::fchmod(t.fd, 0600) != 0)
+    // it: it is for this user only (0600), whatever the file's own rights.
+    Temporary t;
+    if (!t.create(folder, cut, false))
         return {};
     if (::lseek(source, 0, SEEK_SET) != 0)
         return {};
@@ -386,28 +491,34 @@ std::string copyInto(int source, const fs::path& folder, const std::string& cut,
     }
     if (!flush(t.fd))
         return {};
-    // The name is random: no backup already there is replaced.
-    const std::string final = (folder / (cut + "." + randomHex() + ".bak")).string();
-    if (!t.rename(final))
-        return {};
-    t.drop();
-    syncFolder(folder);
-    return final;
+    // Under a random name that no backup already there has: another copy
+    // of the same file may hold the only copy of what it once was.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string final = (folder / (cut + "." + randomHex() + ".bak")).string();
+        if (t.renameNew(final)) {
+            t.drop();
+            syncFolder(folder);
+            return final;
+        }
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
 }
 
 // The backup of the target (open as source): beside it, or in the fallback
-// folder. Throws a Create failure (the target untouched) when neither can
-// be made.
-std::string makeBackup(int source, const fs::path& dir, const std::string& cut, mode_t mode,
+// folder under the target's key there. Throws a Create failure (the target
+// untouched) when neither can be made.
+std::string makeBackup(int source, const fs::path& dir, const std::string& cut, const std::string& key,
                        const Options& options)
 {
-    std::string backup = copyInto(source, dir, cut, mode);
+    std::string backup = copyInto(source, dir, cut);
     if (!backup.empty())
         return backup;
     int e = errno;
     if (!options.backupFolder.empty()) {
         if (files::makeFolders(options.backupFolder)) {
-            backup = copyInto(source, options.backupFolder, cut, mode);
+            backup = copyInto(source, options.backupFolder, key);
             if (!backup.empty())
                 return backup;
         } else if (errno == EPERM) {
@@ -417,6 +528,17 @@ std::string makeBackup(int source, const fs::path& dir, const std::string& cut, 
         e = errno;
     }
     throw Failure(Failure::Stage::Create, files::Reason::NoBackup, e, std::strerror(e));
+}
+
+// Gives the file open as fd the length size. A file that has it already is
+// left alone: some file systems (FAT through FUSE) refuse a truncation even
+// to the length a file has. False with errno set when it cannot be done.
+bool setLength(int fd, off_t size)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) == 0 && st.st_size == size)
+        return true;
+    return ::ftruncate(fd, size) == 0;
 }
 
 void removeBackup(const std::string& backup)
@@ -447,8 +569,7 @@ bool reserve(int fd, off_t oldSize, std::string_view data)
     }
     // Back to the old length; should even that fail, the old bytes are
     // still all there.
-    if (::ftruncate(fd, oldSize) != 0) {
-    }
+    (void)setLength(fd, oldSize);
     errno = r;
     return false;
 }
@@ -485,15 +606,15 @@ bool restore(int fd, const std::string& backup, off_t oldSize)
     ::close(source);
     // Back to the old length even when the content could not be put back:
     // no NULs or new bytes past the old end.
-    const bool cut = ::ftruncate(fd, oldSize) == 0;
+    const bool cut = setLength(fd, oldSize);
     return ok && at == oldSize && cut && flush(fd);
 }
 
 // Writes data over the file itself, after a backup of its old content:
 // the new length reserved first, then every byte from the start, then the
 // file cut to length.
-Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::string& cut,
-                   const struct stat& old, std::string_view data, const Options& options)
+Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::string& cut, std::string_view data,
+                   const Options& options)
 {
     if (!step())
         fail(Failure::Stage::Create, errno);
@@ -511,21 +632,26 @@ Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::strin
         failNotRegular();
     }
     const off_t oldSize = st.st_size;
+    const std::string key =
+        options.backupFolder.empty() ? std::string() : keyInFallback(options.backupFolder, target);
     std::vector<std::string> kept = backupsIn(dir, cut);
-    if (kept.size() < kKeptBackups && !options.backupFolder.empty())
-        kept = backupsIn(options.backupFolder, cut);
+    if (kept.size() < kKeptBackups && !key.empty())
+        kept = backupsIn(options.backupFolder, key);
     if (kept.size() >= kKeptBackups) {
         ::close(fd);
+        std::sort(kept.begin(), kept.end());
         std::string names;
-        for (const std::string& k : kept)
-            names += (names.empty() ? "\"" : ", \"") + k + "\"";
+        for (std::size_t i = 0; i < kept.size() && i < kKeptBackups; ++i)
+            names += (names.empty() ? "\"" : ", \"") + kept[i] + "\"";
+        if (kept.size() > kKeptBackups)
+            names += " and " + std::to_string(kept.size() - kKeptBackups) + " more beside them";
         throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EEXIST,
                       "copies that earlier saves of this file left are still kept (" + names +
                           "); restore or remove them first");
     }
     std::string backup;
     try {
-        backup = makeBackup(fd, dir, cut, old.st_mode, options);
+        backup = makeBackup(fd, dir, cut, key, options);
     } catch (...) {
         ::close(fd);
         throw;
@@ -537,8 +663,8 @@ Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::strin
         removeBackup(backup);
         fail(Failure::Stage::Write, e);
     }
-    if (!writeAll(fd, data, 0) || !step() || ::ftruncate(fd, static_cast<off_t>(data.size())) != 0 ||
-        !flush(fd) || ::fstat(fd, &st) != 0) {
+    if (!writeAll(fd, data, 0) || !step() || !setLength(fd, static_cast<off_t>(data.size())) || !flush(fd) ||
+        ::fstat(fd, &st) != 0) {
         const int e = errno;
         // The old content back from the backup, at its old length; once
         // that is on disk the file is as it was and the backup is not
@@ -560,24 +686,34 @@ Stamp replaceByRename(const fs::path& target, const fs::path& dir, const std::st
                       const struct stat& old, std::string_view data, const Options& options, bool unnamed)
 {
     Temporary t;
-    // Mode 0666 lets the umask decide for a new file, as for any other,
-    // unless the caller asks for fewer rights.
-    const mode_t mode = options.mode >= 0 ? static_cast<mode_t>(options.mode) : 0666;
-    if (!t.create(dir, cut, unnamed, mode)) {
+    if (!t.create(dir, cut, unnamed)) {
         const int e = errno;
         // A folder that takes no new file, where the file itself may be written.
         if (exists && (e == EACCES || e == EPERM || e == EROFS))
-            return writeInPlace(target, dir, cut, old, data, options);
+            return writeInPlace(target, dir, cut, data, options);
         fail(Failure::Stage::Create, e);
     }
-    if (exists && carryOver(t.fd, target, old) == Carried::NotAll) {
-        t.drop();
-        return writeInPlace(target, dir, cut, old, data, options);
-    }
-    if (options.mode >= 0 && ::fchmod(t.fd, mode) != 0)
-        fail(Failure::Stage::Create, errno);
     if (!writeAll(t.fd, data) || !flush(t.fd))
         fail(Failure::Stage::Write, errno);
+    // Only now, with the content on disk, does the new file get the old one's
+    // owner, attributes and rights (or a new file those of any other; or the
+    // caller's): until here nobody but this user could read it, even under
+    // a name where a file system without unnamed files shows it.
+    if (exists && carryOver(t.fd, target, old) == Carried::NotAll) {
+        t.drop();
+        return writeInPlace(target, dir, cut, data, options);
+    }
+    struct stat made { };
+    if (options.mode >= 0) {
+        const mode_t mode = static_cast<mode_t>(options.mode & 07777);
+        if ((::fstat(t.fd, &made) != 0 || (made.st_mode & 07777) != mode) &&
+            (!step() || ::fchmod(t.fd, mode) != 0))
+            fail(Failure::Stage::Create, errno);
+    } else if (!exists) {
+        // A file system that keeps no rights (FAT) refuses the change; the
+        // file then has what that file system gives every file.
+        (void)::fchmod(t.fd, newFileMode(dir));
+    }
     if (t.path.empty() && !t.name(dir, cut)) {
         if (errno != ENOENT && errno != EPERM && errno != EACCES && errno != ENOTDIR)
             fail(Failure::Stage::Create, errno);
@@ -590,7 +726,7 @@ Stamp replaceByRename(const fs::path& target, const fs::path& dir, const std::st
         t.drop();
         // A sticky folder lets only a file's owner replace it.
         if (exists && (e == EPERM || e == EACCES))
-            return writeInPlace(target, dir, cut, old, data, options);
+            return writeInPlace(target, dir, cut, data, options);
         fail(Failure::Stage::Create, e);
     }
     struct stat st { };
@@ -677,13 +813,15 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
     removeLeftovers(dir, cut);
     if (options.leftovers) {
         *options.leftovers = backupsIn(dir, cut);
-        if (!options.backupFolder.empty() && fs::path(options.backupFolder) != dir)
-            for (std::string& b : backupsIn(options.backupFolder, cut))
+        if (!options.backupFolder.empty())
+            for (std::string& b :
+                 backupsIn(options.backupFolder, keyInFallback(options.backupFolder, target)))
                 options.leftovers->push_back(std::move(b));
+        std::sort(options.leftovers->begin(), options.leftovers->end());
     }
     // A rename would leave the file's other names with the old content.
     if (exists && old.st_nlink > 1)
-        return writeInPlace(target, dir, cut, old, data, options);
+        return writeInPlace(target, dir, cut, data, options);
     return replaceByRename(target, dir, cut, exists, old, data, options, true);
 }
 

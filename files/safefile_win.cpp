@@ -12,7 +12,9 @@
 //
 // A file with more than one name (a hard link), or in a folder that takes no
 // new file, is written in place instead, after a whole copy of its old
-// content is on disk beside it (or in the fallback folder), as on Linux.
+// content is on disk beside it (or in the fallback folder, under a name that
+// carries a digest of the file's full path), as on Linux; the copies earlier
+// saves left are found, named and capped per file as there.
 //
 // A file that another program holds open without delete sharing cannot be
 // replaced; the save then fails before anything changed, with a message that
@@ -26,10 +28,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,10 +113,11 @@ std::wstring nameOf(const std::wstring& full)
 }
 
 // A name for the files made from the target's name that fits the 255 UTF-16
-// units of a name; a cut never splits a surrogate pair.
-std::wstring cutName(std::wstring name)
+// units of a name (with extra units more); a cut never splits a surrogate
+// pair.
+std::wstring cutName(std::wstring name, std::size_t extra = 0)
 {
-    constexpr std::size_t room = 255 - 22;
+    const std::size_t room = 255 - 22 - extra;
     if (name.size() > room) {
         std::size_t end = room;
         if (end > 0 && name[end] >= 0xDC00 && name[end] <= 0xDFFF)
@@ -120,6 +125,50 @@ std::wstring cutName(std::wstring name)
         name.resize(end);
     }
     return name;
+}
+
+// The name a file's backups go under in the fallback folder, where the
+// backups of every file meet: the file's name and a digest of its full
+// path (letters compared without case, as Windows names them), so that one
+// "Readme.txt"'s copies are never taken for another's.
+std::wstring keyInFallback(const std::wstring& target)
+{
+    std::wstring folded = target;
+    if (!folded.empty())
+        CharLowerBuffW(folded.data(), static_cast<DWORD>(folded.size()));
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const char c : files::win::toUtf8(folded)) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ULL;
+    }
+    wchar_t hex[17];
+    std::swprintf(hex, 17, L"%016llx", static_cast<unsigned long long>(h));
+    return cutName(nameOf(target), 17) + L"." + hex;
+}
+
+// The backups of the file (cut, or its key in the fallback folder) in
+// folder that earlier saves left: "<cut>.<16 hex digits>.bak", as UTF-8
+// paths.
+std::vector<std::string> backupsIn(const std::wstring& folder, const std::wstring& cut)
+{
+    std::vector<std::string> found;
+    WIN32_FIND_DATAW entry{};
+    const HANDLE find = FindFirstFileW((folder + L"\\" + cut + L".*.bak").c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        const std::wstring name = entry.cFileName;
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name.size() != cut.size() + 1 + 16 + 4 ||
+            name.compare(0, cut.size() + 1, cut + L".") != 0)
+            continue;
+        bool hex = true;
+        for (std::size_t i = cut.size() + 1; i < cut.size() + 17; ++i)
+            hex = hex && std::iswxdigit(name[i]);
+        if (hex && _wcsicmp(name.c_str() + cut.size() + 17, L".bak") == 0)
+            found.push_back(files::win::toUtf8(folder + L"\\" + name));
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
+    return found;
 }
 
 bool writeAll(HANDLE h, std::string_view data)
@@ -202,6 +251,24 @@ std::wstring makeBackupIn(const std::wstring& folder, const std::wstring& cut, s
 // found while the old content is still whole.
 Stamp writeInPlace(const std::wstring& target, std::string_view data, const std::string& backupFolder)
 {
+    const std::wstring cut = cutName(nameOf(target));
+    const std::wstring fallback =
+        backupFolder.empty() ? std::wstring() : files::win::fullPath(files::win::toWide(backupFolder));
+    std::vector<std::string> kept = backupsIn(folderOf(target), cut);
+    if (kept.size() < kKeptBackups && !fallback.empty())
+        kept = backupsIn(fallback, keyInFallback(target));
+    if (kept.size() >= kKeptBackups) {
+        std::sort(kept.begin(), kept.end());
+        std::string names;
+        for (std::size_t i = 0; i < kept.size() && i < kKeptBackups; ++i)
+            names += (names.empty() ? "\"" : ", \"") + kept[i] + "\"";
+        if (kept.size() > kKeptBackups)
+            names += " and " + std::to_string(kept.size() - kKeptBackups) + " more beside them";
+        throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EEXIST,
+                      "copies that earlier saves of this file left are still kept (" + names +
+                          "); restore or remove them first");
+    }
+
     // Read and write sharing only: another writer must not change the file
     // while its copy is made and it is rewritten.
     files::win::Handle h(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -213,13 +280,11 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     if (!readAll(h.get(), old))
         failNow(Failure::Stage::Create);
 
-    const std::wstring cut = cutName(nameOf(target));
     std::wstring backup = makeBackupIn(folderOf(target), cut, old);
-    if (backup.empty() && !backupFolder.empty()) {
+    if (backup.empty() && !fallback.empty()) {
         // Made with its parents: %LOCALAPPDATA%\Bunzora may not exist yet.
-        const std::wstring fallback = files::win::fullPath(files::win::toWide(backupFolder));
         if (files::makeFolders(backupFolder))
-            backup = makeBackupIn(fallback, cut, old);
+            backup = makeBackupIn(fallback, keyInFallback(target), old);
     }
     if (backup.empty()) {
         const DWORD error = GetLastError();
@@ -356,6 +421,15 @@ Stamp replace(const std::string& path, std::string_view data, const Options& opt
         throw Failure(Failure::Stage::Create, files::Reason::NotRegular, EINVAL, {});
     } else if (options.refuseReadOnly && (attributes.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
         throw Failure(Failure::Stage::Create, files::Reason::ReadOnly, EACCES, {});
+    }
+
+    if (options.leftovers) {
+        *options.leftovers = backupsIn(folderOf(target), cutName(nameOf(target)));
+        if (!options.backupFolder.empty())
+            for (std::string& b : backupsIn(files::win::fullPath(files::win::toWide(options.backupFolder)),
+                                            keyInFallback(target)))
+                options.leftovers->push_back(std::move(b));
+        std::sort(options.leftovers->begin(), options.leftovers->end());
     }
 
     // A file with more than one name keeps them all only when written in

@@ -63,7 +63,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(bool(fastError) == bool(plainError) && bool(fastError) == bool(checked), input);
     const Converted reference = byIconv(bytes);
     FUZZ_CHECK(reference.ok == !fastError, input);
-    FUZZ_CHECK((core::displayName(bytes) == bytes) == !fastError, input);
+    // A name shows as it is unless it is not UTF-8 or holds a control
+    // character (C0, DEL or C1), which it shows escaped.
+    bool controls = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        controls = controls || c < 0x20 || c == 0x7f ||
+            (c == 0xc2 && i + 1 < bytes.size() && static_cast<unsigned char>(bytes[i + 1]) <= 0x9f &&
+             static_cast<unsigned char>(bytes[i + 1]) >= 0x80);
+    }
+    FUZZ_CHECK((core::displayName(bytes) == bytes) == (!fastError && !controls), input);
 
     if (fastError) {
         FUZZ_CHECK(fastError->offset == plainError->offset && fastError->truncated == plainError->truncated,

@@ -160,8 +160,8 @@ void PreviewWindow::saveReadme()
     const std::optional<QString> path = widgets::runFileDialog(this, setup);
     if (!path)
         return;
-    const QStringList leftovers = bridge::writeWholeFile(*path, previewBox->textBytes());
+    const std::optional<QString> leftovers = bridge::writeWholeFile(*path, previewBox->textBytes());
     emit saved(*path);
-    for (const QString& text : leftovers)
-        widgets::showMessageBox(text);
+    if (leftovers)
+        widgets::showMessageBox(*leftovers);
 }

@@ -37,6 +37,8 @@ test_packages=(
   mutter kwin-wayland plasma-wayland-protocols
   fcitx5 fcitx5-mozc fcitx5-frontend-qt6 dbus-x11 ibus ibus-mozc
   acl attr
+  # file systems in user space that the saves are tried on (tests/settings)
+  bindfs fusefat dosfstools
   desktop-file-utils appstream
   dpkg-dev file lintian
   man-db bash-completion

@@ -3,13 +3,15 @@
 // theirs beside the file). Plain C++; the window platform adapts it to Qt
 // (platform/settingslocation.h).
 //
-// A copy of the program in a folder the user can write (a portable folder,
+// A copy of the program in a folder of the user's own (a portable folder,
 // the build folder) keeps both beside the executable, unless it is an
 // installed copy: a file named "installed" beside it (the Windows installer
 // puts it there), the system layout (<prefix>/bin/bunzora with
 // <prefix>/share/bunzora/guide.html), or a system folder of programs
-// (/usr/bin, /usr/local/bin...). For root, who can write every folder, the
-// program's folder is a portable copy only when root owns it. A copy installed where
+// (/usr/bin, /usr/local/bin...). On POSIX systems the folder must be
+// private to the user (files::isPrivateFolder): a copy in a folder others can
+// write (mode 1777), or that another user owns (for root, who can write
+// every folder), keeps them in the user's own folders. A copy installed where
 // the user cannot write (a package, a system prefix) keeps them in the
 // user's folders of the XDG base directory rules: the settings file in
 // $XDG_CONFIG_HOME/bunzora/bunzora.ini (default ~/.config), the state in

@@ -2,6 +2,7 @@
 // (location_win.cpp is the Windows half).
 #include "settings/location.h"
 
+#include "files/folders.h"
 #include "settings/profile.h"
 
 #include <cerrno>
@@ -66,15 +67,26 @@ bool isInstalled(const std::string& folder)
 }
 
 // Whether the program's folder is a copy of the user's own that keeps its
-// settings and state beside the program (see location.h).
+// settings and state beside the program (see location.h): one this user
+// owns and nobody else can write. In a folder others can write (a shared
+// folder, mode 1777) another user could plant the settings file, or take
+// the drafts folder's name, before this user does. Root may write every
+// folder, and so keeps nothing in another user's.
 bool isPortable(const std::string& folder)
 {
-    if (isInstalled(folder) || !writable(folder))
-        return false;
-    // Root may write everywhere: only a folder root owns is root's portable
-    // copy (what goes into it, drafts/ and backups/, is made for root only).
-    struct stat st { };
-    return ::geteuid() != 0 || (::stat(folder.c_str(), &st) == 0 && st.st_uid == 0);
+    return !isInstalled(folder) && writable(folder) && files::isPrivateFolder(folder);
+}
+
+// Whether the settings file beside a program in a folder this user cannot
+// write is this user's to keep: a file of this user's own, in a folder no
+// one else can write either (where nobody can swap it).
+bool isOwnFileBeside(const std::string& file, const std::string& folder)
+{
+    struct stat f {
+    }, d{};
+    return ::geteuid() != 0 && ::lstat(file.c_str(), &f) == 0 && S_ISREG(f.st_mode) &&
+        f.st_uid == ::geteuid() && writable(file) && ::stat(folder.c_str(), &d) == 0 &&
+        !(d.st_mode & (S_IWGRP | S_IWOTH));
 }
 
 }  // namespace
@@ -103,11 +115,10 @@ std::string settingsFile(const std::string& exePath, const Environment& env)
 {
     const std::string beside = profile::settingsPathFor(exePath);
     const std::string folder = programFolder(exePath);
-    // A settings file beside a program in a folder the user cannot write,
-    // that the user may write: kept there (root may write every file, and
-    // keeps it there only in its own portable copy).
-    const bool fileBeside = ::geteuid() != 0 && exists(beside) && writable(beside);
-    if (isPortable(folder) || (!isInstalled(folder) && fileBeside))
+    // A settings file of this user's own beside a program in a folder the
+    // user cannot write: kept there (root may write every file, and keeps
+    // it there only in its own portable copy).
+    if (isPortable(folder) || (!isInstalled(folder) && isOwnFileBeside(beside, folder)))
         return beside;
     return withoutTrailingSlashes(baseFolder(env.xdgConfigHome, env.home, "/.config")) +
         "/bunzora/bunzora.ini";

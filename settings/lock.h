@@ -17,7 +17,10 @@ namespace settings {
 //
 // Where the folder cannot be opened or locked, the write goes ahead without
 // the lock; where another process keeps it longer than wait, the lock is
-// not taken and busy() tells.
+// not taken and busy() tells. Where the only thing to lock is one that
+// another user could hold too (a folder others can open, with no folder of
+// this user's own for a lock file), nothing is locked and unguarded() tells:
+// the write goes ahead, and the caller says so.
 class FolderLock {
 public:
     FolderLock(const std::string& file, std::chrono::milliseconds wait);
@@ -26,11 +29,13 @@ public:
     FolderLock& operator=(const FolderLock&) = delete;
 
     bool busy() const { return busy_; }
+    bool unguarded() const { return unguarded_; }
 
 private:
     long long handle_ = -1;  // the system's handle of the open folder, -1 when none
     bool busy_ = false;
     std::string lockFile_;  // Windows: the lock file, removed again once no one holds it
+    bool unguarded_ = false;
 };
 
 }  // namespace settings

@@ -9,7 +9,9 @@
 // this user can write: $XDG_RUNTIME_DIR, else ${XDG_CACHE_HOME:-~/.cache}/bunzora.
 // No other user can then hold the lock and keep the settings from being
 // stored; two users storing into the same shared file at the same moment are
-// not made to take turns (each store still replaces the whole file).
+// not made to take turns (each store still replaces the whole file). Without
+// such a folder, nothing is locked (FolderLock::unguarded): the folder itself
+// is never the fallback, since another user could hold it.
 #include "files/folders.h"
 #include "settings/location.h"
 #include "settings/lock.h"
@@ -48,27 +50,28 @@ std::string userLockFolder()
 }
 
 // What to lock for the folder: the folder, or this user's lock file for it.
-// -1 when neither opens.
-int openLockFor(const std::string& dir)
+// -1 when neither opens; -1 with unguarded set when the folder is one others
+// can open and this user has no folder of their own for its lock file.
+int openLockFor(const std::string& dir, bool& unguarded)
 {
     struct stat st { };
     if (::stat(dir.c_str(), &st) != 0)
         return -1;
     const bool othersCanOpen =
         st.st_uid != ::geteuid() || (st.st_mode & (S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH));
-    if (othersCanOpen) {
-        if (const std::string folder = userLockFolder(); !folder.empty()) {
-            char name[96];
-            std::snprintf(name, sizeof name, "/settings-%llx-%llx.lock",
-                          static_cast<unsigned long long>(st.st_dev),
-                          static_cast<unsigned long long>(st.st_ino));
-            const int fd =
-                ::open((folder + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-            if (fd >= 0)
-                return fd;
-        }
+    if (!othersCanOpen)
+        return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (const std::string folder = userLockFolder(); !folder.empty()) {
+        char name[96];
+        std::snprintf(name, sizeof name, "/settings-%llx-%llx.lock",
+                      static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+        const int fd =
+            ::open((folder + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0)
+            return fd;
     }
-    return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    unguarded = true;
+    return -1;
 }
 
 }  // namespace
@@ -76,7 +79,7 @@ int openLockFor(const std::string& dir)
 FolderLock::FolderLock(const std::string& file, std::chrono::milliseconds wait)
 {
     const std::filesystem::path parent = std::filesystem::path(file).parent_path();
-    const int fd = openLockFor(parent.empty() ? std::string(".") : parent.string());
+    const int fd = openLockFor(parent.empty() ? std::string(".") : parent.string(), unguarded_);
     if (fd < 0)
         return;
     const auto deadline = std::chrono::steady_clock::now() + wait;

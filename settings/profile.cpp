@@ -431,6 +431,7 @@ void File::writeStrings(std::string_view section, const std::vector<KeyValue>& v
     const FolderLock lock(target, kLockWait);
     if (lock.busy())
         fail(path, "another program keeps it locked");
+    unguarded_ = lock.unguarded();
     const bool exists = refresh();
     // A file that exists but cannot be read is not overwritten: its other
     // lines would be lost.

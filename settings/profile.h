@@ -68,6 +68,13 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Whether the last write went ahead without the lock that makes
+    // programs storing at once take turns: the file's folder is one other
+    // users can open, and this user has no folder of their own
+    // ($XDG_RUNTIME_DIR, ~/.cache/bunzora) to keep the lock file in. A lock
+    // another user could hold is never taken instead.
+    bool lastWriteUnguarded() const { return unguarded_; }
+
 private:
     bool refresh();
 
@@ -75,6 +82,7 @@ private:
     files::safe::Options options_;
     std::string bytes_;  // the file's content as of stamp_, when known_
     bool known_ = false;
+    bool unguarded_ = false;
     files::Stamp stamp_{};
 };
 

@@ -1,6 +1,7 @@
 #include "shell/DraftKeeper.h"
 
 #include "bridge/sjisqt.h"
+#include "core/document.h"
 #include "drafts/draft.h"
 #include "platform/nativepath.h"
 #include "platform/system.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QTextDocument>
 
-#include <atomic>
 #include <ctime>
 
 namespace {
@@ -28,18 +28,13 @@ namespace {
 // long the typing goes on.
 constexpr int kDraftDelayMs = 2000;
 
-// This window's draft file: the session's start time and the process id, and
-// a number after them for a further main window in the same process (the
-// tests start several).
+// This window's draft file: the session's start time and the process id.
+// The store takes a further number when that name is taken (a restored form,
+// a further main window in the same process, another program in another
+// process-id namespace).
 std::string newSessionFileName()
 {
-    static std::atomic<int> windows{0};
-    const int n = ++windows;
-    std::string name =
-        drafts::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
-    if (n > 1)
-        name.insert(name.size() - std::string_view(".draft").size(), "-" + std::to_string(n));
-    return name;
+    return drafts::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
 }
 
 // A draft's menu label: its time and software name, with an access key.
@@ -109,6 +104,11 @@ std::optional<QString> DraftKeeper::unkeptWarning() const
 {
     if (!drafts_ || !drafts_->lastFailed() || formIsEmpty())
         return std::nullopt;
+    if (drafts_->lastFailure() == drafts::Store::Failure::TooBig)
+        return QStringLiteral("Cannot keep the form as a draft: it is larger than the %1 MiB a draft holds. "
+                              "What is typed is kept nowhere: copy it elsewhere, or close again to end the "
+                              "program without it")
+            .arg(drafts::kMaxFileBytes >> 20);
     const std::string& folder = drafts_->store().folder();
     return QStringLiteral("Cannot keep the form as a draft in the folder \"%1\". %2. "
                           "What is typed is kept nowhere: copy it elsewhere, or close "
@@ -233,8 +233,15 @@ void DraftKeeper::restore(const std::string& path)
     // Read before anything is written: the chosen file may be this session's.
     const std::optional<std::string> bytes = drafts::readFile(path);
     const std::optional<drafts::Draft> d = bytes ? drafts::parse(*bytes) : std::nullopt;
-    if (!d || !drafts_)
+    if (!drafts_)
         return;
+    if (!d) {
+        // The menu reads only the start of a large draft: the rest may have
+        // been damaged, or the file removed, since.
+        widgets::reportError(QStringLiteral("The draft \"%1\" can no longer be read")
+                                 .arg(QString::fromStdString(core::displayName(path))));
+        return;
+    }
     // The form as it was stays in the draft it is in now; the restored form
     // goes on in a draft of its own, so nothing is overwritten.
     keep();

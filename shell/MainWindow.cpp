@@ -4,7 +4,9 @@
 #include "bridge/fileio.h"
 #include "bridge/inifile.h"
 #include "bridge/sjisqt.h"
+#include "core/document.h"
 #include "platform/inputmethod.h"
+#include "platform/nativepath.h"
 #include "platform/system.h"
 #include "preview/PreviewWindow.h"
 #include "readme/readme.h"
@@ -459,7 +461,18 @@ void MainWindow::storeRememberedValues()
     // Documents; without it a first store writes the four lines it always did.
     if (widgets::dialogFolderChosen())
         values.append({kFolderKey, widgets::dialogFolder()});
-    bridge::IniFile(bridge::settingsPath()).writeStrings(kSection, values);
+    const bridge::IniFile ini(bridge::settingsPath());
+    ini.writeStrings(kSection, values);
+    // Stored, but without the lock that keeps another program's store from
+    // coming between this one's read and write; no lock another user could
+    // hold is taken instead.
+    if (ini.lastWriteUnguarded())
+        widgets::showMessageBox(
+            QStringLiteral(
+                "The remembered values were stored in \"%1\" without a lock, since no folder of "
+                "your own could hold one ($XDG_RUNTIME_DIR is not set and ~/.cache/bunzora cannot "
+                "be used): a program storing at the same moment may have its values mixed with these")
+                .arg(QString::fromStdString(core::displayName(platform::nativePath(ini.fileName())))));
 }
 
 void MainWindow::endWithoutStoring()

@@ -147,6 +147,8 @@ void showErrorBox(const QString& message)
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok,
                     activeOwner());
     box.setObjectName(QStringLiteral("ErrorBox"));
+    // A file's name is part of the text: Qt would take one that looks like
+    // markup (<img ...>, <a href=...>) for rich text.
     box.setTextFormat(Qt::PlainText);
     keepCentredOnScreen(&box);
     box.exec();
@@ -177,6 +179,7 @@ bool askYesNo(const QString& question)
     QMessageBox box(QMessageBox::Question, QCoreApplication::applicationName(), question,
                     QMessageBox::Yes | QMessageBox::No, activeOwner());
     box.setObjectName(QStringLiteral("QuestionBox"));
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     keepCentredOnScreen(&box);

@@ -37,11 +37,20 @@ std::string refusalReason(const core::Failure& refusal)
     return refusal.system;
 }
 
-std::string leftoverBackupText(const std::string& path, const std::string& backup)
+std::string leftoverBackupText(const std::string& path, const std::vector<std::string>& backups)
 {
-    return "An earlier save of \"" + core::displayName(path) +
-        "\" was cut short. A copy of the content the file had then is kept in \"" +
-        core::displayName(backup) + "\"";
+    if (backups.size() == 1)
+        return "An earlier save of \"" + core::displayName(path) +
+            "\" was cut short. A copy of the content the file had then is kept in \"" +
+            core::displayName(backups[0]) + "\"";
+    constexpr std::size_t kNamed = 3;
+    std::string names;
+    for (std::size_t i = 0; i < backups.size() && i < kNamed; ++i)
+        names += (i == 0 ? "\"" : ", \"") + core::displayName(backups[i]) + "\"";
+    if (backups.size() > kNamed)
+        names += " and " + std::to_string(backups.size() - kNamed) + " more";
+    return std::to_string(backups.size()) + " earlier saves of \"" + core::displayName(path) +
+        "\" were cut short. Copies of the content the file had then are kept in " + names;
 }
 
 std::string refusalText(const core::Failure& refusal)

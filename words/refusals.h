@@ -9,6 +9,7 @@
 #include "core/document.h"
 
 #include <string>
+#include <vector>
 
 namespace words {
 
@@ -30,10 +31,12 @@ std::string refusalText(const core::Failure& refusal);
 // sentence.
 std::string refusalReason(const core::Failure& refusal);
 
-// The text of the box that tells, after a save, of a copy of the file's old
-// content that an earlier save of it left behind (a save cut short while it
-// wrote in place): "An earlier save of \"NAME\" was cut short. A copy of
-// the content the file had then is kept in \"BACKUP\"".
-std::string leftoverBackupText(const std::string& path, const std::string& backup);
+// The text of the one box that tells, after a save, of the copies of the
+// file's old content that earlier saves of it left behind (saves cut short
+// while they wrote in place): "An earlier save of \"NAME\" was cut short. A
+// copy of the content the file had then is kept in \"BACKUP\"", or for
+// several "N earlier saves of \"NAME\" were cut short. Copies of the content
+// the file had then are kept in \"B1\", \"B2\", \"B3\" and M more".
+std::string leftoverBackupText(const std::string& path, const std::vector<std::string>& backups);
 
 }  // namespace words

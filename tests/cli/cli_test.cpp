@@ -116,6 +116,7 @@ private slots:
     void placesAcrossPieces();
     void composeOutputReplacesTheFile();
     void composeWarnsAboutLongValues();
+    void leftoverBackupsMakeOneWarning();
     void badInputWritesNothing_data();
     void badInputWritesNothing();
     void argumentThatIsNotUtf8();
@@ -369,6 +370,29 @@ void CliTest::composeOutputReplacesTheFile()
     QCOMPARE(QFile::permissions(target) &
                  ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void CliTest::leftoverBackupsMakeOneWarning()
+{
+    // Backups that cut-short saves of the file left beside it are told in
+    // one warning, however many: the first three named, the rest counted.
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("Readme.txt"));
+    writeFile(target, "old");
+    for (int i = 0; i < 3000; ++i)
+        writeFile(dir.filePath(QStringLiteral("Readme.txt.%1.bak").arg(i, 16, 16, QLatin1Char('0'))),
+                  "older");
+    const CliRun r =
+        runCli(QStringList{QStringLiteral("compose"), QStringLiteral("-o"), target} + allFieldOptions());
+    QCOMPARE(r.exit, 0);
+    const QString first = dir.filePath(QStringLiteral("Readme.txt.0000000000000000.bak"));
+    QCOMPARE(r.err.count(u'\n'), 1);
+    QVERIFY2(
+        r.err.startsWith(QStringLiteral("bunzora-cli: %1: 3000 earlier saves of this file were cut short; "
+                                        "copies of the content it had then are kept in \"%2\", ")
+                             .arg(target, first)),
+        qPrintable(r.err));
+    QVERIFY2(r.err.endsWith(QStringLiteral(" and 2997 more\n")), qPrintable(r.err));
 }
 
 void CliTest::composeWarnsAboutLongValues()

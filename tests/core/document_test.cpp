@@ -24,6 +24,18 @@ using namespace readme_test;
 
 namespace {
 
+// The bytes this process has read through read() and its kin so far.
+std::uint64_t bytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
 // A fresh folder per test, removed afterwards.
 class CoreFiles : public testing::Test {
 protected:
@@ -119,6 +131,9 @@ TEST_F(CoreFiles, EveryRefusalOfTheOpenCommandHasItsMessage)
     ASSERT_EQ(::symlink("loop-b", path("loop-a").c_str()), 0);
     ASSERT_EQ(::symlink("loop-a", path("loop-b").c_str()), 0);
     ASSERT_EQ(::symlink("none.txt", path("dangling").c_str()), 0);
+    // Larger than the open reads: sparse, so it takes no disk.
+    write(path("huge.txt"), readmeText("x"));
+    ASSERT_EQ(::truncate(path("huge.txt").c_str(), off_t(3) << 30), 0);
 
     using Kind = core::Failure::Kind;
     struct Row {
@@ -134,16 +149,19 @@ TEST_F(CoreFiles, EveryRefusalOfTheOpenCommandHasItsMessage)
         {"loop-a", Kind::CannotOpen, open + "loop-a\". " + std::strerror(ELOOP)},
         {"folder", Kind::CannotOpen, open + "folder\". It is a folder"},
         {"fifo", Kind::CannotOpen, open + "fifo\". It is not a regular file"},
+        {"huge.txt", Kind::CannotOpen, open + "huge.txt\". The file is too big to be read into memory"},
         {"empty.txt", Kind::NoLine, "List index out of bounds (-1)"},
         {"short.txt", Kind::TooShort, "List index out of bounds (2)"},
         {"other.txt", Kind::NotSigned, dir_ + "/other.txt\nはBunzoraで作成されたものではありません。"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const std::uint64_t before = bytesRead();
         const auto failure = failureOf([&] { core::openReadme(path(row.name)); });
         ASSERT_TRUE(failure);
         EXPECT_EQ(int(failure->kind), int(row.kind));
         EXPECT_EQ(words::refusalText(*failure), row.message);
+        EXPECT_LT(bytesRead() - before, 1u << 20) << "read before it was refused";
     }
 }
 

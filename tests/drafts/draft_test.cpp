@@ -1,6 +1,7 @@
 // The draft file and the store of one session's drafts, over real files in
 // temporary folders.
 #include "drafts/draft.h"
+#include "readme/readme.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,18 @@ public:
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The bytes this process has read through read() and its kin so far.
+std::uint64_t bytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
 }
 
 unsigned modeOf(const std::string& path)
@@ -142,14 +155,51 @@ TEST(DraftFile, ALineBreakOrNulInAFieldIsRefused)
     EXPECT_FALSE(drafts::parse(drafts::serialize(d)));
 }
 
+// A draft repeats a saved file only while the file still holds the form:
+// the preview's text as it was saved, or the fields and explanation as the
+// open reads them back. A file saved over since, or gone, leaves the draft
+// the only copy.
 TEST(DraftFile, WhatRepeatsASavedFile)
 {
-    EXPECT_TRUE(drafts::repeatsSavedFile(drafts::Draft{}));  // an empty form
+    TempFolder tmp;
+    const std::string saved = tmp.path + "/Readme.txt";
+    drafts::Draft opened;
+    for (std::size_t i = 0; i < opened.fields.size(); ++i)
+        opened.fields[i] = "value " + std::to_string(i + 1);
+    opened.explanation = "the explanation";
+    opened.explanation += readme::signatureAppendix(opened.explanation);
+    opened.savedFile = saved;
+    drafts::Draft previewSaved;
+    previewSaved.fields[0] = "typed";
+    previewSaved.preview = "the saved preview\r\n";
+    previewSaved.savedFile = saved;
     drafts::Draft typed;
     typed.fields[4] = "x";
-    EXPECT_FALSE(drafts::repeatsSavedFile(typed));
-    typed.savedFile = "/r/readme.txt";
-    EXPECT_TRUE(drafts::repeatsSavedFile(typed));
+    drafts::Draft changed = opened;
+    changed.fields[8] = "changed since";
+
+    const struct {
+        const char* name;
+        drafts::Draft draft;
+        std::optional<std::string> file;  // what the saved file holds; nothing: no file
+        bool repeats;
+    } cases[] = {
+        {"an empty form", drafts::Draft{}, std::nullopt, true},
+        {"a typed form saved nowhere", typed, readme::compose(opened.fields, opened.explanation), false},
+        {"an opened form, the file unchanged", opened, readme::compose(opened.fields, opened.explanation),
+         true},
+        {"an opened form changed since", changed, readme::compose(opened.fields, opened.explanation), false},
+        {"an opened form, the file saved over", opened, "another readme\r\n", false},
+        {"an opened form, the file gone", opened, std::nullopt, false},
+        {"a saved preview, the file unchanged", previewSaved, previewSaved.preview, true},
+        {"a saved preview, the file saved over", previewSaved, "another form's text", false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(saved);
+        if (c.file)
+            writeFile(saved, *c.file);
+        EXPECT_EQ(drafts::repeatsSavedFile(c.draft), c.repeats) << c.name;
+    }
 }
 
 // A file larger than a draft can be is neither read into memory nor listed;
@@ -170,27 +220,133 @@ TEST(DraftStore, ATooLargeFileIsNotReadNorListed)
     EXPECT_TRUE(fs::exists(big));  // not this program's format: not removed either
 }
 
+// A draft's name is taken, never overwritten: two programs given the same
+// name (the same process id in the same second, in two containers) write two
+// files, and a name under which an ended session's draft stands is passed
+// over too. Each writes only under a name whose lock it holds.
+TEST(DraftStore, ANameIsTakenOnceAndHeld)
+{
+    TempFolder tmp;
+    const std::string name = drafts::sessionFileName(1765720000, 2);
+    const auto draftOf = [](const std::string& text) {
+        drafts::Draft d;
+        d.explanation = text;
+        return d;
+    };
+    auto first = std::make_unique<drafts::Store>(tmp.path, name);
+    drafts::Store second(tmp.path, name);
+    ASSERT_TRUE(first->save(draftOf("first")));
+    ASSERT_TRUE(second.save(draftOf("second")));
+    ASSERT_TRUE(first->save(draftOf("first, later")));
+    EXPECT_EQ(fs::path(first->path()).filename(), name);
+    EXPECT_EQ(fs::path(second.path()).filename(), "20251214-134640-2-2.draft");
+    EXPECT_EQ(drafts::parse(*drafts::readFile(first->path()))->explanation, "first, later");
+    EXPECT_EQ(drafts::parse(*drafts::readFile(second.path()))->explanation, "second");
+
+    // The first program ends; its draft stays, and is nobody else's to write.
+    const std::string firstPath = first->path();
+    first.reset();
+    drafts::Store third(tmp.path, name);
+    ASSERT_TRUE(third.save(draftOf("third")));
+    EXPECT_EQ(fs::path(third.path()).filename(), "20251214-134640-2-3.draft");
+    EXPECT_EQ(drafts::parse(*drafts::readFile(firstPath))->explanation, "first, later");
+
+    // Another process holds the lock of each name it writes under.
+    for (const drafts::Store* s : {&second, &third}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const std::string lock = tmp.path + "/." + fs::path(s->path()).filename().string() + ".lock";
+            const int fd = ::open(lock.c_str(), O_RDONLY);
+            _exit(fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0 ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << s->path() << " is written without its lock";
+    }
+}
+
+// What is written must read back: a form whose draft would pass the read
+// bound is refused at writing, as a draft that cannot be written is, and
+// the session's earlier draft stays.
+TEST(DraftStore, AFormLargerThanADraftIsRefusedAtWriting)
+{
+    TempFolder tmp;
+    drafts::Writer writer(std::make_unique<drafts::Store>(tmp.path, "s.draft"));
+    writer.submit(sample());
+    ASSERT_TRUE(writer.wait());
+    drafts::Draft huge;
+    huge.explanation = std::string(drafts::kMaxFileBytes / 2, 'e');
+    huge.preview = std::string(drafts::kMaxFileBytes / 2, 'p');
+    writer.submit(huge);
+    EXPECT_FALSE(writer.wait());
+    EXPECT_EQ(writer.lastFailure(), drafts::Store::Failure::TooBig);
+    EXPECT_EQ(drafts::parse(*drafts::readFile(writer.store().path())), sample());
+    // Just within the bound: written, and read back.
+    drafts::Draft largest;
+    largest.explanation = std::string(drafts::kMaxFileBytes - 1000, 'e');
+    writer.submit(largest);
+    EXPECT_TRUE(writer.wait());
+    EXPECT_EQ(writer.lastFailure(), drafts::Store::Failure::None);
+    EXPECT_EQ(writer.store().list().at(0).draft.savedAt, largest.savedAt);
+    EXPECT_EQ(drafts::parse(*drafts::readFile(writer.store().path())), largest);
+}
+
+// The File menu's list reads only the start of each file: large drafts are
+// listed by their time and software name, junk and oversized files under a
+// draft's name cost a few kilobytes each, however large they are.
+TEST(DraftStore, TheListReadsOnlyTheStartOfLargeFiles)
+{
+    TempFolder tmp;
+    drafts::Draft large = sample();
+    large.preview = std::string(8 << 20, 'p');
+    writeFile(tmp.path + "/" + drafts::sessionFileName(1765720000, 1), drafts::serialize(large));
+    for (int i = 0; i < 20; ++i) {
+        const std::string junk = tmp.path + "/" + drafts::sessionFileName(1765720100 + i, 7);
+        writeFile(junk, i % 2 ? "junk" : "Bunzora draft\nversion 2\nsaved 1\n");
+        fs::resize_file(junk, 60 << 20);  // sparse
+    }
+    drafts::Store store(tmp.path, "s.draft");
+    const std::uint64_t before = bytesRead();
+    const std::vector<drafts::Entry> entries = store.list();
+    const std::uint64_t read = bytesRead() - before;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_FALSE(entries[0].whole);
+    EXPECT_EQ(entries[0].draft.savedAt, large.savedAt);
+    EXPECT_EQ(entries[0].draft.fields[0], large.fields[0]);
+    EXPECT_LE(read, 21 * drafts::kListedBytes + 65536);
+}
+
 // The pruning removes only this program's own drafts of dead sessions, and
-// those that repeat a saved file before any form saved nowhere.
+// those that repeat a saved file before any form saved nowhere; a form whose
+// file was saved over since counts as saved nowhere. Restored forms' drafts
+// ("<...>-<pid>-2.draft") are pruned by the same rules.
 TEST(DraftStore, PruningKeepsWhatMatters)
 {
     TempFolder tmp;
+    const std::string saved = tmp.path + "/readme.txt";
+    writeFile(saved, "the saved text");
     std::int64_t clock = 1765720000;
-    const auto write = [&](const std::string& text, const std::string& savedFile) {
+    const auto write = [&](const std::string& text, const std::string& preview, bool restored = false) {
         ++clock;
-        auto store = std::make_unique<drafts::Store>(tmp.path, drafts::sessionFileName(clock, clock % 1000));
+        std::string name = drafts::sessionFileName(clock, clock % 1000);
+        if (restored)
+            name.insert(name.size() - 6, "-2");
+        auto store = std::make_unique<drafts::Store>(tmp.path, name);
         drafts::Draft d;
         d.savedAt = clock;
         d.fields[0] = text;
-        d.savedFile = savedFile;
+        d.preview = preview;
+        d.savedFile = preview.empty() ? "" : saved;
         EXPECT_TRUE(store->save(d));
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // distinct modification times
         return store;
     };
-    // A session still running, then four whose forms were typed and never
-    // saved.
+    // A session still running; one whose preview was saved to the file that
+    // a later save went over; three whose forms were typed and never saved.
     const std::unique_ptr<drafts::Store> running = write("running", "");
-    for (int i = 0; i < 4; ++i)
+    write("overwritten", "an older text");
+    for (int i = 0; i < 3; ++i)
         write("typed", "");
     // Junk and other versions under a draft's name, and a stranger's file.
     const std::string junk = tmp.path + "/" + drafts::sessionFileName(1, 1);
@@ -198,25 +354,30 @@ TEST(DraftStore, PruningKeepsWhatMatters)
     writeFile(junk, "not a draft");
     writeFile(future, "Bunzora draft\nversion 9\n");
     writeFile(tmp.path + "/mine.draft", drafts::serialize(sample()));
-    // Six later sessions that only opened a saved file.
+    // Six later sessions, three of them restored forms, that only saved a
+    // preview to the file, which still holds it.
     for (int i = 0; i < 6; ++i)
-        write("opened " + std::to_string(i), "/r/readme.txt");
+        write("saved " + std::to_string(i), "the saved text", i % 2 == 1);
 
     EXPECT_TRUE(fs::exists(running->path()));
-    for (std::int64_t typed = 1765720002; typed <= 1765720005; ++typed)
-        EXPECT_TRUE(fs::exists(tmp.path + "/" + drafts::sessionFileName(typed, typed % 1000)));
+    for (std::int64_t unsaved = 1765720002; unsaved <= 1765720005; ++unsaved)
+        EXPECT_TRUE(fs::exists(tmp.path + "/" + drafts::sessionFileName(unsaved, unsaved % 1000)));
     EXPECT_TRUE(fs::exists(junk));
     EXPECT_TRUE(fs::exists(future));
     EXPECT_TRUE(fs::exists(tmp.path + "/mine.draft"));
-    // The four typed forms fill the four places beside the writer's own: of
-    // the repeats, only the last writer's own draft is left.
-    int repeats = 0;
-    for (const auto& e : fs::directory_iterator(tmp.path))
+    // The four unsaved forms fill the four places beside the writer's own:
+    // of the repeats, only the last writer's own draft is left, and no lock
+    // of an ended session.
+    int repeats = 0, locks = 0;
+    for (const auto& e : fs::directory_iterator(tmp.path)) {
         if (const std::optional<std::string> b = drafts::readFile(e.path().string()))
             if (const std::optional<drafts::Draft> d = drafts::parse(*b);
-                d && d->fields[0].starts_with("opened"))
+                d && d->fields[0].starts_with("saved "))
                 ++repeats;
+        locks += e.path().extension() == ".lock";
+    }
     EXPECT_EQ(repeats, 1);
+    EXPECT_EQ(locks, 1);
 
     // The running session's lock is beside its draft.
     EXPECT_TRUE(fs::exists(tmp.path + "/." + fs::path(running->path()).filename().string() + ".lock"));

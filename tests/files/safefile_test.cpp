@@ -106,7 +106,8 @@ struct Outcome {
     int error = 0;
     std::string backup;
     std::string what;
-    long steps = 0;  // the steps the save took
+    long steps = 0;                      // the steps the save took
+    std::vector<std::string> leftovers;  // the backups of earlier saves it found
 };
 
 std::ostream& operator<<(std::ostream& os, const Outcome& o)
@@ -143,15 +144,21 @@ Outcome save(const fs::path& path, const std::string& data, const files::safe::O
                 _exit(91);
         }
         files::safe::faults::failStep(run.failStep, run.failError, run.failOnward);
+        std::vector<std::string> found;
+        files::safe::Options withLeftovers = options;
+        withLeftovers.leftovers = &found;
         std::string report;
         try {
-            files::safe::replace(path.string(), data, options);
+            files::safe::replace(path.string(), data, withLeftovers);
             report = "1";
         } catch (const files::safe::Failure& f) {
             report = std::string("0") + (f.stage == files::safe::Failure::Stage::Write ? "W" : "C") +
                 std::to_string(f.error) + '\n' + f.backup + '\n' + f.what();
         }
-        report = std::to_string(files::safe::faults::stepsTaken()) + '\n' + report;
+        std::string left;
+        for (const std::string& f : found)
+            left += f + '\t';
+        report = std::to_string(files::safe::faults::stepsTaken()) + '\n' + left + '\n' + report;
         (void)!::write(pipeFds[1], report.data(), report.size());
         _exit(0);
     }
@@ -172,6 +179,10 @@ Outcome save(const fs::path& path, const std::string& data, const files::safe::O
     const std::size_t stepsEnd = report.find('\n');
     o.steps = std::stol(report.substr(0, stepsEnd));
     report.erase(0, stepsEnd + 1);
+    const std::size_t leftEnd = report.find('\n');
+    for (std::size_t at = 0, tab; (tab = report.find('\t', at)) < leftEnd; at = tab + 1)
+        o.leftovers.push_back(report.substr(at, tab - at));
+    report.erase(0, leftEnd + 1);
     o.ok = report == "1";
     if (!o.ok) {
         o.stage = report[1] == 'W' ? files::safe::Failure::Stage::Write : files::safe::Failure::Stage::Create;
@@ -412,9 +423,11 @@ TEST_F(SafeFile, ALinkOfAnotherUserIsFollowedOnlyWhereItIsSafe)
 }
 
 // A backup that an earlier save of the same file left (a save killed while
-// it wrote in place) is found and named by the next save, beside the file
-// and in the backup folder; other files are not. At kKeptBackups such
-// copies, a write in place is refused before anything changes, naming them.
+// it wrote in place) is found and named by the next save; other files' are
+// not, nor a copy in the backup folder that names no file (the backup
+// folder's backups carry their file's path, see the next test). At
+// kKeptBackups such copies, a write in place is refused before anything
+// changes, naming them.
 TEST_F(SafeFile, BackupsLeftByEarlierSavesAreNamedAndBounded)
 {
     put(target, kOld);
@@ -423,16 +436,12 @@ TEST_F(SafeFile, BackupsLeftByEarlierSavesAreNamedAndBounded)
     put(dir / "Other.txt.0123456789abcdef.bak", "another file's");
     put(dir / "Readme.txt.not-hex-digits!.bak", "not a backup's name");
     fs::create_directories(backups);
-    const fs::path inFolder = backups / "Readme.txt.fedcba9876543210.bak";
-    put(inFolder, "oldest");
+    put(backups / "Readme.txt.fedcba9876543210.bak", "any Readme.txt's");
     std::vector<std::string> found;
     files::safe::Options options = withBackups();
     options.leftovers = &found;
     files::safe::replace(target.string(), kNew, options);
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> expected{inFolder.string(), beside.string()};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(found, expected);
+    EXPECT_EQ(found, std::vector<std::string>{beside.string()});
     EXPECT_EQ(contentOf(beside), "older");  // not removed: it may hold the only copy
 
     // A hard link is written in place: with three copies kept, refused.
@@ -447,6 +456,62 @@ TEST_F(SafeFile, BackupsLeftByEarlierSavesAreNamedAndBounded)
         EXPECT_NE(std::string(f.what()).find(beside.string()), std::string::npos) << f.what();
     }
     EXPECT_EQ(contentOf(target), kNew);
+}
+
+// The backup folder holds the copies of every file whose own folder takes
+// none. A save cut short while it wrote A/Readme.txt in place leaves a copy
+// there that the saves of A/Readme.txt name and count, and that of
+// B/Readme.txt neither names nor counts: three of A's refuse A's saves, not
+// B's (restoring one of them into B would put A's text there).
+TEST_F(SafeFile, BackupsInTheBackupFolderBelongToTheirFileAlone)
+{
+    if (!root())
+        GTEST_SKIP() << "needs root to act as another user";
+    ::chmod(state.parent_path().c_str(), 0777);
+    const auto readOnlyFolderWith = [&](const char* name) {
+        const fs::path folder = dir / name;
+        fs::create_directory(folder);
+        put(folder / "Readme.txt", kOld);
+        ::chmod((folder / "Readme.txt").c_str(), 0666);
+        ::chmod(folder.c_str(), 0755);
+        return folder / "Readme.txt";
+    };
+    const fs::path a = readOnlyFolderWith("A"), b = readOnlyFolderWith("B");
+    // A save of a that fails once its backup is made and cannot put the old
+    // content back: the backup stays.
+    const long steps = save(a, kNew, withBackups(), {true}).steps;
+    const auto cutShort = [&] {
+        for (long n = 0; n < steps; ++n) {
+            put(a, kOld);
+            const Outcome o = save(a, kNew, withBackups(), {true, RLIM_INFINITY, n, EIO, true});
+            if (!o.backup.empty())
+                return o.backup;
+        }
+        return std::string();
+    };
+    const std::string first = cutShort();
+    ASSERT_FALSE(first.empty()) << "no step failed after the backup was made";
+    EXPECT_EQ(fs::path(first).parent_path(), backups);
+
+    const Outcome ofB = save(b, kNew, withBackups(), {true});
+    ASSERT_TRUE(ofB.ok) << ofB;
+    EXPECT_EQ(ofB.leftovers, std::vector<std::string>{});
+    put(a, kOld);
+    const Outcome ofA = save(a, kNew, withBackups(), {true});
+    ASSERT_TRUE(ofA.ok) << ofA;
+    EXPECT_EQ(ofA.leftovers, std::vector<std::string>{first});
+
+    ASSERT_FALSE(cutShort().empty());
+    ASSERT_FALSE(cutShort().empty());
+    put(a, kOld);
+    const Outcome refused = save(a, kNew, withBackups(), {true});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.what.find(first), std::string::npos) << refused;
+    EXPECT_EQ(refused.leftovers.size(), 3u);
+    EXPECT_EQ(contentOf(a), kOld);
+    const Outcome stillB = save(b, kOld, withBackups(), {true});
+    EXPECT_TRUE(stillB.ok) << stillB;
+    EXPECT_EQ(contentOf(b), kOld);
 }
 
 // ------------------------------------------------------------- refusals

@@ -6,6 +6,7 @@
 // what a file keeps, every failing step) are tested directly in
 // tests/files/safefile_test.cpp. In every row the user is told what went wrong (or nothing went wrong) and no
 // data is lost: the old file stays whole, the windows keep what they held.
+#include "core/document.h"
 #include "files/safefile.h"
 #include "readme/readme.h"
 #include "settings/lock.h"
@@ -15,16 +16,20 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <random>
@@ -38,6 +43,18 @@
 using namespace std::string_literals;
 
 namespace {
+
+// The bytes this process has read through read() and its kin so far.
+std::uint64_t bytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
 // The names in a folder, hidden temporary files included, but the drafts
 // folder the program keeps beside itself (tested in drafts_test).
 QStringList entries(const QString& dir)
@@ -125,12 +142,14 @@ private slots:
     {
         fx = std::make_unique<WindowsFixture>();
         fx->start();
-        // Give the test folder to everyone, so an unprivileged child can use it.
-        QFile::setPermissions(fx->dir.path(), QFileDevice::Permissions(0x7777));
+        // Let an unprivileged child into the test folder; it stays this
+        // user's own, so the program there is a portable copy.
+        QFile::setPermissions(fx->dir.path(), QFileDevice::Permissions(0x7755));
     }
     void cleanup() { fx.reset(); }
 
     void openFileThatVanished();
+    void boxesShowNamesAsPlainText();
     void openHugeFile_data();
     void openHugeFile();
     void saveOverReadOnlyFile_data();
@@ -173,23 +192,61 @@ void FailureTest::openFileThatVanished()
     QCOMPARE(MainWindowSeam::lastOpenedPath(*mainWindow()), path);
 }
 
-// A 200 MB file: a readme whose text ends at a NUL followed by 200 MB of
-// zeros (written sparsely), and 200 MB of real text with the signature at its
-// end. Each opens; the program shows the busy cursor while it works and
-// takes it away afterwards.
+// A file name that looks like markup, or holds a line break, is shown in the
+// real boxes as plain text (no picture as tall as the screen, no link) with
+// the line break escaped as bunzora-cli writes it, so it adds no line of its
+// own to the box: in the plain message box (a file that is not a readme) and
+// in the error box (a file that does not exist).
+void FailureTest::boxesShowNamesAsPlainText()
+{
+    const QString name =
+        QStringLiteral("<img width=900 height=3000 src=x><a href=mailto:x@example.invalid>here<br>\nOK.txt");
+    const QString notReadme = fx->path(name);
+    WindowsFixture::writeBytes(notReadme, "just text\r\n");
+    widgets::setBoxHook(nullptr);
+    for (const QString& path : {notReadme, fx->path(QStringLiteral("missing ") + name)}) {
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, qApp, [&, poll] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                text = box->text();
+                format = box->textFormat();
+                poll->deleteLater();
+                box->accept();
+            }
+        });
+        poll->start(20);
+        open(path);
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY2(text.contains(QStringLiteral("<img width=900 height=3000 src=x><a href=")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("here<br>\\x0aOK.txt")), qPrintable(text));
+        QVERIFY2(text.count(u'\n') <= 1, qPrintable(text));
+    }
+}
+
+// The largest file the open reads (64 MiB): a readme whose text ends at a
+// NUL followed by zeros (written sparsely), and real text with the
+// signature at its end. Each opens; the program shows the busy cursor while
+// it works and takes it away afterwards. A sparse 3 GiB file is refused
+// before a byte of it is read, as bunzora-cli refuses it.
 void FailureTest::openHugeFile_data()
 {
     QTest::addColumn<bool>("allText");
-    QTest::newRow("readme, NUL, then zeros") << false;
-    QTest::newRow("200 MB of text") << true;
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("readme, NUL, then zeros") << false << qint64(core::kLargestFile);
+    QTest::newRow("64 MiB of text") << true << qint64(core::kLargestFile);
+    QTest::newRow("3 GiB, sparse: refused unread") << false << (qint64(3) << 30);
 }
 
 void FailureTest::openHugeFile()
 {
     QFETCH(bool, allText);
-    constexpr std::size_t kSize = 200u << 20;
+    QFETCH(qint64, size);
+    const std::size_t kSize = std::size_t(size);
     if (!freeSpaceAtLeast(fx->dir.path(), qint64(1) << 30))
-        QSKIP("less than 1 GB free for the 200 MB file");
+        QSKIP("less than 1 GB free for the 64 MiB file");
     fillWindow();
     std::string head;
     for (int n = 1; n <= 9; ++n)
@@ -223,10 +280,20 @@ void FailureTest::openHugeFile()
         busyWhileFilling = c && c->shape() == Qt::WaitCursor;
     });
     const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::string> before = fieldTexts();
+    const std::uint64_t readBefore = bytesRead();
     open(path);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    qInfo("opening the 200 MB file took %.1f s", seconds);
+    qInfo("opening the %lld MiB file took %.1f s", static_cast<long long>(size >> 20), seconds);
     QFile::remove(path);
+    if (kSize > core::kLargestFile) {
+        const QString box = onlyBox(widgets::BoxKind::Error);
+        QVERIFY2(box.contains(path) && box.contains(QStringLiteral("too big")), qPrintable(box));
+        QVERIFY2(bytesRead() - readBefore < (1u << 20), "read before it was refused");
+        QCOMPARE(fieldTexts(), before);
+        QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+        return;
+    }
 
     QVERIFY2(fx->boxes.empty(), fx->boxes.empty() ? "" : qPrintable(fx->boxes[0].text));
     for (int n = 1; n <= 9; ++n)

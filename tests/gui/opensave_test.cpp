@@ -111,8 +111,9 @@ private slots:
     {
         fx = std::make_unique<WindowsFixture>();
         fx->start();
-        // Give the test folder to everyone, so an unprivileged child can use it.
-        QFile::setPermissions(fx->dir.path(), QFileDevice::Permissions(0x7777));
+        // Let an unprivileged child into the test folder; it stays this
+        // user's own, so the program there is a portable copy.
+        QFile::setPermissions(fx->dir.path(), QFileDevice::Permissions(0x7755));
     }
     void cleanup() { fx.reset(); }
 
@@ -466,9 +467,15 @@ void OpenSaveTest::saveReadOnlyFolderWritableFile()
     WindowsFixture::writeBytes(target, "old");
     QFile::setPermissions(target, QFileDevice::Permissions(0x6666));
     QFile::setPermissions(fx->path("ro"), QFileDevice::Permissions(0x5555));
+    // The child's own state folder, where its copy of the old content goes
+    // (the program's folder is not the child user's).
+    const QString state = fx->path("child-state");
+    QVERIFY(QDir(fx->dir.path()).mkdir(QStringLiteral("child-state")));
+    QVERIFY(::chown(QFile::encodeName(state).constData(), 65534, 65534) == 0 || ::geteuid() != 0);
     previewWindow()->previewBox->setTextBytes("new text");
     const int status = inChild(
         [&] {
+            ::setenv("XDG_STATE_HOME", QFile::encodeName(state).constData(), 1);
             save(target);
             return fx->boxes.empty() ? 0 : 1;
         },

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -93,6 +94,58 @@ TEST_F(Folder, AnInstalledCopyUsesTheUsersFoldersThoughItsFolderCanBeWritten)
     std::ofstream(dir / "app" / "bunzora.ini") << "";
     EXPECT_EQ(settings::location::settingsFile(portable, env), "/cfg/bunzora/bunzora.ini");
     EXPECT_EQ(settings::location::stateFolder(portable, env), "/st/bunzora");
+}
+
+// A portable copy in a folder others can write (a shared folder, mode 1777)
+// is not the user's own: another user could plant its settings file (and
+// fill the extraction method with a command) or take the drafts folder's
+// name first. It keeps its settings and state in the user's own folders,
+// and another user's settings file beside it is neither read nor written.
+// Checked as an unprivileged user, for whom the folder is writable.
+TEST_F(Folder, APortableCopyInAFolderOthersCanWriteUsesTheUsersFolders)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two users";
+    ::chmod(dir.c_str(), 0755);
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    const std::string exe = (shared / "bunzora").string();
+    std::ofstream(exe + ".ini") << "[syoki]\r\nkaitou=planted\r\n";
+    ASSERT_EQ(::chown((exe + ".ini").c_str(), 4321, 4321), 0);
+    ::chmod((exe + ".ini").c_str(), 0666);
+    for (const mode_t mode : {01777, 0777}) {
+        ::chmod(shared.c_str(), mode);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                _exit(90);
+            const settings::location::Environment env{"/home/u", "/cfg", "/st"};
+            _exit(settings::location::settingsFile(exe, env) == "/cfg/bunzora/bunzora.ini" &&
+                          settings::location::stateFolder(exe, env) == "/st/bunzora"
+                      ? 0
+                      : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "folder mode " << std::oct << mode;
+    }
+    // The same copy in a folder of the user's own keeps everything beside it.
+    ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+    ::chmod(shared.c_str(), 0755);
+    ::unlink((exe + ".ini").c_str());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            _exit(90);
+        const settings::location::Environment env{"/home/u", "/cfg", "/st"};
+        _exit(settings::location::settingsFile(exe, env) == exe + ".ini" &&
+                      settings::location::stateFolder(exe, env) == shared.string()
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Root can write every folder: only a program folder root owns is its

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -508,7 +509,10 @@ TEST_F(ProfileTest, FolderWithoutWriteRightWritesInPlaceAfterABackup)
 
 // Another user who can open a shared folder cannot hold the settings lock:
 // for a folder others can open the lock is a file of this user's own, so a
-// store goes ahead while another user keeps the folder itself locked.
+// store goes ahead while another user keeps the folder itself locked. With
+// no folder of the user's own to keep that file in ($XDG_RUNTIME_DIR unset,
+// ~/.cache unusable), the store goes ahead without a lock and says so; it
+// never locks the folder itself, which the other user holds.
 TEST_F(ProfileTest, AnotherUserCannotHoldTheLockOfASharedFolder)
 {
     if (::geteuid() != 0)
@@ -537,13 +541,34 @@ TEST_F(ProfileTest, AnotherUserCannotHoldTheLockOfASharedFolder)
     char c = 0;
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_NO_THROW(writeString(ini, "syoki", "cyosaku", "stored"));
+    settings::profile::File file(ini);
+    EXPECT_NO_THROW(file.writeString("syoki", "cyosaku", "stored"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(file.lastWriteUnguarded());
+
+    // No folder of the user's own: a file where the home folder should be.
+    const auto keep = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const std::optional<std::string> runtime = keep("XDG_RUNTIME_DIR"), cache = keep("XDG_CACHE_HOME"),
+                                     home = keep("HOME");
+    std::ofstream(dir / "not-a-home") << "";
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("HOME", (dir / "not-a-home").c_str(), 1);
+    settings::profile::File unguarded(ini);
+    EXPECT_NO_THROW(unguarded.writeString("syoki", "cyosaku", "stored unguarded"));
+    EXPECT_TRUE(unguarded.lastWriteUnguarded());
+    for (const auto& [name, value] :
+         {std::pair{"XDG_RUNTIME_DIR", runtime}, std::pair{"XDG_CACHE_HOME", cache}, std::pair{"HOME", home}})
+        value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+
     ::close(done[1]);
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(readString(ini, "syoki", "cyosaku", ""), "stored");
+    EXPECT_EQ(readString(ini, "syoki", "cyosaku", ""), "stored unguarded");
 }
 
 // Not a file in place of the settings file: a pipe or a symbolic link that

@@ -165,6 +165,34 @@ TEST_F(FilesTest, HardLinkKeepsBothNames)
     EXPECT_EQ(names().size(), 2u);
 }
 
+// The copies that cut-short saves left beside a file are found and named by
+// the next save of that file, not of another; at three, a save that must
+// write in place (a hard link) is refused before anything changes, as on
+// POSIX systems.
+TEST_F(FilesTest, LeftoverBackupsAreNamedAndCappedPerFile)
+{
+    write(path("Readme.txt"), kOld);
+    write(path("Readme.txt.0123456789abcdef.bak"), "older");
+    write(path("Other.txt.0123456789abcdef.bak"), "another file's");
+    write(path("Readme.txt.not-hex-digits!.bak"), "not a backup's name");
+    EXPECT_EQ(core::saveFile(path("Readme.txt"), kNew),
+              std::vector<std::string>{path("Readme.txt.0123456789abcdef.bak")});
+    EXPECT_EQ(core::saveFile(path("Other.txt"), kNew),
+              std::vector<std::string>{path("Other.txt.0123456789abcdef.bak")});
+
+    ASSERT_TRUE(CreateHardLinkW(wide(path("別名.txt")).c_str(), wide(path("Readme.txt")).c_str(), nullptr));
+    write(path("Readme.txt.1111111111111111.bak"), "older");
+    write(path("Readme.txt.2222222222222222.bak"), "older");
+    try {
+        core::saveFile(path("Readme.txt"), kOld);
+        ADD_FAILURE() << "saved in place with three copies kept";
+    } catch (const core::Failure& f) {
+        EXPECT_EQ(f.reason, files::Reason::NoBackup);
+        EXPECT_NE(f.system.find(path("Readme.txt.0123456789abcdef.bak")), std::string::npos) << f.system;
+    }
+    EXPECT_EQ(core::readWholeFile(path("Readme.txt")), kNew);
+}
+
 TEST_F(FilesTest, OpenRefusalsNameTheFile)
 {
     struct Case {
