@@ -10,6 +10,7 @@
 #include "platform/inputmethod.h"
 #include "tests/gui/fixture.h"
 #include "tests/wayland/compositorkeys.h"
+#include "widgets/dialogs.h"
 
 #include <QDBusConnection>
 #include <QDBusReply>
@@ -302,10 +303,9 @@ void WaylandTest::escAndTheDraft()
 
 void WaylandTest::saveThroughTheDialog()
 {
-    // The dialog offers Readme.txt in the current folder.
-    const QString before = QDir::currentPath();
-    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
-    QVERIFY(QDir::setCurrent(fx->path(QString())));
+    // The dialog offers Readme.txt in the folder the dialogs were last used
+    // in: the test's own, never the user's Documents.
+    widgets::rememberDialogFolder(fx->path(QString()));
     widgets::setBoxHook({});
 
     fieldEdits()[0]->setFocus();
