@@ -93,10 +93,14 @@ void SettingsLocationTest::storesWhereTheProgramMayWrite_data()
     QTest::addColumn<bool>("unprivileged");
     QTest::addColumn<bool>("expectBeside");
     QTest::newRow("writable program folder, this user") << 0700 << "none" << false << true;
-    QTest::newRow("writable program folder, unprivileged") << 0777 << "none" << true << true;
+    // A folder others can write is no portable copy of this user's: another
+    // user could plant or read its settings file.
+    QTest::newRow("program folder others can write") << 0777 << "none" << true << false;
     QTest::newRow("read-only program folder") << 0555 << "none" << true << false;
     QTest::newRow("read-only program folder and settings file") << 0555 << "read-only" << true << false;
-    QTest::newRow("read-only program folder, writable settings file") << 0555 << "writable" << true << true;
+    // A settings file someone else owns is not this user's, however writable.
+    QTest::newRow("read-only program folder, another's writable settings file")
+        << 0555 << "writable" << true << false;
 }
 
 void SettingsLocationTest::storesWhereTheProgramMayWrite()
