@@ -484,7 +484,8 @@ std::string utcText(std::int64_t time)
     const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
     const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
     const std::int64_t y = yoe + era * 400 + (m <= 2);
-    char text[40];
+    // Room for six numbers of any size, so no field can be cut.
+    char text[6 * 21 + 16];
     std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld %02lld:%02lld:%02lld UTC",
                   static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
                   static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
