@@ -18,6 +18,8 @@
 #include <QMimeData>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -208,10 +210,15 @@ private slots:
             QCOMPARE(beeps, 0);
             QVERIFY(!log.active() || log.has(QAccessible::TextInserted, e));
         }
+        QCOMPARE(shownNotice(mainWindow()), QString());
         {
             EventLog log;
             typeKey(e, u'c');
+            QCOMPARE(shownNotice(mainWindow()), QStringLiteral("46バイトまでです。"));
+            // Told once while the field keeps the focus.
+            hideNotice(mainWindow());
             typeKey(e, u'漢');
+            QCOMPARE(shownNotice(mainWindow()), QString());
             QCOMPARE(e->text(), QString(45, u'a') + u'b');
             QCOMPARE(beeps, 2);
             QVERIFY(!log.has(QAccessible::TextInserted, e));
@@ -224,11 +231,15 @@ private slots:
         QCOMPARE(e->text(), u'z' + QString(44, u'a') + u'b');
         QCOMPARE(beeps, 2);
         // A double-byte character where one byte is left: refused.
+        // Entered again, the field tells its limit again.
+        fieldEdits()[1]->setFocus();
+        e->setFocus();
         widgets::setFieldText(e, QString(45, u'a'));
         e->end(false);
         typeKey(e, u'漢');
         QCOMPARE(beeps, 3);
         QCOMPARE(e->text(), QString(45, u'a'));
+        QCOMPARE(shownNotice(mainWindow()), QStringLiteral("46バイトまでです。"));
     }
 
     // What the input method commits and what a paste brings (by its keys,
@@ -236,7 +247,8 @@ private slots:
     // the field sees it: the field holds it, a screen reader hears only that,
     // and the cut beeps. A pasted line break ends the text without a beep, as
     // the field holds one line. A middle click and a drop put the text where
-    // they point: here at the field's start.
+    // they point: here at the field's start. A cut is told with what was
+    // kept.
     void commitsAndPastesAtTheLimit()
     {
         enum Way { Commit, PasteKey, MenuPaste, MiddleClick, Drop };
@@ -249,6 +261,9 @@ private slots:
             int beeps;
         };
         const QString a44(44, u'a');
+        const QString keptXy = QStringLiteral("「xy」まで入れました。46バイトまでです。");
+        const QString keptKan = QStringLiteral("「漢」まで入れました。46バイトまでです。");
+        const QString keptNone = QStringLiteral("入りません。46バイトまでです。");
         const std::vector<Case> cases = {
             {"commit that fits", Commit, a44, QStringLiteral("漢"), QStringLiteral("漢"), 0},
             {"commit cut to one character", Commit, a44, QStringLiteral("xy漢"), QStringLiteral("xy"), 1},
@@ -266,9 +281,19 @@ private slots:
         QLineEdit* e = fieldEdits()[0];
         e->setFocus();
         const QPoint start(2, e->height() / 2);
+        const std::map<std::string, QString> told = {
+            {"commit cut to one character", keptXy},
+            {"commit of which nothing fits", keptNone},
+            {"paste cut at the limit", keptKan},
+            {"paste of which nothing fits", keptNone},
+            {"context menu paste cut", keptKan},
+            {"middle click paste cut", keptXy},
+            {"drop cut", keptXy},
+        };
         for (const Case& c : cases) {
             if (c.way == MiddleClick && !QApplication::clipboard()->supportsSelection())
                 continue;  // no selection to paste on this platform
+            hideNotice(mainWindow());
             widgets::setFieldText(e, c.before);
             e->end(false);
             beeps = 0;
@@ -321,6 +346,9 @@ private slots:
             QVERIFY2(e->text() == (atStart ? c.kept + c.before : c.before + c.kept), c.name);
             QVERIFY2(beeps == c.beeps, c.name);
             QVERIFY2(!log.active() || log.inserted.join(QString()) == c.kept, c.name);
+            const auto t = told.find(c.name);
+            QVERIFY2(shownNotice(mainWindow()) == (t == told.end() ? QString() : t->second),
+                     qPrintable(QStringLiteral("%1: %2").arg(c.name, shownNotice(mainWindow()))));
         }
     }
 
@@ -346,6 +374,63 @@ private slots:
             QVERIFY(!log.has(QAccessible::NameChanged, notice));
             QCOMPARE(QApplication::focusWidget(), explanationBox());
         }
+    }
+
+    // Each command says what it did: the insertions (by their keys, as a
+    // keyboard user presses them), which take the keyboard to the
+    // explanation box before the text goes in; an open and a save with the
+    // file's name.
+    void commandResultsAreTold()
+    {
+        platform::setTodayHook([] { return QDate(2024, 3, 5); });
+        struct Case {
+            const char* name;
+            std::function<void()> run;
+            QString told;
+        };
+        const QString readme = fx->path(QStringLiteral("既存.txt"));
+        WindowsFixture::writeBytes(readme, label(1) + "Tool\r\n" + kSep + "\r\nabc\r\n" + kSig);
+        const auto press = [](QPushButton* b) {
+            return [b] {
+                fieldEdits()[2]->setFocus();
+                b->setFocus();
+                QTest::keyClick(b, Qt::Key_Space);
+            };
+        };
+        const std::vector<Case> cases = {
+            {"■ by Space", press(insertButtons()[0]), QStringLiteral("■を挿入しました。")},
+            {"【】 by Space", press(insertButtons()[2]), QStringLiteral("【】を挿入しました。")},
+            {"date by Space", press(insertButtons()[4]), QStringLiteral("2024/03/05を挿入しました。")},
+            {"separator by Ctrl+L",
+             [] {
+                 fieldEdits()[0]->setFocus();
+                 QTest::keyClick(fieldEdits()[0], Qt::Key_L, Qt::ControlModifier);
+             },
+             QStringLiteral("仕切線を挿入しました。")},
+            {"open", [&] { WindowsFixture::open(readme); }, QStringLiteral("「既存.txt」を開きました。")},
+        };
+        bool focusedBeforeInsert = true;
+        connect(explanationBox(), &QPlainTextEdit::textChanged, this,
+                [&] { focusedBeforeInsert = focusedBeforeInsert && explanationBox()->hasFocus(); });
+        for (const Case& c : cases) {
+            hideNotice(mainWindow());
+            focusedBeforeInsert = true;
+            c.run();
+            // A shortcut presses its button after a short animation.
+            QTRY_VERIFY2(shownNotice(mainWindow()) == c.told,
+                         qPrintable(QStringLiteral("%1: %2").arg(c.name, shownNotice(mainWindow()))));
+            QVERIFY2(focusedBeforeInsert, c.name);
+            QCOMPARE(QApplication::focusWidget(), explanationBox());
+        }
+        disconnect(explanationBox(), nullptr, this, nullptr);
+        platform::setTodayHook({});
+
+        // The save is told in the preview's window, whose box a screen
+        // reader reads again after the dialog.
+        createButton()->click();
+        WindowsFixture::save(fx->path(QStringLiteral("保存先.txt")));
+        QCOMPARE(shownNotice(previewWindow()->window()), QStringLiteral("「保存先.txt」に保存しました。"));
+        QVERIFY(fx->boxes.empty());
     }
 
     // The about window's text is its description, read as it opens; the logo
@@ -406,6 +491,7 @@ private slots:
         widgets::setQuestionHook({});
         QCOMPARE(questions.size(), 2);
         QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("漢字"));
+        QCOMPARE(shownNotice(mainWindow()), QStringLiteral("「utf8.txt」をUTF-8から変換して開きました。"));
         QCOMPARE(explanationBox()->textBytes(), "abc\r\n\r\n" + std::string(readme::kSignatureLine));
         QCOMPARE(WindowsFixture::bytesOf(file), utf8.toStdString());
         QVERIFY(fx->boxes.empty());
