@@ -25,10 +25,9 @@ namespace {
 class FocusRing : public QFocusFrame {
 public:
     enum class Kind {
-        // A dotted ring just inside a button, in its text colour, always.
+        // A dotted ring just inside a button, in its text colour.
         InsideButton,
-        // A solid ring along a field's edge, over the style's frame, only
-        // where the style's highlight does not stand out from the window.
+        // A solid ring along a field's edge, over the style's frame.
         FieldEdge,
     };
 
@@ -67,15 +66,21 @@ protected:
         const QPalette& palette = control->palette();
         QPainter painter(this);
         if (kind_ == Kind::InsideButton) {
-            painter.setPen(QPen(palette.color(QPalette::ButtonText), 1, Qt::DotLine));
+            // Every other pixel, as the system draws a focus rectangle.
+            QPen dots(palette.color(QPalette::ButtonText), 1, Qt::CustomDashLine);
+            dots.setDashPattern({1, 1});
+            painter.setPen(dots);
             painter.drawRect(rect().adjusted(3, 3, -4, -4));
             return;
         }
-        if (highlightStandsOut(palette, QPalette::Window))
-            return;
-        // Two pixels wide, the outer one over the style's frame: as plain
-        // against the window as against the field's own background.
-        painter.setPen(QPen(focusColour(palette, QPalette::Base), 2));
+        // Two pixels wide, the outer one over the style's frame, whose own
+        // focus colour is too close to its unfocused outline to be seen: the
+        // highlight where it stands out from both the window and the field,
+        // else the field's text colour.
+        const bool highlight =
+            highlightStandsOut(palette, QPalette::Window) && highlightStandsOut(palette, QPalette::Base);
+        painter.setPen(
+            QPen(highlight ? palette.color(QPalette::Highlight) : palette.color(QPalette::Text), 2));
         painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
 

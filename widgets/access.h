@@ -26,9 +26,10 @@ void nameAfterPanel(QWidget* field, QLabel* panel);
 // theme or a dark one.
 void drawFocusRingInside(QWidget* button);
 
-// Draws a ring along a one-line field's edge while it holds the focus, where
-// the style's own frame, in the highlight colour, would not stand out from
-// the window at 3:1: then in the colour of the field's text.
+// Draws a ring along a one-line field's edge while it holds the focus: the
+// style's frame changes too little with the focus to be seen. In the
+// highlight colour where it stands out at 3:1, else in the field's text
+// colour.
 void drawFieldFocusRing(QWidget* field);
 
 // A menu bar that shows the item the keyboard is on (after Alt, or F10, and

@@ -15,7 +15,9 @@
 #include <QDesktopServices>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
 
 #include <cmath>
 #include <functional>
@@ -551,6 +553,93 @@ private slots:
                      qPrintable(box->window()->objectName() + (box->hasFocus() ? " focused" : " unfocused")));
             QVERIFY(before != after);
         }
+    }
+
+    // Every control the keyboard reaches shows its focus at 3:1 or more:
+    // enough pixels for a ring as long as the control's shorter side change
+    // to a colour at least 3:1 from what they were, in the light palette, the
+    // tests' dark one and a dark scheme whose highlight is nearly as dark as
+    // its backgrounds (as qt6ct's "darker" has it). Run at scale 1 and 2.
+    void focusShowsAtThreeToOne_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << QApplication::style()->standardPalette();
+        QTest::newRow("dark") << darkPalette();
+        QPalette darker;
+        darker.setColor(QPalette::Window, QColor(0x42, 0x42, 0x42));
+        darker.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+        darker.setColor(QPalette::Base, QColor(0x33, 0x33, 0x33));
+        darker.setColor(QPalette::AlternateBase, QColor(0x3a, 0x3a, 0x3a));
+        darker.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+        darker.setColor(QPalette::Button, QColor(0x4a, 0x4a, 0x4a));
+        darker.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
+        darker.setColor(QPalette::Light, QColor(0x5a, 0x5a, 0x5a));
+        darker.setColor(QPalette::Mid, QColor(0x3a, 0x3a, 0x3a));
+        darker.setColor(QPalette::Dark, QColor(0x26, 0x26, 0x26));
+        darker.setColor(QPalette::Shadow, QColor(0x16, 0x16, 0x16));
+        darker.setColor(QPalette::Highlight, QColor(0x12, 0x3e, 0x66));
+        darker.setColor(QPalette::HighlightedText, QColor(0xf0, 0xf0, 0xf0));
+        QTest::newRow("qt6ct darker") << darker;
+    }
+    void focusShowsAtThreeToOne()
+    {
+        QFETCH(QPalette, palette);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(palette);
+        fx->start();
+        // How many pixels change between the two pictures to a colour at
+        // least 3:1 from the one they had, and the highest such ratio.
+        const auto compare = [](const QImage& plain, const QImage& focused, const QString& name) {
+            int strong = 0;
+            double best = 1;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x) {
+                    const double c = contrast(plain.pixelColor(x, y), focused.pixelColor(x, y));
+                    best = std::max(best, c);
+                    strong += c >= 3.0;
+                }
+            // A ring at least as long as the control's shorter side.
+            const int needed = std::min(plain.width(), plain.height());
+            qInfo("%s: %d pixels at 3:1 or more (best %.2f:1), %d needed", qPrintable(name), strong, best,
+                  needed);
+            QVERIFY2(strong >= needed, qPrintable(name));
+        };
+        const auto measure = [&](QWidget* control, QWidget* elsewhere) {
+            control->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(control->window()));
+            elsewhere->setFocus();
+            QCoreApplication::processEvents();
+            const QImage plain = control->grab().toImage();
+            control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            compare(plain, control->grab().toImage(), control->objectName());
+        };
+
+        // The menu bar's item after Alt+F and Esc: its menu closed, the
+        // keyboard on the item. (Taken at once: the offscreen platform
+        // leaves the closed menu the active window, and activating the main
+        // window again would end the keyboard's stay on the menu bar.)
+        QMenuBar* bar = mainWindow()->menuBar();
+        const QImage plainBar = bar->grab().toImage();
+        QTest::keyClick(mainWindow(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(bar->hasFocus());
+        QVERIFY(bar->activeAction());
+        compare(plainBar, bar->grab().toImage(), bar->objectName());
+
+        createButton()->click();
+        measure(fieldEdits()[0], fieldEdits()[1]);
+        measure(explanationBox(), fieldEdits()[0]);
+        measure(insertButtons()[1], fieldEdits()[0]);
+        measure(previewWindow()->previewBox, previewWindow()->saveButton);
+        measure(previewWindow()->saveButton, previewWindow()->previewBox);
+        AboutDialog about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        measure(about.okButton, about.logoImage);
+        QApplication::setPalette(before);
     }
 
     // The insertion button with the focus is drawn above its neighbours.
