@@ -631,14 +631,19 @@ private slots:
 
         createButton()->click();
         measure(fieldEdits()[0], fieldEdits()[1]);
+        // For the eye: a focused field, and the preview's 保存 and OK below.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        renderWindow(mainWindow(), QStringLiteral("focus-field-") + tag);
         measure(explanationBox(), fieldEdits()[0]);
         measure(insertButtons()[1], fieldEdits()[0]);
         measure(previewWindow()->previewBox, previewWindow()->saveButton);
         measure(previewWindow()->saveButton, previewWindow()->previewBox);
+        renderWindow(previewWindow(), QStringLiteral("focus-save-") + tag);
         AboutDialog about;
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
         measure(about.okButton, about.logoImage);
+        renderWindow(&about, QStringLiteral("focus-ok-") + tag);
         QApplication::setPalette(before);
     }
 
