@@ -417,12 +417,29 @@ private slots:
         for (const Case& c : cases) {
             hideNotice(mainWindow());
             focusedBeforeInsert = true;
+            EventLog log;
             c.run();
             // A shortcut presses its button after a short animation.
             QTRY_VERIFY2(shownNotice(mainWindow()) == c.told,
                          qPrintable(QStringLiteral("%1: %2").arg(c.name, shownNotice(mainWindow()))));
             QVERIFY2(focusedBeforeInsert, c.name);
             QCOMPARE(QApplication::focusWidget(), explanationBox());
+            if (!log.active())
+                continue;
+            // As a screen reader hears it: the notice shows; an insertion
+            // comes after the focus has moved to the box.
+            QVERIFY2(log.has(QAccessible::ObjectShow,
+                             explanationBox()->window()->findChild<QWidget*>(QStringLiteral("notice"),
+                                                                             Qt::FindDirectChildrenOnly)),
+                     c.name);
+            const auto at = [&](QAccessible::Event kind) {
+                const auto it = std::find_if(log.events.begin(), log.events.end(), [&](const auto& e) {
+                    return e.first == kind && e.second == explanationBox();
+                });
+                return it - log.events.begin();
+            };
+            if (c.told.endsWith(QStringLiteral("を挿入しました。")))
+                QVERIFY2(at(QAccessible::Focus) < at(QAccessible::TextInserted), c.name);
         }
         disconnect(explanationBox(), nullptr, this, nullptr);
         platform::setTodayHook({});
