@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -308,7 +309,12 @@ void DraftKeeper::fillMenu(QMenu* draftMenu)
 
 int DraftKeeper::waitingDrafts() const
 {
-    return drafts_ ? int(drafts_->store().list().size()) : 0;
+    if (!drafts_)
+        return 0;
+    // This session's own draft, once written, is no earlier session's.
+    const std::vector<drafts::Entry> entries = drafts_->store().list();
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [&](const drafts::Entry& e) { return e.path != drafts_->store().path(); }));
 }
 
 bool DraftKeeper::formKept() const

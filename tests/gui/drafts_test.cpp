@@ -467,16 +467,20 @@ void DraftsTest::waitingDraftsAreToldAndListedByWhatTheyHold()
     keep(3, authorOnly);
 
     fx->start();
+    // This session's own draft, written before the notice, is not counted.
+    WindowsFixture::setField(2, "typing");
+    MainWindowSeam::keepDraft(*mainWindow());
     QTRY_COMPARE(shownNotice(mainWindow()),
                  QStringLiteral("前回の内容が3件あります。ファイル メニューの前回の内容から戻せます。"));
     const QString gist = QStringLiteral("最初の行の説明です。とても長い説明の続き…");
     const QList<QAction*> items = draftItems();
-    QCOMPARE(items.size(), 3);
-    QCOMPARE(items[0]->text(), QStringLiteral("&1 2026/12/14 09:03  作者名"));
-    QCOMPARE(items[1]->text(), QStringLiteral("&2 2026/12/14 09:02  ") + gist);
-    QCOMPARE(items[2]->text(), QStringLiteral("&3 2026/12/14 09:01  Tool"));
+    QCOMPARE(items.size(), 4);
+    QVERIFY(items[0]->text().endsWith(QStringLiteral("  typing")));
+    QCOMPARE(items[1]->text(), QStringLiteral("&2 2026/12/14 09:03  作者名"));
+    QCOMPARE(items[2]->text(), QStringLiteral("&3 2026/12/14 09:02  ") + gist);
+    QCOMPARE(items[3]->text(), QStringLiteral("&4 2026/12/14 09:01  Tool"));
 
-    items[1]->trigger();
+    items[2]->trigger();
     QCOMPARE(shownNotice(mainWindow()),
              QStringLiteral("前回の内容を戻しました。2026/12/14 09:02  %1。").arg(gist));
     mainWindow()->close();
