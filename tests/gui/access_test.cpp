@@ -1,8 +1,9 @@
 // What a screen reader and a keyboard user get from the windows: names,
 // labelled-by relations, descriptions and key bindings through Qt's
-// accessibility interface, the separator's shortcut and F1, the beep at the
-// field limit with no accessible event for a refused character, the
-// announcement after create, and the about window's text and logo.
+// accessibility interface, the separator's shortcut and F1, the beep and the
+// words at the field limit with no accessible event for a refused character,
+// the notices after create and the other commands, the about window's text
+// and logo, and focus that shows at 3:1 in light and dark palettes.
 #include "about/AboutDialog.h"
 #include "tests/common/darkpalette.h"
 #include "tests/gui/fixture.h"
