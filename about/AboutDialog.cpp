@@ -3,6 +3,7 @@
 #include "about/jpegdecode.h"
 #include "platform/system.h"
 #include "resources/pictures.h"
+#include "widgets/access.h"
 #include "widgets/centring.h"
 #include "widgets/colours.h"
 #include "widgets/errors.h"
@@ -96,6 +97,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
         QStringLiteral("Bunzoraのロゴ。Space か Enter で使い方ガイドを開きます"));
     logoImage->setToolTip(QStringLiteral("使い方ガイドを開きます"));
     setTabOrder(okButton, logoImage);
+    // The default button looks the same with the focus as without it.
+    widgets::drawFocusRingInside(okButton);
     okButton->setFocus();
 
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,6 +2,7 @@
 
 #include "bridge/fileio.h"
 #include "resources/pictures.h"
+#include "widgets/access.h"
 #include "widgets/boxes.h"
 #include "widgets/dialogs.h"
 #include "widgets/errors.h"
@@ -9,6 +10,7 @@
 #include "widgets/textbox.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -47,6 +49,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : BaseWindow(parent)
     connect(saveShortcut, &QAction::triggered, this, widgets::handler(this, &PreviewWindow::saveReadme));
 
     setTabOrder(previewBox, saveButton);
+    widgets::drawFocusRingInside(saveButton);
     previewBox->setFocus();
 }
 
@@ -162,6 +165,9 @@ void PreviewWindow::saveReadme()
         return;
     const std::optional<QString> leftovers = bridge::writeWholeFile(*path, previewBox->textBytes());
     emit saved(*path);
+    // After the dialog a screen reader reads the preview again: the saved
+    // file is told in words.
+    widgets::announce(window(), QStringLiteral("「%1」に保存しました。").arg(QFileInfo(*path).fileName()));
     if (leftovers)
         widgets::showMessageBox(*leftovers);
 }

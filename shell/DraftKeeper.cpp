@@ -6,6 +6,7 @@
 #include "platform/nativepath.h"
 #include "platform/system.h"
 #include "preview/PreviewWindow.h"
+#include "widgets/access.h"
 #include "widgets/errors.h"
 #include "widgets/textbox.h"
 #include "widgets/textfit.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <ctime>
 
 namespace {
@@ -37,16 +39,46 @@ std::string newSessionFileName()
     return drafts::sessionFileName(static_cast<std::int64_t>(std::time(nullptr)), platform::processId());
 }
 
-// A draft's menu label: its time and software name, with an access key.
-QString draftLabel(int number, const drafts::Draft& d)
+// What a draft holds, in a few words: its software name, or else the first
+// words of its explanation, or else of its first field that is filled in.
+QString draftGist(const drafts::Draft& d)
+{
+    constexpr qsizetype kMostCharacters = 20;
+    const auto firstLine = [](const std::string& bytes) {
+        for (const QString& line : bridge::sjisqt::decode(bytes).split(QStringLiteral("\r\n"))) {
+            const QString words = line.simplified();
+            if (!words.isEmpty())
+                return words;
+        }
+        return QString();
+    };
+    QString gist = firstLine(d.fields[0]);
+    if (gist.isEmpty())
+        gist = firstLine(d.explanation);
+    for (const std::string& field : d.fields)
+        if (gist.isEmpty())
+            gist = firstLine(field);
+    if (gist.isEmpty())
+        return QStringLiteral("（空）");
+    if (gist.size() > kMostCharacters)
+        gist = gist.left(kMostCharacters) + u'…';
+    return gist;
+}
+
+// A draft as it is listed and told: its time and what it holds.
+QString draftTitle(const drafts::Draft& d)
 {
     const QString time =
         QDateTime::fromSecsSinceEpoch(d.savedAt).toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
-    QString name = bridge::sjisqt::decode(d.fields[0]).trimmed();
-    if (name.isEmpty())
-        name = QStringLiteral("（ソフト名なし）");
-    name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return QStringLiteral("&%1 %2  %3").arg(number).arg(time, name);
+    return QStringLiteral("%1  %2").arg(time, draftGist(d));
+}
+
+// A draft's menu label: its title, with an access key.
+QString draftLabel(int number, const drafts::Draft& d)
+{
+    QString title = draftTitle(d);
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(number).arg(title);
 }
 
 // Why no draft could be written in folder, as far as the folder tells: a file
@@ -257,6 +289,7 @@ void DraftKeeper::restore(const std::string& path)
     if (d->previewShown)
         form_.preview->showBeside(form_.window);
     form_.keyboardBack();
+    widgets::announce(form_.window, QStringLiteral("前回の内容を戻しました。%1。").arg(draftTitle(*d)));
     keep(true, false);
 }
 
@@ -272,6 +305,21 @@ void DraftKeeper::fillMenu(QMenu* draftMenu)
         connect(item, &QAction::triggered, this, widgets::handler([this, path] { restore(path); }));
     }
     draftMenu->menuAction()->setEnabled(!entries.empty());
+}
+
+int DraftKeeper::waitingDrafts() const
+{
+    if (!drafts_)
+        return 0;
+    // This session's own draft, once written, is no earlier session's.
+    const std::vector<drafts::Entry> entries = drafts_->store().list();
+    return int(std::count_if(entries.begin(), entries.end(),
+                             [&](const drafts::Entry& e) { return e.path != drafts_->store().path(); }));
+}
+
+bool DraftKeeper::formKept() const
+{
+    return drafts_ && !drafts_->lastFailed() && !formIsEmpty();
 }
 
 void DraftKeeper::setEnabled(bool on)

@@ -73,6 +73,10 @@ public:
     // Lists the last sessions' drafts in menu, newest first; the menu is
     // disabled when there is none. Runs as the File menu opens.
     void fillMenu(QMenu* menu);
+    // How many drafts of other sessions the menu would list.
+    int waitingDrafts() const;
+    // True when the form holds something and its last draft was written.
+    bool formKept() const;
 
     // Drafts off (no timer, no file) or on; on from the start.
     void setEnabled(bool on);

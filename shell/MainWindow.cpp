@@ -26,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -43,6 +45,8 @@ namespace {
 const QString kSection = QStringLiteral("syoki");
 // The dialogs' last folder, beside the remembered field values.
 const QString kFolderKey = QStringLiteral("folder");
+// How long after the start the waiting drafts are told.
+constexpr int kDraftsNoticeDelayMs = 1500;
 
 QLabel* makePanel(QWidget* parent, const QString& name, const QString& caption, int top)
 {
@@ -81,15 +85,16 @@ struct InsertionButton {
     QStringView hint;  // tool tip
     QRect place;       // in the client area
     Inserts inserts;
-    QStringView text;  // what a click inserts, for Inserts::Text
+    QStringView text;    // what a click inserts, for Inserts::Text
+    QStringView spoken;  // how the inserted text is told: the text itself, or its name
 };
 const std::array<InsertionButton, 6> kInsertionButtons = {{
-    {u"Button2", u"■", u"■を挿入します", {8, 416, 25, 25}, Inserts::Text, u"■"},
-    {u"Button3", u"●", u"●を挿入します", {32, 416, 25, 25}, Inserts::Text, u"●"},
-    {u"Button4", u"【 】", u"【 】を挿入します", {56, 416, 25, 25}, Inserts::Text, u"【】"},
-    {u"Button5", u"※", u"※を挿入します", {80, 416, 25, 25}, Inserts::Text, u"※"},
-    {u"Button6", u"日付", u"日付を挿入します", {104, 416, 33, 25}, Inserts::TodaysDate, {}},
-    {u"Button7", u"Ver", u"Verを挿入します", {136, 416, 25, 25}, Inserts::Text, u"Ver"},
+    {u"Button2", u"■", u"■を挿入します", {8, 416, 25, 25}, Inserts::Text, u"■", u"■"},
+    {u"Button3", u"●", u"●を挿入します", {32, 416, 25, 25}, Inserts::Text, u"●", u"●"},
+    {u"Button4", u"【 】", u"【 】を挿入します", {56, 416, 25, 25}, Inserts::Text, u"【】", u"【】"},
+    {u"Button5", u"※", u"※を挿入します", {80, 416, 25, 25}, Inserts::Text, u"※", u"※"},
+    {u"Button6", u"日付", u"日付を挿入します", {104, 416, 33, 25}, Inserts::TodaysDate, {}, {}},
+    {u"Button7", u"Ver", u"Verを挿入します", {136, 416, 25, 25}, Inserts::Text, u"Ver", u"Ver"},
 }};
 
 QString insertedText(const InsertionButton& button)
@@ -144,12 +149,22 @@ MainWindow::MainWindow(QWidget* parent) : BaseWindow(parent)
     drafts_ = new DraftKeeper(
         {fieldEdits, explanationBox, previewWindow_, this, [this] { keyboardBackToExplanation(); }}, this);
     drafts_->watch();
+
+    // Once the window has shown and the screen reader has read it: whether
+    // drafts wait in the File menu, which nothing else would tell.
+    QTimer::singleShot(kDraftsNoticeDelayMs, this, [this] {
+        if (const int waiting = drafts_->waitingDrafts(); waiting > 0 && isVisible())
+            widgets::announce(
+                this,
+                QStringLiteral("前回の内容が%1件あります。ファイル メニューの前回の内容から戻せます。")
+                    .arg(waiting));
+    });
 }
 
 void MainWindow::buildMenu()
 {
     // The menu bar sits above the client area.
-    mainMenu = new QMenuBar(this);
+    mainMenu = widgets::keyboardMenuBar(this);
     mainMenu->setObjectName(QStringLiteral("MainMenu1"));
     setMenuBar(mainMenu);
     fileMenu = mainMenu->addMenu(QStringLiteral("ファイル(&F)"));
@@ -250,8 +265,10 @@ void MainWindow::setTabChain()
 
 void MainWindow::makeAccessible()
 {
-    for (std::size_t i = 0; i < fieldEdits.size(); ++i)
+    for (std::size_t i = 0; i < fieldEdits.size(); ++i) {
         widgets::nameAfterPanel(fieldEdits[i], labelPanels[i]);
+        widgets::drawFieldFocusRing(fieldEdits[i]);
+    }
     widgets::nameAfterPanel(explanationBox, labelPanels[9]);
     // The symbol buttons' hints are read as their descriptions.
     for (QPushButton* b : insertButtons) {
@@ -308,8 +325,10 @@ void MainWindow::connectCommands()
     connect(exitAction, &QAction::triggered, this, &MainWindow::close);
     for (std::size_t i = 0; i < kInsertionButtons.size(); ++i) {
         const InsertionButton& b = kInsertionButtons[i];
-        connect(insertButtons[i], &QPushButton::clicked, this,
-                widgets::handler([this, &b] { insertText(insertedText(b)); }));
+        connect(insertButtons[i], &QPushButton::clicked, this, widgets::handler([this, &b] {
+                    const QString text = insertedText(b);
+                    insertText(text, b.spoken.isEmpty() ? text : b.spoken.toString());
+                }));
     }
     connect(separatorButton, &QPushButton::clicked, this,
             widgets::handler(this, &MainWindow::insertSeparator));
@@ -405,6 +424,15 @@ void MainWindow::openFile(const std::string& nativePath)
         widgets::setFieldText(fieldEdits[i], bridge::sjisqt::decode(document->values[i]));
     explanationBox->setTextBytes(document->explanation);
     drafts_->openedFrom(nativePath);
+    const QString name = QFileInfo(lastOpenedPath).fileName();
+    if (other == core::Encoding::ShiftJis) {
+        widgets::announce(this, QStringLiteral("「%1」を開きました。").arg(name));
+    } else {
+        const bool utf8 = other == core::Encoding::Utf8 || other == core::Encoding::Utf8WithMark;
+        widgets::announce(this,
+                          QStringLiteral("「%1」を%2から変換して開きました。")
+                              .arg(name, utf8 ? QStringLiteral("UTF-8") : QStringLiteral("UTF-16")));
+    }
 }
 
 void MainWindow::fillFromExecutable(const std::string& nativePath)
@@ -421,15 +449,18 @@ void MainWindow::showAbout()
 
 // ---- insertions into the explanation ----------------------------------------
 
-void MainWindow::insertText(const QString& text)
+void MainWindow::insertText(const QString& text, const QString& spoken)
 {
-    explanationBox->replaceSelectionPermanent(text);
+    // The keyboard goes to the explanation box first, as with create: a
+    // screen reader hears the focus move, then what went in.
     explanationBox->setFocus();
+    explanationBox->replaceSelectionPermanent(text);
+    widgets::announce(this, QStringLiteral("%1を挿入しました。").arg(spoken));
 }
 
 void MainWindow::insertSeparator()
 {
-    insertText(QString(64, u'-') + QStringLiteral("\n"));
+    insertText(QString(64, u'-') + QStringLiteral("\n"), QStringLiteral("仕切線"));
 }
 
 // ---- remembered field values -------------------------------------------------
@@ -509,6 +540,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
+    if (drafts_->formKept())
+        widgets::announce(this, QStringLiteral("終了します。内容は前回の内容に残しました。"));
     endProgram();
 }
 

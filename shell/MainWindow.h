@@ -137,7 +137,7 @@ private:
     void openReadme();
     void showAbout();
     // Insert into the explanation, as an insertion the undo cannot take back.
-    void insertText(const QString& text);
+    void insertText(const QString& text, const QString& spoken);
     void insertSeparator();
 
     void loadRememberedValues();

@@ -1,11 +1,14 @@
 #include "widgets/access.h"
 
+#include "widgets/colours.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QFocusFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
 #include <QWidget>
@@ -15,18 +18,26 @@
 namespace widgets {
 namespace {
 
-// A transparent layer over a button that paints the ring; it follows the
-// button's size and focus. A QFocusFrame, so that a screen reader, which
-// skips focus frames, does not meet it as a child of the button.
+// A transparent layer over a control that paints a ring of its own while
+// the control holds the focus; it follows the control's size and focus. A
+// QFocusFrame, so that a screen reader, which skips focus frames, does not
+// meet it as a child of the control.
 class FocusRing : public QFocusFrame {
 public:
-    explicit FocusRing(QWidget* button) : QFocusFrame(button)
+    enum class Kind {
+        // A dotted ring just inside a button, in its text colour.
+        InsideButton,
+        // A solid ring along a field's edge, over the style's frame.
+        FieldEdge,
+    };
+
+    FocusRing(QWidget* control, Kind kind) : QFocusFrame(control), kind_(kind)
     {
         setObjectName(QStringLiteral("focusRing"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
-        setGeometry(button->rect());
-        button->installEventFilter(this);
+        setGeometry(control->rect());
+        control->installEventFilter(this);
         show();
     }
 
@@ -39,6 +50,7 @@ protected:
             break;
         case QEvent::FocusIn:
         case QEvent::FocusOut:
+        case QEvent::PaletteChange:
             update();
             break;
         default:
@@ -48,11 +60,51 @@ protected:
     }
     void paintEvent(QPaintEvent*) override
     {
-        if (!parentWidget()->hasFocus())
+        const QWidget* control = parentWidget();
+        if (!control->hasFocus())
+            return;
+        const QPalette& palette = control->palette();
+        QPainter painter(this);
+        if (kind_ == Kind::InsideButton) {
+            // Every other pixel, as the system draws a focus rectangle.
+            QPen dots(palette.color(QPalette::ButtonText), 1, Qt::CustomDashLine);
+            dots.setDashPattern({1, 1});
+            painter.setPen(dots);
+            painter.drawRect(rect().adjusted(3, 3, -4, -4));
+            return;
+        }
+        // Two pixels wide, the outer one over the style's frame, whose own
+        // focus colour is too close to its unfocused outline to be seen: the
+        // highlight where it stands out from both the window and the field,
+        // else the field's text colour.
+        const bool highlight =
+            highlightStandsOut(palette, QPalette::Window) && highlightStandsOut(palette, QPalette::Base);
+        painter.setPen(
+            QPen(highlight ? palette.color(QPalette::Highlight) : palette.color(QPalette::Text), 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    Kind kind_;
+};
+
+// The menu bar with its keyboard item framed: Qt's styles highlight an item
+// only while it is pressed or under the pointer, so the item that Alt and the
+// arrow keys reach would show nothing.
+class KeyboardMenuBar : public QMenuBar {
+public:
+    using QMenuBar::QMenuBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QMenuBar::paintEvent(event);
+        QAction* item = activeAction();
+        if (!item || !hasFocus())
             return;
         QPainter painter(this);
-        painter.setPen(QPen(parentWidget()->palette().color(QPalette::ButtonText), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+        painter.setPen(QPen(focusColour(palette(), QPalette::Window), 2));
+        painter.drawRect(QRectF(actionGeometry(item)).adjusted(1, 1, -1, -1));
     }
 };
 
@@ -122,7 +174,17 @@ QAccessibleInterface* noticeInterface(const QString&, QObject* object)
 
 void drawFocusRingInside(QWidget* button)
 {
-    new FocusRing(button);
+    new FocusRing(button, FocusRing::Kind::InsideButton);
+}
+
+QMenuBar* keyboardMenuBar(QWidget* parent)
+{
+    return new KeyboardMenuBar(parent);
+}
+
+void drawFieldFocusRing(QWidget* field)
+{
+    new FocusRing(field, FocusRing::Kind::FieldEdge);
 }
 
 QString spokenName(QStringView caption)

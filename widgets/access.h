@@ -7,6 +7,7 @@
 #include <QStringView>
 
 class QLabel;
+class QMenuBar;
 class QWidget;
 
 namespace widgets {
@@ -24,6 +25,17 @@ void nameAfterPanel(QWidget* field, QLabel* panel);
 // edge, and as far from the face in contrast as its caption is, in a light
 // theme or a dark one.
 void drawFocusRingInside(QWidget* button);
+
+// Draws a ring along a one-line field's edge while it holds the focus: the
+// style's frame changes too little with the focus to be seen. In the
+// highlight colour where it stands out at 3:1, else in the field's text
+// colour.
+void drawFieldFocusRing(QWidget* field);
+
+// A menu bar that shows the item the keyboard is on (after Alt, or F10, and
+// the arrow keys) with a frame in the focus colour, where the style draws
+// the item highlighted only while its menu is open.
+QMenuBar* keyboardMenuBar(QWidget* parent);
 
 // Tells a screen reader what just happened, without moving the focus: a
 // notice in window, unseen and out of the Tab order, whose accessible name is

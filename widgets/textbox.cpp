@@ -1,6 +1,7 @@
 #include "widgets/textbox.h"
 
 #include "bridge/sjisqt.h"
+#include "widgets/colours.h"
 #include "widgets/textfit.h"
 
 #include <QInputMethodEvent>
@@ -88,10 +89,11 @@ void TextBox::paintEvent(QPaintEvent* event)
     QPlainTextEdit::paintEvent(event);
     if (!hasFocus())
         return;
-    // Two pixels of the highlight colour along the inside of the frame, in
-    // the text's margin: the caret alone is hard to find.
+    // Two pixels along the inside of the frame, in the text's margin: the
+    // caret alone is hard to find. The highlight colour where it stands out
+    // from the box's background, the text's colour where it would not.
     QPainter painter(viewport());
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setPen(QPen(widgets::focusColour(palette(), QPalette::Base), 2));
     painter.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
 }
 

@@ -2,6 +2,7 @@
 
 #include "bridge/sjisqt.h"
 #include "platform/system.h"
+#include "widgets/access.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -76,10 +77,14 @@ public:
     // a middle click or a drop) or the input method is fitted before the
     // field sees it, so that the field inserts, and tells a screen reader of,
     // only what it keeps. What the byte limit cuts beeps, as the system's
-    // edit control does at its limit; a key none of whose text is kept beeps
-    // and never reaches the field.
+    // edit control does at its limit, and is told in words, which a muted
+    // bell or a screen reader's key echo would not carry: the limit once
+    // each time the field is entered, and every cut paste with what it kept.
+    // A key none of whose text is kept never reaches the field.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == field_ && event->type() == QEvent::FocusIn)
+            limitTold_ = false;
         if (watched != field_ || bypass_ || field_->isReadOnly())
             return false;
         switch (event->type()) {
@@ -89,7 +94,7 @@ public:
                 return false;
             const Fitted kept = fitAtCursor(input->commitString());
             if (kept.cut)
-                platform::beep();
+                refuse(kept.text);
             if (kept.text != input->commitString())
                 input->setCommitString(kept.text, input->replacementStart(), input->replacementLength());
             return false;
@@ -106,6 +111,8 @@ public:
                 return false;
             if (kept.cut || kept.text.isEmpty())
                 platform::beep();
+            if (kept.cut)
+                tellLimit();
             if (!kept.text.isEmpty())
                 field_->insert(kept.text);
             return true;
@@ -252,11 +259,33 @@ private:
         if (kept.text == text)
             return false;
         if (kept.cut)
-            platform::beep();
+            refuse(kept.text);
         // Nothing kept leaves the field as it was, its selection too.
         if (!kept.text.isEmpty())
             field_->insert(kept.text);
         return true;
+    }
+
+    // Tells a screen reader the field's limit, the first time it is reached
+    // since the field was entered.
+    void tellLimit()
+    {
+        if (limitTold_)
+            return;
+        limitTold_ = true;
+        announce(field_->window(), QStringLiteral("%1バイトまでです。").arg(maxBytes_));
+    }
+
+    // A pasted or committed text that the limit cut: the beep, and what the
+    // field kept of it in words.
+    void refuse(const QString& kept)
+    {
+        platform::beep();
+        limitTold_ = true;
+        announce(field_->window(),
+                 kept.isEmpty()
+                     ? QStringLiteral("入りません。%1バイトまでです。").arg(maxBytes_)
+                     : QStringLiteral("「%1」まで入れました。%2バイトまでです。").arg(kept).arg(maxBytes_));
     }
 
     // What the field keeps of text put in place of its selection, or at its
@@ -273,6 +302,7 @@ private:
     int maxBytes_;
     QString previous_;
     bool bypass_ = false;
+    bool limitTold_ = false;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 // What a screen reader and a keyboard user get from the windows: names,
 // labelled-by relations, descriptions and key bindings through Qt's
-// accessibility interface, the separator's shortcut and F1, the beep at the
-// field limit with no accessible event for a refused character, the
-// announcement after create, and the about window's text and logo.
+// accessibility interface, the separator's shortcut and F1, the beep and the
+// words at the field limit with no accessible event for a refused character,
+// the notices after create and the other commands, the about window's text
+// and logo, and focus that shows at 3:1 in light and dark palettes.
 #include "about/AboutDialog.h"
 #include "tests/common/darkpalette.h"
 #include "tests/gui/fixture.h"
@@ -15,9 +16,13 @@
 #include <QDesktopServices>
 #include <QInputMethodEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace {
 
@@ -208,10 +213,15 @@ private slots:
             QCOMPARE(beeps, 0);
             QVERIFY(!log.active() || log.has(QAccessible::TextInserted, e));
         }
+        QCOMPARE(shownNotice(mainWindow()), QString());
         {
             EventLog log;
             typeKey(e, u'c');
+            QCOMPARE(shownNotice(mainWindow()), QStringLiteral("46バイトまでです。"));
+            // Told once while the field keeps the focus.
+            hideNotice(mainWindow());
             typeKey(e, u'漢');
+            QCOMPARE(shownNotice(mainWindow()), QString());
             QCOMPARE(e->text(), QString(45, u'a') + u'b');
             QCOMPARE(beeps, 2);
             QVERIFY(!log.has(QAccessible::TextInserted, e));
@@ -224,11 +234,15 @@ private slots:
         QCOMPARE(e->text(), u'z' + QString(44, u'a') + u'b');
         QCOMPARE(beeps, 2);
         // A double-byte character where one byte is left: refused.
+        // Entered again, the field tells its limit again.
+        fieldEdits()[1]->setFocus();
+        e->setFocus();
         widgets::setFieldText(e, QString(45, u'a'));
         e->end(false);
         typeKey(e, u'漢');
         QCOMPARE(beeps, 3);
         QCOMPARE(e->text(), QString(45, u'a'));
+        QCOMPARE(shownNotice(mainWindow()), QStringLiteral("46バイトまでです。"));
     }
 
     // What the input method commits and what a paste brings (by its keys,
@@ -236,7 +250,8 @@ private slots:
     // the field sees it: the field holds it, a screen reader hears only that,
     // and the cut beeps. A pasted line break ends the text without a beep, as
     // the field holds one line. A middle click and a drop put the text where
-    // they point: here at the field's start.
+    // they point: here at the field's start. A cut is told with what was
+    // kept.
     void commitsAndPastesAtTheLimit()
     {
         enum Way { Commit, PasteKey, MenuPaste, MiddleClick, Drop };
@@ -249,6 +264,9 @@ private slots:
             int beeps;
         };
         const QString a44(44, u'a');
+        const QString keptXy = QStringLiteral("「xy」まで入れました。46バイトまでです。");
+        const QString keptKan = QStringLiteral("「漢」まで入れました。46バイトまでです。");
+        const QString keptNone = QStringLiteral("入りません。46バイトまでです。");
         const std::vector<Case> cases = {
             {"commit that fits", Commit, a44, QStringLiteral("漢"), QStringLiteral("漢"), 0},
             {"commit cut to one character", Commit, a44, QStringLiteral("xy漢"), QStringLiteral("xy"), 1},
@@ -266,9 +284,19 @@ private slots:
         QLineEdit* e = fieldEdits()[0];
         e->setFocus();
         const QPoint start(2, e->height() / 2);
+        const std::map<std::string, QString> told = {
+            {"commit cut to one character", keptXy},
+            {"commit of which nothing fits", keptNone},
+            {"paste cut at the limit", keptKan},
+            {"paste of which nothing fits", keptNone},
+            {"context menu paste cut", keptKan},
+            {"middle click paste cut", keptXy},
+            {"drop cut", keptXy},
+        };
         for (const Case& c : cases) {
             if (c.way == MiddleClick && !QApplication::clipboard()->supportsSelection())
                 continue;  // no selection to paste on this platform
+            hideNotice(mainWindow());
             widgets::setFieldText(e, c.before);
             e->end(false);
             beeps = 0;
@@ -321,6 +349,9 @@ private slots:
             QVERIFY2(e->text() == (atStart ? c.kept + c.before : c.before + c.kept), c.name);
             QVERIFY2(beeps == c.beeps, c.name);
             QVERIFY2(!log.active() || log.inserted.join(QString()) == c.kept, c.name);
+            const auto t = told.find(c.name);
+            QVERIFY2(shownNotice(mainWindow()) == (t == told.end() ? QString() : t->second),
+                     qPrintable(QStringLiteral("%1: %2").arg(c.name, shownNotice(mainWindow()))));
         }
     }
 
@@ -346,6 +377,80 @@ private slots:
             QVERIFY(!log.has(QAccessible::NameChanged, notice));
             QCOMPARE(QApplication::focusWidget(), explanationBox());
         }
+    }
+
+    // Each command says what it did: the insertions (by their keys, as a
+    // keyboard user presses them), which take the keyboard to the
+    // explanation box before the text goes in; an open and a save with the
+    // file's name.
+    void commandResultsAreTold()
+    {
+        platform::setTodayHook([] { return QDate(2024, 3, 5); });
+        struct Case {
+            const char* name;
+            std::function<void()> run;
+            QString told;
+        };
+        const QString readme = fx->path(QStringLiteral("既存.txt"));
+        WindowsFixture::writeBytes(readme, label(1) + "Tool\r\n" + kSep + "\r\nabc\r\n" + kSig);
+        const auto press = [](QPushButton* b) {
+            return [b] {
+                fieldEdits()[2]->setFocus();
+                b->setFocus();
+                QTest::keyClick(b, Qt::Key_Space);
+            };
+        };
+        const std::vector<Case> cases = {
+            {"■ by Space", press(insertButtons()[0]), QStringLiteral("■を挿入しました。")},
+            {"【】 by Space", press(insertButtons()[2]), QStringLiteral("【】を挿入しました。")},
+            {"date by Space", press(insertButtons()[4]), QStringLiteral("2024/03/05を挿入しました。")},
+            {"separator by Ctrl+L",
+             [] {
+                 fieldEdits()[0]->setFocus();
+                 QTest::keyClick(fieldEdits()[0], Qt::Key_L, Qt::ControlModifier);
+             },
+             QStringLiteral("仕切線を挿入しました。")},
+            {"open", [&] { WindowsFixture::open(readme); }, QStringLiteral("「既存.txt」を開きました。")},
+        };
+        bool focusedBeforeInsert = true;
+        connect(explanationBox(), &QPlainTextEdit::textChanged, this,
+                [&] { focusedBeforeInsert = focusedBeforeInsert && explanationBox()->hasFocus(); });
+        for (const Case& c : cases) {
+            hideNotice(mainWindow());
+            focusedBeforeInsert = true;
+            EventLog log;
+            c.run();
+            // A shortcut presses its button after a short animation.
+            QTRY_VERIFY2(shownNotice(mainWindow()) == c.told,
+                         qPrintable(QStringLiteral("%1: %2").arg(c.name, shownNotice(mainWindow()))));
+            QVERIFY2(focusedBeforeInsert, c.name);
+            QCOMPARE(QApplication::focusWidget(), explanationBox());
+            if (!log.active())
+                continue;
+            // As a screen reader hears it: the notice shows; an insertion
+            // comes after the focus has moved to the box.
+            QVERIFY2(log.has(QAccessible::ObjectShow,
+                             explanationBox()->window()->findChild<QWidget*>(QStringLiteral("notice"),
+                                                                             Qt::FindDirectChildrenOnly)),
+                     c.name);
+            const auto at = [&](QAccessible::Event kind) {
+                const auto it = std::find_if(log.events.begin(), log.events.end(), [&](const auto& e) {
+                    return e.first == kind && e.second == explanationBox();
+                });
+                return it - log.events.begin();
+            };
+            if (c.told.endsWith(QStringLiteral("を挿入しました。")))
+                QVERIFY2(at(QAccessible::Focus) < at(QAccessible::TextInserted), c.name);
+        }
+        disconnect(explanationBox(), nullptr, this, nullptr);
+        platform::setTodayHook({});
+
+        // The save is told in the preview's window, whose box a screen
+        // reader reads again after the dialog.
+        createButton()->click();
+        WindowsFixture::save(fx->path(QStringLiteral("保存先.txt")));
+        QCOMPARE(shownNotice(previewWindow()->window()), QStringLiteral("「保存先.txt」に保存しました。"));
+        QVERIFY(fx->boxes.empty());
     }
 
     // The about window's text is its description, read as it opens; the logo
@@ -406,6 +511,7 @@ private slots:
         widgets::setQuestionHook({});
         QCOMPARE(questions.size(), 2);
         QCOMPARE(fieldEdits()[0]->text(), QStringLiteral("漢字"));
+        QCOMPARE(shownNotice(mainWindow()), QStringLiteral("「utf8.txt」をUTF-8から変換して開きました。"));
         QCOMPARE(explanationBox()->textBytes(), "abc\r\n\r\n" + std::string(readme::kSignatureLine));
         QCOMPARE(WindowsFixture::bytesOf(file), utf8.toStdString());
         QVERIFY(fx->boxes.empty());
@@ -465,6 +571,98 @@ private slots:
                      qPrintable(box->window()->objectName() + (box->hasFocus() ? " focused" : " unfocused")));
             QVERIFY(before != after);
         }
+    }
+
+    // Every control the keyboard reaches shows its focus at 3:1 or more:
+    // enough pixels for a ring as long as the control's shorter side change
+    // to a colour at least 3:1 from what they were, in the light palette, the
+    // tests' dark one and a dark scheme whose highlight is nearly as dark as
+    // its backgrounds (as qt6ct's "darker" has it). Run at scale 1 and 2.
+    void focusShowsAtThreeToOne_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << QApplication::style()->standardPalette();
+        QTest::newRow("dark") << darkPalette();
+        QPalette darker;
+        darker.setColor(QPalette::Window, QColor(0x42, 0x42, 0x42));
+        darker.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+        darker.setColor(QPalette::Base, QColor(0x33, 0x33, 0x33));
+        darker.setColor(QPalette::AlternateBase, QColor(0x3a, 0x3a, 0x3a));
+        darker.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+        darker.setColor(QPalette::Button, QColor(0x4a, 0x4a, 0x4a));
+        darker.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
+        darker.setColor(QPalette::Light, QColor(0x5a, 0x5a, 0x5a));
+        darker.setColor(QPalette::Mid, QColor(0x3a, 0x3a, 0x3a));
+        darker.setColor(QPalette::Dark, QColor(0x26, 0x26, 0x26));
+        darker.setColor(QPalette::Shadow, QColor(0x16, 0x16, 0x16));
+        darker.setColor(QPalette::Highlight, QColor(0x12, 0x3e, 0x66));
+        darker.setColor(QPalette::HighlightedText, QColor(0xf0, 0xf0, 0xf0));
+        QTest::newRow("qt6ct darker") << darker;
+    }
+    void focusShowsAtThreeToOne()
+    {
+        QFETCH(QPalette, palette);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(palette);
+        fx->start();
+        // How many pixels change between the two pictures to a colour at
+        // least 3:1 from the one they had, and the highest such ratio.
+        const auto compare = [](const QImage& plain, const QImage& focused, const QString& name) {
+            int strong = 0;
+            double best = 1;
+            for (int y = 0; y < plain.height(); ++y)
+                for (int x = 0; x < plain.width(); ++x) {
+                    const double c = contrast(plain.pixelColor(x, y), focused.pixelColor(x, y));
+                    best = std::max(best, c);
+                    strong += c >= 3.0;
+                }
+            // A ring at least as long as the control's shorter side.
+            const int needed = std::min(plain.width(), plain.height());
+            qInfo("%s: %d pixels at 3:1 or more (best %.2f:1), %d needed", qPrintable(name), strong, best,
+                  needed);
+            QVERIFY2(strong >= needed, qPrintable(name));
+        };
+        const auto measure = [&](QWidget* control, QWidget* elsewhere) {
+            control->window()->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(control->window()));
+            elsewhere->setFocus();
+            QCoreApplication::processEvents();
+            const QImage plain = control->grab().toImage();
+            control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            compare(plain, control->grab().toImage(), control->objectName());
+        };
+
+        // The menu bar's item after Alt+F and Esc: its menu closed, the
+        // keyboard on the item. (Taken at once: the offscreen platform
+        // leaves the closed menu the active window, and activating the main
+        // window again would end the keyboard's stay on the menu bar.)
+        QMenuBar* bar = mainWindow()->menuBar();
+        const QImage plainBar = bar->grab().toImage();
+        QTest::keyClick(mainWindow(), Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(bar->hasFocus());
+        QVERIFY(bar->activeAction());
+        compare(plainBar, bar->grab().toImage(), bar->objectName());
+
+        createButton()->click();
+        measure(fieldEdits()[0], fieldEdits()[1]);
+        // For the eye: a focused field, and the preview's 保存 and OK below.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        renderWindow(mainWindow(), QStringLiteral("focus-field-") + tag);
+        measure(explanationBox(), fieldEdits()[0]);
+        measure(insertButtons()[1], fieldEdits()[0]);
+        measure(previewWindow()->previewBox, previewWindow()->saveButton);
+        measure(previewWindow()->saveButton, previewWindow()->previewBox);
+        renderWindow(previewWindow(), QStringLiteral("focus-save-") + tag);
+        AboutDialog about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        measure(about.okButton, about.logoImage);
+        renderWindow(&about, QStringLiteral("focus-ok-") + tag);
+        QApplication::setPalette(before);
     }
 
     // The insertion button with the focus is drawn above its neighbours.

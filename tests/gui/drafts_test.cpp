@@ -122,6 +122,7 @@ private slots:
     void aDraftSaysWhichSavedFileItRepeats();
     void menuListsTheLastFiveNewestFirst();
     void restoreKeepsTheFormBeforeAndShowsThePreview();
+    void waitingDraftsAreToldAndListedByWhatTheyHold();
 };
 
 // The Japanese typist's habit: Esc twice in the explanation (cancelling a
@@ -294,6 +295,7 @@ void DraftsTest::anEmptyFormClosesSilentlyWithoutADraft()
     mainWindow()->close();
     QCOMPARE(fx->ends, 1);
     QVERIFY(fx->boxes.empty());
+    QCOMPARE(shownNotice(mainWindow()), QString());
 }
 
 // Typing that never pauses is drafted all the same, within the delay of a
@@ -439,6 +441,51 @@ void DraftsTest::restoreKeepsTheFormBeforeAndShowsThePreview()
     current->trigger();
     QCOMPARE(fieldTexts()[0], "Current"s);
     QCOMPARE(explanationBox()->textBytes(), "current text"s);
+}
+
+// Drafts waiting at the start are told once; a draft without a software name
+// is listed by the first words it holds; a restore and a close that keeps the
+// form say so.
+void DraftsTest::waitingDraftsAreToldAndListedByWhatTheyHold()
+{
+    const std::string folder = draftFolder(*fx).toStdString();
+    const std::int64_t base = QDateTime(QDate(2026, 12, 14), QTime(9, 0)).toSecsSinceEpoch();
+    const auto keep = [&](int minute, drafts::Draft d) {
+        d.savedAt = base + 60 * minute;
+        QVERIFY(drafts::Store(folder, drafts::sessionFileName(d.savedAt, minute)).save(d));
+    };
+    drafts::Draft named;
+    named.fields[0] = "Tool";
+    named.explanation = "not listed";
+    keep(1, named);
+    drafts::Draft explained;
+    explained.explanation = bridge::sjisqt::encode(
+        QStringLiteral("  \r\n最初の行の説明です。とても長い説明の続きがここにあります\r\n二行目"));
+    keep(2, explained);
+    drafts::Draft authorOnly;
+    authorOnly.fields[2] = bridge::sjisqt::encode(QStringLiteral("作者名"));
+    keep(3, authorOnly);
+
+    fx->start();
+    // This session's own draft, written before the notice, is not counted.
+    WindowsFixture::setField(2, "typing");
+    MainWindowSeam::keepDraft(*mainWindow());
+    QTRY_COMPARE(shownNotice(mainWindow()),
+                 QStringLiteral("前回の内容が3件あります。ファイル メニューの前回の内容から戻せます。"));
+    const QString gist = QStringLiteral("最初の行の説明です。とても長い説明の続き…");
+    const QList<QAction*> items = draftItems();
+    QCOMPARE(items.size(), 4);
+    QVERIFY(items[0]->text().endsWith(QStringLiteral("  typing")));
+    QCOMPARE(items[1]->text(), QStringLiteral("&2 2026/12/14 09:03  作者名"));
+    QCOMPARE(items[2]->text(), QStringLiteral("&3 2026/12/14 09:02  ") + gist);
+    QCOMPARE(items[3]->text(), QStringLiteral("&4 2026/12/14 09:01  Tool"));
+
+    items[2]->trigger();
+    QCOMPARE(shownNotice(mainWindow()),
+             QStringLiteral("前回の内容を戻しました。2026/12/14 09:02  %1。").arg(gist));
+    mainWindow()->close();
+    QCOMPARE(fx->ends, 1);
+    QCOMPARE(shownNotice(mainWindow()), QStringLiteral("終了します。内容は前回の内容に残しました。"));
 }
 
 int main(int argc, char** argv)

@@ -18,6 +18,7 @@
 #include "widgets/fonts.h"
 #include "widgets/textbox.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -80,6 +81,23 @@ C* control(const QString& name, const MainWindow* window = mainWindow())
         return inForm;
     return window->findChild<C*>(name);
 }
+// The notice in window and what it says, or nothing when none shows (told as
+// the window closes, it stays shown within the hidden window).
+inline QString shownNotice(QWidget* window)
+{
+    auto* notice = window->findChild<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly);
+    if (!notice || !notice->isVisibleTo(window))
+        return {};
+    return QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name);
+}
+
+// Hides the notice in window, so that the next one shows whether it is told.
+inline void hideNotice(QWidget* window)
+{
+    if (auto* notice = window->findChild<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly))
+        notice->hide();
+}
+
 inline std::array<QLineEdit*, 9> fieldEdits(const MainWindow* window = mainWindow())
 {
     std::array<QLineEdit*, 9> edits{};
