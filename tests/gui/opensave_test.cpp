@@ -35,7 +35,9 @@ void whenDialogShown(std::function<void(QFileDialog*)> answer)
             timer->stop();
             timer->deleteLater();
             answer(dialog);
-        } else if (++*tries > 250) {
+        } else if (++*tries > 3000) {
+            // A minute: a real file dialog takes seconds to build under the
+            // sanitizers on a busy machine; one never shown still ends.
             timer->stop();
             timer->deleteLater();
         }
@@ -523,6 +525,9 @@ void OpenSaveTest::realSaveDialog()
 {
     previewWindow()->previewBox->setTextBytes("saved through the dialog");
     previewWindow()->show();
+    // In the test's own folder, never the user's Documents, whose files the
+    // dialog would otherwise list and offer.
+    widgets::rememberDialogFolder(fx->path(QString()));
     const QString target = fx->path("chosen.txt");
     QString title, fileName;
     QStringList filters;
@@ -544,6 +549,7 @@ void OpenSaveTest::realOpenDialog()
 {
     const QString file = fx->path("readme-to-open.txt");
     WindowsFixture::writeBytes(file, label(1) + "opened\r\n" + kSep + "\r\n" + kSig);
+    widgets::rememberDialogFolder(fx->path(QString()));
     QStringList filters, shown;
     whenDialogShown([&](QFileDialog* dialog) {
         filters = dialog->nameFilters();
