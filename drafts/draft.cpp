@@ -233,27 +233,39 @@ std::string serialize(const Draft& d)
 
 namespace {
 
-std::optional<Draft> parseStart(std::string_view bytes)
+// The lines before the fields, the same in a whole draft and in the start
+// of one: the mark, a version this program reads (a later one may lay the
+// rest out differently: it is not read), the time, whether the preview was
+// shown, and from version 2 the file the form repeats. False when they do
+// not read so.
+bool readHeader(Reader& r, Draft& d)
 {
-    Reader r(bytes);
     if (!r.literal(kMagic))
-        return std::nullopt;
+        return false;
     const std::optional<std::int64_t> version = r.number("version");
     if (!version || (*version != 1 && *version != kVersion))
-        return std::nullopt;
-    Draft d;
+        return false;
     const std::optional<std::int64_t> saved = r.number("saved");
     const std::optional<std::int64_t> shown = r.number("preview-shown");
     if (!saved || !shown || *shown > 1)
-        return std::nullopt;
+        return false;
     d.savedAt = *saved;
     d.previewShown = *shown == 1;
     if (*version >= 2) {
         std::optional<std::string> savedFile = r.block("saved-file");
         if (!savedFile)
-            return std::nullopt;
+            return false;
         d.savedFile = std::move(*savedFile);
     }
+    return true;
+}
+
+std::optional<Draft> parseStart(std::string_view bytes)
+{
+    Reader r(bytes);
+    Draft d;
+    if (!readHeader(r, d))
+        return std::nullopt;
     const std::optional<std::int64_t> n = r.number("field");
     if (!n)
         return std::nullopt;
@@ -270,25 +282,9 @@ std::optional<Draft> parseStart(std::string_view bytes)
 std::optional<Draft> parse(std::string_view bytes)
 {
     Reader r(bytes);
-    if (!r.literal(kMagic))
-        return std::nullopt;
-    // A later version may lay the rest out differently: it is not read.
-    const std::optional<std::int64_t> version = r.number("version");
-    if (!version || (*version != 1 && *version != kVersion))
-        return std::nullopt;
     Draft d;
-    const std::optional<std::int64_t> saved = r.number("saved");
-    const std::optional<std::int64_t> shown = r.number("preview-shown");
-    if (!saved || !shown || *shown > 1)
+    if (!readHeader(r, d) || d.savedFile.find('\0') != std::string::npos)
         return std::nullopt;
-    d.savedAt = *saved;
-    d.previewShown = *shown == 1;
-    if (*version >= 2) {
-        std::optional<std::string> savedFile = r.block("saved-file");
-        if (!savedFile || savedFile->find('\0') != std::string::npos)
-            return std::nullopt;
-        d.savedFile = std::move(*savedFile);
-    }
     for (std::string& f : d.fields) {
         std::optional<std::string> value = r.block("field");
         // A value with a line break or a NUL is refused, as an opened
