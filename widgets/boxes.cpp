@@ -86,6 +86,7 @@ public:
                 if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != back.window)
                     return;
                 back.window->activateWindow();
+                catchUpWithFocusWindow(back.window);
                 if (back.focus && back.window->isAncestorOf(back.focus))
                     back.focus->setFocus(Qt::ActiveWindowFocusReason);
             });
@@ -111,6 +112,24 @@ private:
                 QApplication::activeWindow() != modal)
                 modal->activateWindow();
         });
+    }
+
+    // Qt keeps the window the system gave the focus (the focus window) and
+    // the active window of the widgets apart. When the window manager hands
+    // the focus back while the modal window is still closing (on X11, and
+    // often while a screen reader slows the keys), Qt takes the focus window
+    // from it and then, closing the modal window, leaves no window active;
+    // the system's later word changes nothing, as the focus window is the
+    // same. The window then takes keys but is not active: a screen reader,
+    // which follows the active window, goes silent until the user switches
+    // windows twice. The widgets' side is brought in line here
+    // (QApplication::setActiveWindow, which Qt 6.5 deprecates for
+    // activateWindow: the request that the system answers with nothing).
+    static void catchUpWithFocusWindow(QWidget* window)
+    {
+        if (QGuiApplication::focusWindow() == window->windowHandle() &&
+            QApplication::activeWindow() != window && !QApplication::activeModalWidget())
+            QApplication::setActiveWindow(window);
     }
 
     struct Return {
