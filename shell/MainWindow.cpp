@@ -516,6 +516,10 @@ void MainWindow::endWithoutStoring()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (ending_) {
+        event->ignore();
+        return;
+    }
     // Kept first, whatever happens next. A form that needed a draft and
     // could not be kept, or remembered values that could not be stored, are
     // told in a box, and the first such failure keeps the window open, so
@@ -539,9 +543,24 @@ void MainWindow::closeEvent(QCloseEvent* event)
             return;
         }
     }
+    const QString lastWord = QStringLiteral("終了します。内容は前回の内容に残しました。");
+    if (drafts_->formKept() && widgets::screenReaderListening()) {
+        // A screen reader fetches a notice's words from the program once it
+        // hears of it, which it cannot once the program has ended: the
+        // window stays a second longer, taking no input, and the program
+        // then ends without closing it (a close meanwhile changes nothing).
+        ending_ = true;
+        event->ignore();
+        widgets::announce(this, lastWord);
+        widgets::holdInputThen(this, [this] {
+            hide();
+            endProgram();
+        });
+        return;
+    }
     event->accept();
     if (drafts_->formKept())
-        widgets::announce(this, QStringLiteral("終了します。内容は前回の内容に残しました。"));
+        widgets::announce(this, lastWord);
     endProgram();
 }
 

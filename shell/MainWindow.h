@@ -173,6 +173,8 @@ private:
     QPointer<PreviewWindow> previewWindow_;
     // A close was refused once (no draft or no store); the next one ends.
     bool closeRefused_ = false;
+    // The program is ending: closes that come meanwhile change nothing.
+    bool ending_ = false;
     // The form's drafts: when and what to keep, restoring one, the menu.
     DraftKeeper* drafts_ = nullptr;
     std::unique_ptr<ExeFill> exeFill_;

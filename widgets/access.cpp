@@ -163,6 +163,33 @@ public:
     }
 };
 
+// Takes every key, click and wheel turn the application gets while it
+// lives, so that nothing is typed into a form already kept.
+class InputHold : public QObject {
+public:
+    explicit InputHold(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 QAccessibleInterface* noticeInterface(const QString&, QObject* object)
 {
     if (auto* notice = dynamic_cast<Notice*>(object))
@@ -226,6 +253,20 @@ void announce(QWidget* window, const QString& text)
         notice = new Notice(window);
     }
     notice->tell(text);
+}
+
+bool screenReaderListening()
+{
+    return QAccessible::isActive();
+}
+
+void holdInputThen(QWidget* window, std::function<void()> then)
+{
+    auto* hold = new InputHold(qApp);
+    QTimer::singleShot(std::chrono::seconds(1), window, [hold, then = std::move(then)] {
+        delete hold;
+        then();
+    });
 }
 
 }  // namespace widgets

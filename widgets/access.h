@@ -3,6 +3,8 @@
 // read out to someone who does not see a window change.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringView>
 
@@ -43,5 +45,14 @@ QMenuBar* keyboardMenuBar(QWidget* parent);
 // notification as it shows; on Windows the notice also raises the system's
 // notification event with the text.
 void announce(QWidget* window, const QString& text);
+
+// Whether a screen reader (or another assistive technology) listens to the
+// program's accessible events.
+bool screenReaderListening();
+
+// Runs then a second from now, the application taking no keys, clicks or
+// drops meanwhile: time for a screen reader to fetch the words of a notice
+// just shown before the window goes.
+void holdInputThen(QWidget* window, std::function<void()> then);
 
 }  // namespace widgets

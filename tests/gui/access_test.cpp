@@ -453,6 +453,36 @@ private slots:
         QVERIFY(fx->boxes.empty());
     }
 
+    // Quitting with the form kept in a draft: while a screen reader listens
+    // (the run over the real bus), the window stays a second with the last
+    // word shown, takes no keys meanwhile, and the program then ends; with
+    // none, it ends at once.
+    void lastWordOutlivesTheWindowForAScreenReader()
+    {
+        const QString lastWord = QStringLiteral("終了します。内容は前回の内容に残しました。");
+        QLineEdit* field = fieldEdits()[2];
+        field->setFocus();
+        WindowsFixture::setField(3, "kept");
+        if (!widgets::screenReaderListening()) {
+            QVERIFY(mainWindow()->close());
+            QCOMPARE(fx->ends, 1);
+            QCOMPARE(shownNotice(mainWindow()), lastWord);
+            return;
+        }
+        QVERIFY(!mainWindow()->close());
+        QCOMPARE(shownNotice(mainWindow()), lastWord);
+        QVERIFY(mainWindow()->isVisible());
+        QCOMPARE(fx->ends, 0);
+        // Keys typed meanwhile go nowhere, and a second close changes nothing.
+        QTest::keyClicks(field, QStringLiteral("lost"));
+        QCOMPARE(field->text(), QStringLiteral("kept"));
+        QVERIFY(!mainWindow()->close());
+        QTRY_COMPARE(fx->ends, 1);
+        QVERIFY(!mainWindow()->isVisible());
+        QTest::qWait(1200);
+        QCOMPARE(fx->ends, 1);
+    }
+
     // The about window's text is its description, read as it opens; the logo
     // is reached by Tab, named, and Space or Enter opens the guide.
     void aboutWindow()
