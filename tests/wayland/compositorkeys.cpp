@@ -214,8 +214,10 @@ CompositorKeys::~CompositorKeys() = default;
 
 void CompositorKeys::tap(int code, int modifier)
 {
-    if (modifier)
+    if (modifier) {
         key(modifier, true);
+        QTest::qWait(30);
+    }
     key(code, true);
     key(code, false);
     if (modifier)

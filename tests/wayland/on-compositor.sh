@@ -12,9 +12,10 @@
 # and runs with the wayland platform. With --fcitx5, the fcitx5 input method
 # runs on the same session bus (keyboard layout only; it is reached over
 # D-Bus, not as the compositor's input method). With --mozc, fcitx5 runs with
-# the US keyboard and Mozc (BUNZORA_TEST_MOZC is set), and as root the whole
-# run is made again as nobody, since Mozc's server refuses root; HOME is then
-# a folder of the run's own, and the Mozc server is stopped with the rest.
+# the US keyboard and Mozc (BUNZORA_TEST_MOZC is set), on kwin as kwin's own
+# input method, started by kwin; as root the whole run is made again as
+# nobody, since Mozc's server refuses root. HOME is then a folder of the
+# run's own, and the Mozc server is stopped with the rest.
 # Exits 77 (a skipped test for CTest), with one line saying why, when the
 # compositor, the session bus, fcitx5 or Mozc is missing or the compositor
 # does not start; otherwise with the command's own status.
@@ -108,8 +109,12 @@ case "$compositor" in
     fi
     # Any client may use the fake-input protocol, not only those a desktop
     # entry lists for it.
+    # With Mozc, fcitx5 is kwin's input method, started by kwin: the
+    # program reaches it through kwin's text input, as on a KDE desktop.
+    input_method=()
+    ((with_mozc)) && input_method=(--inputmethod "$(command -v fcitx5)")
     KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$kwin" --virtual --no-lockscreen --width 1280 --height 1024 \
-      --socket "$WAYLAND_DISPLAY" >"$work/compositor.log" 2>&1 &
+      --socket "$WAYLAND_DISPLAY" "${input_method[@]}" >"$work/compositor.log" 2>&1 &
     compositor_pid=$!
     ;;
 esac
@@ -127,12 +132,16 @@ if ((with_fcitx5)); then
   command -v fcitx5 >/dev/null || skip "fcitx5 is not installed"
   # A profile of its own: written above with Mozc, or by fcitx5 on its first
   # start.
-  fcitx5 --disable=wayland,waylandim,x11,xim >"$work/fcitx5.log" 2>&1 &
-  fcitx5_pid=$!
+  if [ "$compositor" != kwin ] || ((!with_mozc)); then
+    fcitx5 --disable=wayland,waylandim,x11,xim >"$work/fcitx5.log" 2>&1 &
+    fcitx5_pid=$!
+  fi
   for _ in $(seq 100); do
     gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
       --method org.freedesktop.DBus.NameHasOwner org.fcitx.Fcitx5 2>/dev/null | grep -q true && break
-    kill -0 "$fcitx5_pid" 2>/dev/null || skip "fcitx5 did not start: $(tail -n1 "$work/fcitx5.log")"
+    if [ -n "$fcitx5_pid" ] && ! kill -0 "$fcitx5_pid" 2>/dev/null; then
+      skip "fcitx5 did not start: $(tail -n1 "$work/fcitx5.log")"
+    fi
     sleep 0.1
   done
   export BUNZORA_TEST_FCITX5=1
