@@ -214,10 +214,8 @@ CompositorKeys::~CompositorKeys() = default;
 
 void CompositorKeys::tap(int code, int modifier)
 {
-    if (modifier) {
+    if (modifier)
         key(modifier, true);
-        QTest::qWait(30);
-    }
     key(code, true);
     key(code, false);
     if (modifier)

@@ -563,9 +563,6 @@ void WaylandTest::mozcSwitchedOnEntry()
             if (state != want[i])
                 failures
                     << QStringLiteral("%1: fcitx5's state %2, want %3").arg(entry).arg(state).arg(want[i]);
-            if (state != want[i])
-                failures
-                    << QStringLiteral("%1: fcitx5's state %2, want %3").arg(entry).arg(state).arg(want[i]);
         }
     }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
