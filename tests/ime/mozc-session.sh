@@ -46,13 +46,16 @@ EOF
 
 # Runs SCRIPT again with ARGS as nobody (uid 65534), with HOME a scratch
 # folder of its own and BUNZORA_AS_NOBODY=1, and returns its status; the
-# scratch folder is removed after. SCRIPT, this file and PROGRAM are copied
-# into it, since the checkout may sit in a folder only root can enter; an
-# argument that is PROGRAM's path is given as its copy's.
+# scratch folder is removed after, or when the caller exits (the caller
+# exits right after, so its EXIT trap is this one's). SCRIPT, this file and
+# PROGRAM are copied into it, since the checkout may sit in a folder only
+# root can enter; an argument that is PROGRAM's path is given as its copy's.
 mozc_run_as_nobody() { # SCRIPT PROGRAM [ARGS...]
-  local script=$1 program=$2 scratch status arg args=()
+  local script=$1 program=$2 status arg args=()
   shift 2
-  scratch=$(mktemp -d) || return 1
+  mozc_scratch=$(mktemp -d) || return 1
+  trap 'rm -rf "$mozc_scratch"' EXIT
+  local scratch=$mozc_scratch
   chmod 755 "$scratch"
   local folder
   folder=$(basename "$(dirname "$(readlink -f "$script")")")
@@ -70,6 +73,7 @@ mozc_run_as_nobody() { # SCRIPT PROGRAM [ARGS...]
     bash "$scratch/tests/$folder/$(basename "$script")" "${args[@]}"
   status=$?
   rm -rf "$scratch"
+  trap - EXIT
   return "$status"
 }
 
@@ -79,7 +83,7 @@ mozc_run_as_nobody() { # SCRIPT PROGRAM [ARGS...]
 mozc_stop_server() {
   local p ours=()
   for p in $(pgrep -u "$(id -u)" -x mozc_server); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && ours+=("$p")
+    tr '\0' '\n' 2>/dev/null <"/proc/$p/environ" | grep -qx "HOME=$HOME" && ours+=("$p")
   done
   ((${#ours[@]})) || return 0
   kill "${ours[@]}" 2>/dev/null
