@@ -539,9 +539,16 @@ void WaylandTest::mozcSwitchedOnEntry()
             switch (route) {
             case Tab:
                 // Field 1 is reached from the explanation box through the six
-                // insertion buttons, which leave the input method alone.
-                for (int n = i == 0 ? 7 : 1; n > 0; --n)
+                // insertion buttons, which leave the input method alone; each
+                // Tab once the last one has moved the focus, as a user who
+                // watches it goes.
+                for (int n = i == 0 ? 7 : 1; n > 0; --n) {
+                    const QWidget* before = QApplication::focusWidget();
                     keys->tap(KEY_TAB);
+                    if (n > 1 &&
+                        !QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 1000))
+                        break;  // the focus check below says where it stopped
+                }
                 break;
             case BackTab:
                 keys->tap(KEY_TAB, KEY_LEFTSHIFT);
