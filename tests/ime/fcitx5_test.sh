@@ -11,65 +11,38 @@
 #   fcitx5_test.sh PATH/TO/bunzora
 #
 # Mozc's server refuses to run as root: as root the test runs itself again as
-# nobody. Exits 77 (skipped) when fcitx5, Mozc, Qt's fcitx module, Xvfb,
-# xdotool or dbus-run-session are missing.
+# nobody (tests/ime/mozc-session.sh). Exits 77 (skipped) when fcitx5, Mozc,
+# Qt's fcitx module, Xvfb, xdotool or dbus-run-session are missing.
 set -uo pipefail
 
 program=$(readlink -f "$1")
 skip() { echo "SKIP: $*"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in fcitx5 fcitx5-remote Xvfb xdotool dbus-run-session dbus-send iconv setpriv timeout; do
+. "$(dirname "$0")/../ime/mozc-session.sh"
+missing=$(mozc_missing) || skip "$missing"
+for tool in Xvfb xdotool dbus-run-session dbus-send iconv timeout; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
-ls /usr/lib/*/fcitx5/*mozc*.so >/dev/null 2>&1 || skip "fcitx5-mozc is not installed"
-ls /usr/lib/*/qt6/plugins/platforminputcontexts/libfcitx5platforminputcontextplugin.so >/dev/null 2>&1 ||
-  skip "Qt's fcitx module (fcitx5-frontend-qt6) is not installed"
 
 # ---- as root: once more as nobody, in a scratch home of its own --------------
-if [ "$(id -u)" -eq 0 ] && [ -z "${BUNZORA_IME_TEST_INNER:-}" ]; then
-  scratch=$(mktemp -d)
-  trap 'rm -rf "$scratch"' EXIT
-  chmod 755 "$scratch"
-  # The script and the program are copied where nobody can read them (the
-  # checkout may sit in a folder only root can enter).
-  mkdir -p "$scratch/home/bin"
-  cp "$0" "$scratch/fcitx5_test.sh"
-  cp "$program" "$scratch/home/bin/bunzora"
-  chown -R 65534:65534 "$scratch/home"
-  BUNZORA_IME_TEST_INNER=1 HOME="$scratch/home" setpriv --reuid=65534 --regid=65534 --clear-groups \
-    bash "$scratch/fcitx5_test.sh" "$scratch/home/bin/bunzora"
+if [ "$(id -u)" -eq 0 ] && [ -z "${BUNZORA_AS_NOBODY:-}" ]; then
+  mozc_run_as_nobody "$0" "$program" "$program"
   exit $?
 fi
 
 # ---- the session: Xvfb, D-Bus, fcitx5 ------------------------------------------
 if [ -z "${BUNZORA_IME_TEST_SESSION:-}" ]; then
   home=${HOME:?}
-  if [ -z "${BUNZORA_IME_TEST_INNER:-}" ]; then
+  if [ -z "${BUNZORA_AS_NOBODY:-}" ]; then
     home=$(mktemp -d)
     trap 'rm -rf "$home"' EXIT
   fi
   export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache \
     XDG_RUNTIME_DIR=$home/runtime
-  mkdir -p "$XDG_CONFIG_HOME/fcitx5" "$XDG_RUNTIME_DIR"
+  mkdir -p "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  cat >"$XDG_CONFIG_HOME/fcitx5/profile" <<'EOF'
-[Groups/0]
-Name=Default
-Default Layout=us
-DefaultIM=mozc
-
-[Groups/0/Items/0]
-Name=keyboard-us
-Layout=
-
-[Groups/0/Items/1]
-Name=mozc
-Layout=
-
-[GroupOrder]
-0=Default
-EOF
+  mozc_write_profile "$XDG_CONFIG_HOME"
   xvfb_pid=
   trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "${home:?}"/{config,data,cache,runtime,bin,*.log,display}' EXIT
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$home/display" 2>"$home/xvfb.log" &
@@ -88,10 +61,7 @@ cleanup() {
   local p
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
-  # fcitx5's Mozc starts its server detached; the one with this home is ours.
-  for p in $(pgrep -u "$(id -u)" -x mozc_server); do
-    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "HOME=$HOME" && kill "$p"
-  done
+  mozc_stop_server
 }
 trap cleanup EXIT
 

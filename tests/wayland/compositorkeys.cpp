@@ -3,7 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDeadlineTimer>
+#include <QMouseEvent>
 #include <QTest>
+#include <QWidget>
+#include <functional>
 #include <linux/input-event-codes.h>
 
 #ifdef BUNZORA_HAVE_FAKE_INPUT
@@ -56,6 +60,14 @@ public:
     void key(int code, bool pressed) override
     {
         callSession(QStringLiteral("NotifyKeyboardKeycode"), {static_cast<uint>(code), pressed});
+    }
+    void movePointer(double dx, double dy) override
+    {
+        callSession(QStringLiteral("NotifyPointerMotionRelative"), {dx, dy});
+    }
+    void leftButton(bool pressed) override
+    {
+        callSession(QStringLiteral("NotifyPointerButton"), {int(BTN_LEFT), pressed});
     }
 
 private:
@@ -115,12 +127,51 @@ public:
         org_kde_kwin_fake_input_keyboard_key(fakeInput_, static_cast<uint32_t>(code), pressed ? 1 : 0);
         wl_display_roundtrip(display_);
     }
+    void movePointer(double dx, double dy) override
+    {
+        org_kde_kwin_fake_input_pointer_motion(fakeInput_, wl_fixed_from_double(dx),
+                                               wl_fixed_from_double(dy));
+        wl_display_roundtrip(display_);
+    }
+    void leftButton(bool pressed) override
+    {
+        org_kde_kwin_fake_input_button(fakeInput_, BTN_LEFT,
+                                       pressed ? WL_POINTER_BUTTON_STATE_PRESSED
+                                               : WL_POINTER_BUTTON_STATE_RELEASED);
+        wl_display_roundtrip(display_);
+    }
 
 private:
     wl_display* display_ = nullptr;
     org_kde_kwin_fake_input* fakeInput_ = nullptr;
 };
 #endif
+
+// Records where the pointer moves in the process's windows, as they get it.
+class PointerWatch : public QObject {
+public:
+    template <class Seen>
+    explicit PointerWatch(Seen& seen)
+        : record_([&seen](QWindow* window, QPointF position) {
+              seen.window = window;
+              seen.position = position;
+              ++seen.moves;
+          })
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter)
+            if (auto* window = qobject_cast<QWindow*>(watched))
+                record_(window, static_cast<QSinglePointEvent*>(event)->position());
+        return false;
+    }
+
+private:
+    std::function<void(QWindow*, QPointF)> record_;
+};
 
 int keyCodeFor(QChar ch)
 {
@@ -159,6 +210,8 @@ std::unique_ptr<CompositorKeys> CompositorKeys::open(QString& problem)
     return nullptr;
 }
 
+CompositorKeys::~CompositorKeys() = default;
+
 void CompositorKeys::tap(int code, int modifier)
 {
     if (modifier)
@@ -178,4 +231,55 @@ void CompositorKeys::type(const QString& text)
         Q_ASSERT(code);
         tap(code);
     }
+}
+
+bool CompositorKeys::movePointerAndWait(double dx, double dy)
+{
+    const int before = seen_.moves;
+    movePointer(dx, dy);
+    QDeadlineTimer deadline(300);
+    while (seen_.moves == before && !deadline.hasExpired())
+        QTest::qWait(5);
+    return seen_.moves != before;
+}
+
+bool CompositorKeys::click(QWidget* target, QString& problem)
+{
+    if (!watch_)
+        watch_ = std::make_unique<PointerWatch>(seen_);
+    QWidget* top = target->window();
+    QWindow* window = top->windowHandle();
+    const QRect inWindow(target->mapTo(top, QPoint(0, 0)), target->size());
+    if (seen_.window != window) {
+        // From the screen's top left corner down its diagonal, in steps
+        // smaller than any window, until the window reports the pointer.
+        movePointer(-100000, -100000);
+        QTest::qWait(20);
+        for (int step = 0; step < 100 && seen_.window != window; ++step)
+            movePointerAndWait(16, 16);
+        if (seen_.window != window) {
+            problem = QStringLiteral("the pointer walked the screen's diagonal and never met the window");
+            return false;
+        }
+    }
+    // Steered to the middle; the compositor may scale or clamp a move, so
+    // each step is taken from where the window saw the last one end.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QPointF off = QPointF(inWindow.center()) - seen_.position;
+        if (seen_.window == window && qAbs(off.x()) < 2 && qAbs(off.y()) < 2)
+            break;
+        movePointerAndWait(off.x(), off.y());
+    }
+    if (seen_.window != window || !inWindow.contains(seen_.position.toPoint())) {
+        problem = QStringLiteral("the pointer is at %1,%2 of %3, not on %4")
+                      .arg(seen_.position.x())
+                      .arg(seen_.position.y())
+                      .arg(seen_.window ? seen_.window->title() : QStringLiteral("no window"),
+                           target->objectName());
+        return false;
+    }
+    leftButton(true);
+    leftButton(false);
+    QTest::qWait(20);
+    return true;
 }

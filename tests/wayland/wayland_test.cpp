@@ -44,6 +44,27 @@ int fcitx5State()
     return remote.readAllStandardOutput().trimmed().toInt();
 }
 
+// Switches fcitx5's input method for the focused input context on or off,
+// as its own controller does for fcitx5-remote -o and -c.
+void setFcitx5State(bool on)
+{
+    callOnSessionBus(QStringLiteral("org.fcitx.Fcitx5"), QStringLiteral("/controller"),
+                     QStringLiteral("org.fcitx.Fcitx.Controller1"),
+                     on ? QStringLiteral("Activate") : QStringLiteral("Deactivate"));
+}
+
+// Waits up to 3 s for fcitx5's state to be want; returns the state it had.
+int waitForFcitx5State(int want)
+{
+    QDeadlineTimer deadline(3000);
+    int state = fcitx5State();
+    while (state != want && !deadline.hasExpired()) {
+        QTest::qWait(50);
+        state = fcitx5State();
+    }
+    return state;
+}
+
 std::string explanationBytes()
 {
     return explanationBox()->textBytes();
@@ -170,6 +191,8 @@ private slots:
     void modalWindowsKeepTheKeyboard();
     void japaneseInputWithoutHandSetVariables();
     void switchGoesOutOnlyWhereTaken();
+    void mozcSwitchedOnEntry();
+    void kanaThroughMozcCutAt46Bytes();
 };
 
 void WaylandTest::typingAfterCreateGoesToTheExplanation()
@@ -464,6 +487,115 @@ void WaylandTest::switchGoesOutOnlyWhereTaken()
         QVERIFY(seam::frameworkCallCount() > calls);
     else
         QCOMPARE(seam::frameworkCallCount(), calls);
+}
+
+void WaylandTest::mozcSwitchedOnEntry()
+{
+    if (!qEnvironmentVariableIsSet("BUNZORA_TEST_MOZC"))
+        QSKIP("fcitx5 with Mozc is not running (on-compositor.sh --mozc starts it)");
+    // fcitx5's state: 2 with Mozc on, 1 off (the US keyboard).
+    QCOMPARE(waitForFcitx5State(2), 2);  // field 1, where the program starts
+
+    // The controls in Tab order, fields 1 to 9 and the explanation box, and
+    // the state each asks on entry.
+    std::vector<QWidget*> controls;
+    for (QLineEdit* edit : fieldEdits())
+        controls.push_back(edit);
+    controls.push_back(explanationBox());
+    const int want[] = {2, 1, 2, 2, 1, 1, 2, 2, 2, 2};
+    const int count = static_cast<int>(controls.size());
+
+    // Each control from off (1) and from on (2), by Tab, a click or
+    // Shift+Tab, each route about as often.
+    enum Route { Tab, Click, BackTab };
+    const char* const routeNames[] = {"Tab", "a click", "Shift+Tab"};
+    const Route fromOff[] = {Tab, Click, BackTab, Tab, Click, BackTab, Tab, Click, BackTab, Tab};
+    const Route fromOn[] = {Click, BackTab, Tab, Click, BackTab, Tab, Click, BackTab, Tab, Click};
+    // kwin 5.27 with fcitx5 as its input method hands Shift+Tab on to Qt's
+    // text input (v2) as a plain Tab at times, and always with Mozc on: a
+    // fault of theirs the program cannot mend. There each Shift+Tab entry is
+    // taken by a click instead.
+    const bool shiftTabArrives = qEnvironmentVariable("BUNZORA_TEST_COMPOSITOR") != QLatin1String("kwin");
+    QStringList failures;
+    for (int i = 0; i < count; ++i) {
+        for (const int from : {1, 2}) {
+            Route route = from == 1 ? fromOff[i] : fromOn[i];
+            if (route == BackTab && !shiftTabArrives)
+                route = Click;
+            const QString entry = QStringLiteral("%1 by %2 from %3")
+                                      .arg(controls[i]->objectName(), QLatin1String(routeNames[route]))
+                                      .arg(from);
+            // The focus first in the control the route starts from (Tab:
+            // the one before, Shift+Tab: the one after, a click: any other),
+            // and the state set there once its own switch has settled: it
+            // belongs to the window's input context and carries over.
+            const int start = route == Tab ? (i + count - 1) % count : (i + 1) % count;
+            controls[start]->setFocus(Qt::OtherFocusReason);
+            waitForFcitx5State(want[start]);
+            QTest::qWait(300);
+            setFcitx5State(from == 2);
+            QCOMPARE(waitForFcitx5State(from), from);
+
+            switch (route) {
+            case Tab:
+                // Field 1 is reached from the explanation box through the six
+                // insertion buttons, which leave the input method alone; each
+                // Tab once the last one has moved the focus, as a user who
+                // watches it goes.
+                for (int n = i == 0 ? 7 : 1; n > 0; --n) {
+                    const QWidget* before = QApplication::focusWidget();
+                    keys->tap(KEY_TAB);
+                    if (n > 1 &&
+                        !QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }, 1000))
+                        break;  // the focus check below says where it stopped
+                }
+                break;
+            case BackTab:
+                keys->tap(KEY_TAB, KEY_LEFTSHIFT);
+                break;
+            case Click: {
+                QString problem;
+                QVERIFY2(keys->click(controls[i], problem),
+                         qPrintable(entry + QStringLiteral(": ") + problem));
+                break;
+            }
+            }
+            if (!QTest::qWaitFor([&] { return controls[i]->hasFocus(); }, 3000)) {
+                QWidget* focus = QApplication::focusWidget();
+                failures << QStringLiteral("%1: the focus went to %2")
+                                .arg(entry, focus ? focus->objectName() : QStringLiteral("no control"));
+                continue;
+            }
+            const int state = waitForFcitx5State(want[i]);
+            if (state != want[i])
+                failures
+                    << QStringLiteral("%1: fcitx5's state %2, want %3").arg(entry).arg(state).arg(want[i]);
+        }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+}
+
+void WaylandTest::kanaThroughMozcCutAt46Bytes()
+{
+    if (!qEnvironmentVariableIsSet("BUNZORA_TEST_MOZC"))
+        QSKIP("fcitx5 with Mozc is not running (on-compositor.sh --mozc starts it)");
+    QLineEdit* field9 = fieldEdits()[8];
+    QString problem;
+    QVERIFY2(keys->click(field9, problem), qPrintable(problem));
+    QTRY_VERIFY(field9->hasFocus());
+    QCOMPARE(waitForFcitx5State(2), 2);
+
+    // 28 kana as romaji, committed with Enter: あいうえお かきくけこ
+    // さしすせそ たちつてと なにぬねの はひふ.
+    keys->type(QStringLiteral("aiueokakikukekosasisusesotatitutetonaninunenohahihu"));
+    keys->tap(KEY_ENTER);
+    // The field keeps what fits in 46 bytes of Shift-JIS: the first 23.
+    const QString kept = QStringLiteral("あいうえおかきくけこさしすせそたちつてとなにぬ");
+    QTRY_COMPARE(field9->text(), kept);
+    QCOMPARE(bridge::sjisqt::encode(field9->text()).size(), std::size_t(46));
+    // Nothing of it was left uncommitted, nor typed on as letters.
+    QTest::qWait(300);
+    QCOMPARE(field9->text(), kept);
 }
 
 int main(int argc, char** argv)
