@@ -70,7 +70,7 @@ openbox >"$scratch/openbox.log" 2>&1 &
 pids+=($!)
 orca --replace --debug-file "$log" >"$scratch/orca.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q "SPEECH OUTPUT" "$log" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 300); do grep -q "SPEECH OUTPUT" "$log" 2>/dev/null && break; sleep 0.1; done
 grep -q "SPEECH OUTPUT" "$log" 2>/dev/null || { echo "Orca did not speak: $(tail -n3 "$scratch/orca.out")" >&2; exit 1; }
 
 spoken=0

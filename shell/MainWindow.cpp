@@ -545,14 +545,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     const QString lastWord = QStringLiteral("終了します。内容は前回の内容に残しました。");
     if (drafts_->formKept() && widgets::screenReaderListening()) {
-        // A screen reader fetches a notice's words from the program once it
-        // hears of it, which it cannot once the program has ended: the
-        // window stays a second longer, taking no input, and the program
-        // then ends without closing it (a close meanwhile changes nothing).
+        // The window stays until the screen reader has the words, and the
+        // program then ends without closing it (a close meanwhile changes
+        // nothing).
         ending_ = true;
         event->ignore();
-        widgets::announce(this, lastWord);
-        widgets::holdInputThen(this, [this] {
+        widgets::announceLastWord(this, lastWord, [this] {
             hide();
             endProgram();
         });

@@ -10,10 +10,13 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace widgets {
 namespace {
@@ -127,12 +130,24 @@ public:
 
     QString message() const { return text; }
 
+    // Runs then once, a moment after something outside asks for the
+    // message shown now (a screen reader fetching the words it heard of);
+    // the moment is for it to hand them to its speech.
+    void whenRead(std::function<void()> then) { readThen = std::move(then); }
+    void noteRead()
+    {
+        if (!readThen)
+            return;
+        QTimer::singleShot(std::chrono::milliseconds(300), this, std::exchange(readThen, {}));
+    }
+
     void tell(const QString& message)
     {
         // Showing sends the "showing" change a screen reader on Linux
         // presents for a notification; hidden first, so that a second
         // announcement within the ten seconds is sent as well.
         hide();
+        readThen = {};
         text = message;
         show();
         // Windows' bridge raises a notification event for a value change
@@ -147,6 +162,7 @@ public:
 private:
     QString text;
     QTimer hideLater;
+    std::function<void()> readThen;
 };
 
 // A notice's accessible face: the notification role, and its message as
@@ -157,8 +173,11 @@ public:
     explicit NoticeInterface(Notice* notice) : QAccessibleWidget(notice, QAccessible::Notification) { }
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Name)
-            return static_cast<const Notice*>(widget())->message();
+        if (kind == QAccessible::Name) {
+            auto* notice = static_cast<Notice*>(widget());
+            notice->noteRead();
+            return notice->message();
+        }
         return QAccessibleWidget::text(kind);
     }
 };
@@ -260,13 +279,22 @@ bool screenReaderListening()
     return QAccessible::isActive();
 }
 
-void holdInputThen(QWidget* window, std::function<void()> then)
+void announceLastWord(QWidget* window, const QString& text, std::function<void()> then)
 {
     auto* hold = new InputHold(qApp);
-    QTimer::singleShot(std::chrono::seconds(1), window, [hold, then = std::move(then)] {
+    auto finish = [hold = QPointer<InputHold>(hold), then = std::move(then)] {
+        if (!hold)
+            return;
         delete hold;
         then();
-    });
+    };
+    QTimer::singleShot(std::chrono::seconds(4), window, finish);
+    announce(window, text);
+    // Asked for after the announcement's own events have gone out: by a
+    // screen reader that heard of it.
+    if (auto* notice = dynamic_cast<Notice*>(
+            window->findChild<QWidget*>(QStringLiteral("notice"), Qt::FindDirectChildrenOnly)))
+        notice->whenRead(finish);
 }
 
 }  // namespace widgets

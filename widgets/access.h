@@ -50,9 +50,11 @@ void announce(QWidget* window, const QString& text);
 // program's accessible events.
 bool screenReaderListening();
 
-// Runs then a second from now, the application taking no keys, clicks or
-// drops meanwhile: time for a screen reader to fetch the words of a notice
-// just shown before the window goes.
-void holdInputThen(QWidget* window, std::function<void()> then);
+// Announces text as the program's last word while a screen reader listens,
+// then runs then: once the screen reader has fetched the words (it asks the
+// program for them after it hears of the notice, which it cannot once the
+// program has ended), or after four seconds at most. The application takes
+// no keys, clicks or drops meanwhile.
+void announceLastWord(QWidget* window, const QString& text, std::function<void()> then);
 
 }  // namespace widgets

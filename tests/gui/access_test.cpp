@@ -14,6 +14,7 @@
 #include <QAccessibleActionInterface>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -454,11 +455,19 @@ private slots:
     }
 
     // Quitting with the form kept in a draft: while a screen reader listens
-    // (the run over the real bus), the window stays a second with the last
-    // word shown, takes no keys meanwhile, and the program then ends; with
-    // none, it ends at once.
+    // (the run over the real bus), the window stays with the last word shown
+    // and takes no keys, until the words are fetched (here through the same
+    // interface the bus calls) or, when nothing fetches them, four seconds
+    // have passed; the program then ends. With none listening it ends at once.
+    void lastWordOutlivesTheWindowForAScreenReader_data()
+    {
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("words fetched") << true;
+        QTest::newRow("nothing fetches them") << false;
+    }
     void lastWordOutlivesTheWindowForAScreenReader()
     {
+        QFETCH(bool, fetched);
         const QString lastWord = QStringLiteral("終了します。内容は前回の内容に残しました。");
         QLineEdit* field = fieldEdits()[2];
         field->setFocus();
@@ -469,17 +478,29 @@ private slots:
             QCOMPARE(shownNotice(mainWindow()), lastWord);
             return;
         }
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(!mainWindow()->close());
-        QCOMPARE(shownNotice(mainWindow()), lastWord);
         QVERIFY(mainWindow()->isVisible());
-        QCOMPARE(fx->ends, 0);
         // Keys typed meanwhile go nowhere, and a second close changes nothing.
         QTest::keyClicks(field, QStringLiteral("lost"));
         QCOMPARE(field->text(), QStringLiteral("kept"));
         QVERIFY(!mainWindow()->close());
-        QTRY_COMPARE(fx->ends, 1);
+        QTest::qWait(500);
+        QCOMPARE(fx->ends, 0);
+        // Reading the notice's name is what a screen reader's fetch does.
+        if (fetched) {
+            QCOMPARE(shownNotice(mainWindow()), lastWord);
+            QTRY_COMPARE_WITH_TIMEOUT(fx->ends, 1, 1500);
+            QVERIFY(clock.elapsed() < 3000);
+        } else {
+            QTest::qWait(2000);
+            QCOMPARE(fx->ends, 0);
+            QTRY_COMPARE_WITH_TIMEOUT(fx->ends, 1, 3000);
+            QCOMPARE(shownNotice(mainWindow()), lastWord);
+        }
         QVERIFY(!mainWindow()->isVisible());
-        QTest::qWait(1200);
+        QTest::qWait(500);
         QCOMPARE(fx->ends, 1);
     }
 
