@@ -7,7 +7,9 @@
 #include <QEvent>
 #include <QFocusFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
@@ -96,7 +98,56 @@ private:
 // arrow keys reach would show nothing.
 class KeyboardMenuBar : public QMenuBar {
 public:
-    using QMenuBar::QMenuBar;
+    explicit KeyboardMenuBar(QWidget* parent) : QMenuBar(parent)
+    {
+        qApp->installEventFilter(new LateAltKeptFromMenus(this));
+    }
+
+private:
+    // While a screen reader listens, Qt's bridge holds each key press that
+    // no shortcut took until the screen reader has seen it, then sends it
+    // again (no longer the system's own: not spontaneous), while a shortcut
+    // such as Alt+F acts at once. When the screen reader is slow (the first
+    // keys after a start), the held Alt comes after Alt+F has opened its
+    // menu, and Alt closes an open menu: the menu opened and closed at once,
+    // and the next Enter ran 作成. An Alt sent again is kept from a menu that
+    // opened after that Alt was pressed; an Alt pressed while the menu is
+    // open still closes it.
+    class LateAltKeptFromMenus : public QObject {
+    public:
+        using QObject::QObject;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            const QEvent::Type type = event->type();
+            if (type == QEvent::Show && qobject_cast<QMenu*>(watched)) {
+                menuShown_ = ++clock_;
+                // Ahead of the bridge's own filter again (the last one
+                // installed sees events first), which takes the system's
+                // keys and would keep the Alt pressed from here unseen.
+                qApp->removeEventFilter(this);
+                qApp->installEventFilter(this);
+                return false;
+            }
+            if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+                return false;
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Alt)
+                return false;
+            if (event->spontaneous()) {
+                if (type == QEvent::KeyPress)
+                    altPressed_ = ++clock_;
+                return false;
+            }
+            return qobject_cast<QMenu*>(watched) && altPressed_ < menuShown_;
+        }
+
+    private:
+        // When the last Alt was pressed and the last menu shown, in order.
+        quint64 clock_ = 0;
+        quint64 altPressed_ = 0;
+        quint64 menuShown_ = 0;
+    };
 
 protected:
     void paintEvent(QPaintEvent* event) override

@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -717,6 +718,27 @@ private slots:
     }
 
     // The insertion button with the focus is drawn above its neighbours.
+    // While a screen reader listens, Qt's bridge sends each held key again
+    // (not spontaneous) after shortcuts have acted: the Alt of Alt+F then
+    // reaches the menu Alt+F opened, and must not close it. An Alt pressed
+    // while the menu is open still closes it.
+    void lateAltLeavesTheMenuOpen()
+    {
+        mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
+        QMenu* menu = fileMenu();
+        menu->popup(mainWindow()->mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(menu->isVisible());
+        QKeyEvent late(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+        QApplication::sendEvent(menu, &late);
+        QKeyEvent lateRelease(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+        QApplication::sendEvent(menu, &lateRelease);
+        QTest::qWait(50);
+        QVERIFY(menu->isVisible());
+        QTest::keyClick(menu, Qt::Key_Alt);
+        QTRY_VERIFY(!menu->isVisible());
+    }
+
     void focusedButtonOnTop()
     {
         const auto buttons = insertButtons();
