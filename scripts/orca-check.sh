@@ -116,8 +116,15 @@ step "Tab to the first insertion button, Space" Tab space
 step "Ctrl+L (separator)" ctrl+l
 step "to the preview (Alt+Tab)" alt+Tab
 step "save (Ctrl+S), type a name, Enter" ctrl+s wait:1 type:made.txt Return wait:1
-step "back to the main window (Alt+Tab), type, Esc quits keeping a draft" alt+Tab type:x Escape wait:1
+# Esc does nothing in the explanation box: it quits from a field.
+step "back to the main window (Alt+Tab), type, to field 9 (Shift+Tab), Esc quits keeping a draft" \
+  alt+Tab type:x shift+Tab Escape wait:1
 for _ in $(seq 50); do [ -z "$(program_pid)" ] && break; sleep 0.1; done
+if [ -n "$(program_pid)" ]; then
+  echo "   (the program did not end; stopped)"
+  kill "$(program_pid)"
+  sleep 1
+fi
 start
 step "start again: the waiting draft" wait:1
 step "File menu, 前回の内容, the first draft" alt+f wait:0.5 r wait:0.5 Return wait:1
