@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace widgets {
 namespace {
@@ -59,6 +60,10 @@ public:
         if (!watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
+        // A popup closing (a menu, a completion list) may leave Qt's focus
+        // window ahead of the widgets' active window: see below.
+        if (event->type() == QEvent::Hide && w->windowType() == Qt::Popup)
+            QTimer::singleShot(0, this, &KeyboardReturn::catchUpWithFocusWindow);
         if (event->type() == QEvent::WindowActivate && w->isWindow()) {
             if (!w->isModal() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
                 lastActiveWindow() = w;
@@ -86,7 +91,7 @@ public:
                 if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != back.window)
                     return;
                 back.window->activateWindow();
-                catchUpWithFocusWindow(back.window);
+                catchUpWithFocusWindow();
                 if (back.focus && back.window->isAncestorOf(back.focus))
                     back.focus->setFocus(Qt::ActiveWindowFocusReason);
             });
@@ -115,21 +120,32 @@ private:
     }
 
     // Qt keeps the window the system gave the focus (the focus window) and
-    // the active window of the widgets apart. When the window manager hands
-    // the focus back while the modal window is still closing (on X11, and
-    // often while a screen reader slows the keys), Qt takes the focus window
-    // from it and then, closing the modal window, leaves no window active;
+    // the widgets' active window apart, and brings the second in line with
+    // the first except while a popup is open. When the window manager hands
+    // the focus back while a modal window is closing and a popup is still up
+    // (the file dialog's completion list, often while a screen reader holds
+    // keys back), Qt takes the focus window but leaves no window active, and
     // the system's later word changes nothing, as the focus window is the
     // same. The window then takes keys but is not active: a screen reader,
     // which follows the active window, goes silent until the user switches
-    // windows twice. The widgets' side is brought in line here
-    // (QApplication::setActiveWindow, which Qt 6.5 deprecates for
-    // activateWindow: the request that the system answers with nothing).
-    static void catchUpWithFocusWindow(QWidget* window)
+    // windows twice. Once the modal window or the popup has closed, the
+    // widgets' side is brought in line (QApplication::setActiveWindow, which
+    // Qt 6.5 deprecates for activateWindow: the request that the system
+    // answers with nothing here).
+    static void catchUpWithFocusWindow()
     {
-        if (QGuiApplication::focusWindow() == window->windowHandle() &&
-            QApplication::activeWindow() != window && !QApplication::activeModalWidget())
-            QApplication::setActiveWindow(window);
+        QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus || QApplication::activePopupWidget())
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* window : windows) {
+            if (window->windowHandle() != focus)
+                continue;
+            if (window->isVisible() && QApplication::activeWindow() != window && (!modal || modal == window))
+                QApplication::setActiveWindow(window);
+            return;
+        }
     }
 
     struct Return {

@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -82,6 +83,7 @@ private slots:
     void boxesCentredOnTheScreen_data();
     void boxesCentredOnTheScreen();
     void fileDialogColumnsShowWhole();
+    void activeAgainWhenAPopupOutlivesTheModalWindow();
 
 private:
     std::unique_ptr<WindowsFixture> fx;
@@ -216,6 +218,48 @@ void ModalTest::fileDialogColumnsShowWhole()
     QCOMPARE(seen.kind, QStringLiteral("QFileDialog"));
     QVERIFY2(rows >= 3, qPrintable(QStringLiteral("%1 rows").arg(rows)));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// A popup still open when a modal window closes (the file dialog's
+// completion list under keys a screen reader holds back): the window
+// manager's focus for the main window comes while the popup is up, when Qt
+// takes it as its focus window but not as the widgets' active window. Once
+// the popup closes, the main window is the active window again.
+void ModalTest::activeAgainWhenAPopupOutlivesTheModalWindow()
+{
+    QWidget* focus = fieldEdits()[2];
+    focus->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
+
+    QMenu popup;
+    popup.addAction(QStringLiteral("x"));
+    bool closed = false;
+    auto* poll = new QTimer(this);
+    int waited = 0;
+    connect(poll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (++waited > 400) {
+            poll->stop();
+            if (modal)
+                modal->close();
+            return;
+        }
+        if (!modal || !modal->isActiveWindow() || waited < 10)
+            return;
+        poll->stop();
+        popup.popup(mainWindow()->mapToGlobal(QPoint(40, 40)));
+        static_cast<QDialog*>(modal)->done(0);
+        closed = true;
+    });
+    poll->start(50);
+    const QString path = fx->path(QStringLiteral("not-ours.txt"));
+    WindowsFixture::writeBytes(path, "just a text\r\n");
+    WindowsFixture::open(path);
+    QVERIFY(closed);
+    QTest::qWait(500);
+    popup.close();
+    QTRY_VERIFY(mainWindow()->isActiveWindow());
+    QTRY_COMPARE(QApplication::focusWidget(), focus);
 }
 
 QTEST_MAIN(ModalTest)
