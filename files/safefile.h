@@ -111,6 +111,9 @@ struct Options {
 // hold the only copy of what was there. The refusal names them (the first
 // kKeptBackups, and how many more).
 inline constexpr std::size_t kKeptBackups = 3;
+// That refusal (Create, NoBackup), made by both systems' halves: kept are
+// the backups found, in any order.
+Failure tooManyBackups(std::vector<std::string> kept);
 
 // Replaces the file at path with data, as described above, and returns the
 // stamp of the file written. On any failure the old file stays as it was,

@@ -639,15 +639,7 @@ Stamp writeInPlace(const fs::path& target, const fs::path& dir, const std::strin
         kept = backupsIn(options.backupFolder, key);
     if (kept.size() >= kKeptBackups) {
         ::close(fd);
-        std::sort(kept.begin(), kept.end());
-        std::string names;
-        for (std::size_t i = 0; i < kept.size() && i < kKeptBackups; ++i)
-            names += (names.empty() ? "\"" : ", \"") + kept[i] + "\"";
-        if (kept.size() > kKeptBackups)
-            names += " and " + std::to_string(kept.size() - kKeptBackups) + " more beside them";
-        throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EEXIST,
-                      "copies that earlier saves of this file left are still kept (" + names +
-                          "); restore or remove them first");
+        throw tooManyBackups(std::move(kept));
     }
     std::string backup;
     try {

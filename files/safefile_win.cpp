@@ -258,15 +258,7 @@ Stamp writeInPlace(const std::wstring& target, std::string_view data, const std:
     if (kept.size() < kKeptBackups && !fallback.empty())
         kept = backupsIn(fallback, keyInFallback(target));
     if (kept.size() >= kKeptBackups) {
-        std::sort(kept.begin(), kept.end());
-        std::string names;
-        for (std::size_t i = 0; i < kept.size() && i < kKeptBackups; ++i)
-            names += (names.empty() ? "\"" : ", \"") + kept[i] + "\"";
-        if (kept.size() > kKeptBackups)
-            names += " and " + std::to_string(kept.size() - kKeptBackups) + " more beside them";
-        throw Failure(Failure::Stage::Create, files::Reason::NoBackup, EEXIST,
-                      "copies that earlier saves of this file left are still kept (" + names +
-                          "); restore or remove them first");
+        throw tooManyBackups(std::move(kept));
     }
 
     // Read and write sharing only: another writer must not change the file
