@@ -62,14 +62,9 @@ std::string leftoverBackupText(const std::vector<std::string>& backups)
     if (backups.size() == 1)
         return "an earlier save of this file was cut short; a copy of the content it had then is kept in \"" +
             core::displayName(backups[0]) + "\"";
-    constexpr std::size_t kNamed = 3;
-    std::string names;
-    for (std::size_t i = 0; i < backups.size() && i < kNamed; ++i)
-        names += (i == 0 ? "\"" : ", \"") + core::displayName(backups[i]) + "\"";
-    if (backups.size() > kNamed)
-        names += " and " + std::to_string(backups.size() - kNamed) + " more";
     return std::to_string(backups.size()) +
-        " earlier saves of this file were cut short; copies of the content it had then are kept in " + names;
+        " earlier saves of this file were cut short; copies of the content it had then are kept in " +
+        words::backupNames(backups);
 }
 
 Exit exitOf(core::Failure::Kind kind)

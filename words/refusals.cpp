@@ -43,14 +43,19 @@ std::string leftoverBackupText(const std::string& path, const std::vector<std::s
         return "An earlier save of \"" + core::displayName(path) +
             "\" was cut short. A copy of the content the file had then is kept in \"" +
             core::displayName(backups[0]) + "\"";
+    return std::to_string(backups.size()) + " earlier saves of \"" + core::displayName(path) +
+        "\" were cut short. Copies of the content the file had then are kept in " + backupNames(backups);
+}
+
+std::string backupNames(const std::vector<std::string>& backups)
+{
     constexpr std::size_t kNamed = 3;
     std::string names;
     for (std::size_t i = 0; i < backups.size() && i < kNamed; ++i)
         names += (i == 0 ? "\"" : ", \"") + core::displayName(backups[i]) + "\"";
     if (backups.size() > kNamed)
         names += " and " + std::to_string(backups.size() - kNamed) + " more";
-    return std::to_string(backups.size()) + " earlier saves of \"" + core::displayName(path) +
-        "\" were cut short. Copies of the content the file had then are kept in " + names;
+    return names;
 }
 
 std::string refusalText(const core::Failure& refusal)

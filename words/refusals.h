@@ -39,4 +39,9 @@ std::string refusalReason(const core::Failure& refusal);
 // the file had then are kept in \"B1\", \"B2\", \"B3\" and M more".
 std::string leftoverBackupText(const std::string& path, const std::vector<std::string>& backups);
 
+// The backups as both front ends list them: "\"B1\", \"B2\", \"B3\" and M
+// more", the first three by name (as core::displayName shows a path), the
+// rest counted.
+std::string backupNames(const std::vector<std::string>& backups);
+
 }  // namespace words
