@@ -5,6 +5,8 @@
 #include "cli/messages.h"
 #include "core/document.h"
 #include "sjis/sjis.h"
+#include "tests/common/bytesread.h"
+#include "tests/common/utf8.h"
 #include "tests/readme/texts.h"
 #include "words/refusals.h"
 
@@ -23,18 +25,6 @@
 using namespace readme_test;
 
 namespace {
-
-// The bytes this process has read through read() and its kin so far.
-std::uint64_t bytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
 
 // A fresh folder per test, removed afterwards.
 class CoreFiles : public testing::Test {
@@ -287,32 +277,6 @@ TEST(CoreTexts, DateAndErrorBox)
 // ---- readmes that another editor saved as UTF-8 or UTF-16 ----------------------
 
 namespace {
-
-std::string utf8Of(std::u16string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | (c >> 12 & 0x3F));
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 std::string utf16Of(std::u16string_view text, bool bigEndian)
 {

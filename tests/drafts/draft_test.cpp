@@ -2,6 +2,7 @@
 // temporary folders.
 #include "drafts/draft.h"
 #include "readme/readme.h"
+#include "tests/common/bytesread.h"
 
 #include <gtest/gtest.h>
 
@@ -61,18 +62,6 @@ public:
 void writeFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// The bytes this process has read through read() and its kin so far.
-std::uint64_t bytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
 }
 
 unsigned modeOf(const std::string& path)

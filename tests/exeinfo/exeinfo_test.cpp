@@ -4,6 +4,7 @@
 #include "exeinfo/exefields.h"
 #include "exeinfo/exeinfo.h"
 #include "sjis/sjis.h"
+#include "tests/common/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -39,35 +40,6 @@ std::string contentOf(const std::string& path)
                         "--test installs it)";                                                               \
     const std::string var = contentOf(samplePath(name))
 
-std::string utf8(std::u16string_view text)
-{
-    // The tests compare with UTF-8 literals; the codec's Shift-JIS is not it.
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | c >> 6);
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | c >> 12);
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | c >> 18);
-            out += char(0x80 | (c >> 12 & 0x3F));
-            out += char(0x80 | (c >> 6 & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 constexpr std::size_t kFieldBytes = 46;  // core::kFieldMaxBytes
 
 // A file as the front ends read it: through readFrom, a piece at a time,
@@ -97,7 +69,7 @@ FileInfo readFile(const std::string& path)
 std::string value(const exeinfo::Info& info, std::u16string_view name)
 {
     const auto v = exeinfo::stringValue(info, name);
-    return v ? utf8(*v) : "(none)";
+    return v ? utf8Of(*v) : "(none)";
 }
 
 // The field values as "key=value (source)" lines, for one comparison.
@@ -107,7 +79,7 @@ std::string fieldsOf(const exeinfo::Info& info, std::int64_t modified)
                                        "updated", "extraction", "kind",      "development"};
     std::string out;
     for (const exeinfo::Value& v : exeinfo::fieldValues(info, modified, kFieldBytes))
-        out += std::string(keys[v.field]) + "=" + utf8(v.text) + " (" +
+        out += std::string(keys[v.field]) + "=" + utf8Of(v.text) + " (" +
             std::string(exeinfo::sourceName(v.source)) + ")\n";
     return out;
 }
@@ -170,8 +142,8 @@ TEST(Samples, JapaneseProgram64)
     ASSERT_TRUE(info.fixed);
     EXPECT_EQ(info.fixed->fileVersion, (std::array<std::uint16_t, 4>{1, 2, 3, 0}));
     ASSERT_EQ(info.tables.size(), 2u);
-    EXPECT_EQ(utf8(info.tables[0].key), "040904B0");
-    EXPECT_EQ(utf8(info.tables[1].key), "041104B0");
+    EXPECT_EQ(utf8Of(info.tables[0].key), "040904B0");
+    EXPECT_EQ(utf8Of(info.tables[1].key), "041104B0");
     // The Japanese table first, though the English one comes first in the file.
     EXPECT_EQ(value(info, u"ProductName"), "テキスト整形");
     EXPECT_EQ(value(info, u"productname"), "テキスト整形");
@@ -198,7 +170,7 @@ TEST(Samples, EnglishProgram32)
     EXPECT_FALSE(r.info.header.pe32Plus);
     EXPECT_EQ(r.info.header.subsystem, exeinfo::kSubsystemConsole);
     ASSERT_EQ(r.info.tables.size(), 1u);
-    EXPECT_EQ(utf8(r.info.tables[0].key), "040904E4");
+    EXPECT_EQ(utf8Of(r.info.tables[0].key), "040904E4");
     // Each field's second choice; the version from the fixed info, 2.0.0.0.
     const std::int64_t stamp = r.info.header.timeStamp;
     EXPECT_EQ(fieldsOf(r.info, stamp),
@@ -243,13 +215,13 @@ TEST(Samples, ValuesFittedAsTyped)
         exeinfo::fieldValues(r.info, r.info.header.timeStamp, kFieldBytes);
     ASSERT_GE(values.size(), 3u);
     // 23 whole characters (46 bytes) of the name.
-    EXPECT_EQ(utf8(values[0].text), "とても長い名前のソフトウェアで二十三文字を超え");
+    EXPECT_EQ(utf8Of(values[0].text), "とても長い名前のソフトウェアで二十三文字を超え");
     EXPECT_EQ(sjis::encode(values[0].text).size(), 46u);
     // "1, 0, 0, 1" with dots.
-    EXPECT_EQ(utf8(values[1].text), "1.0.0.1");
+    EXPECT_EQ(utf8Of(values[1].text), "1.0.0.1");
     // Ü and ï have no code ("?"), 〜 is its best fit 81 60, the emoji "?",
     // and the line break ends the value.
-    EXPECT_EQ(utf8(values[2].text), "?n?code ～ ?");
+    EXPECT_EQ(utf8Of(values[2].text), "?n?code ～ ?");
     EXPECT_EQ(sjis::encode(values[2].text), "?n?code \x81\x60 ?");
 }
 
@@ -285,7 +257,7 @@ TEST(Samples, NoTimeStampTakesTheFileTime)
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.back().field, 5u);
     EXPECT_EQ(values.back().source, exeinfo::Source::FileTime);
-    EXPECT_EQ(utf8(values.back().text), exeinfo::localDate(f.modified));
+    EXPECT_EQ(utf8Of(values.back().text), exeinfo::localDate(f.modified));
 }
 
 TEST(Samples, BunzorasOwnResource)
@@ -300,8 +272,8 @@ TEST(Samples, BunzorasOwnResource)
     const std::vector<exeinfo::Value> values =
         exeinfo::fieldValues(r.info, r.info.header.timeStamp, kFieldBytes);
     ASSERT_GE(values.size(), 3u);
-    EXPECT_EQ(utf8(values[1].text), BUNZORA_VERSION);
-    EXPECT_EQ(utf8(values[2].text), "Copyright 2026 The Bunzora developers (MIT Lic");
+    EXPECT_EQ(utf8Of(values[1].text), BUNZORA_VERSION);
+    EXPECT_EQ(utf8Of(values[2].text), "Copyright 2026 The Bunzora developers (MIT Lic");
 }
 
 TEST(Samples, BunzoraExe)
@@ -398,8 +370,8 @@ TEST(Damaged, HeaderValuesAsTheyAre)
     const std::int64_t modified = 1700000000;  // 2023-11-14 JST
     const std::vector<exeinfo::Value> values = exeinfo::fieldValues(r.info, modified, kFieldBytes);
     ASSERT_EQ(values.size(), 5u);
-    EXPECT_EQ(utf8(values[3].text), "Windows 10 以降（ARM64）");
-    EXPECT_EQ(utf8(values[4].text), "2023/11/15");
+    EXPECT_EQ(utf8Of(values[3].text), "Windows 10 以降（ARM64）");
+    EXPECT_EQ(utf8Of(values[4].text), "2023/11/15");
     EXPECT_EQ(values[4].source, exeinfo::Source::FileTime);
 }
 

@@ -11,6 +11,7 @@
 #include "readme/readme.h"
 #include "settings/lock.h"
 #include "settings/profile.h"
+#include "tests/common/bytesread.h"
 #include "tests/gui/fixture.h"
 #include "widgets/textfit.h"
 
@@ -44,17 +45,6 @@ using namespace std::string_literals;
 
 namespace {
 
-// The bytes this process has read through read() and its kin so far.
-std::uint64_t bytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::uint64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return 0;
-}
 // The names in a folder, hidden temporary files included, but the drafts
 // folder the program keeps beside itself (tested in drafts_test).
 QStringList entries(const QString& dir)
