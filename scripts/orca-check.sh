@@ -81,17 +81,24 @@ said() {
     sed "s/^[0-9:.]* - SPEECH OUTPUT: //; s/{'established.*//" >"$scratch/said"
   spoken=$((spoken + $(grep -c "" <"$scratch/said")))
 }
-# step TITLE KEYS...: sends the keys ("type:TEXT" types, "wait:S" waits),
-# then prints what Orca said.
-step() {
-  local title=$1 k
-  shift
+# send KEYS...: each a key, "type:TEXT" to type, or "wait:S" to wait.
+send() {
+  local k
   for k in "$@"; do
     case "$k" in
       type:*) xdotool type --delay 60 "${k#type:}" ;;
       wait:*) sleep "${k#wait:}" ;;
       *) xdotool key "$k" ;;
     esac
+  done
+}
+# step TITLE KEYS...: sends the keys half a second apart, then prints what
+# Orca said.
+step() {
+  local title=$1 k
+  shift
+  for k in "$@"; do
+    send "$k"
     sleep 0.5
   done
   sleep 1.5
@@ -136,13 +143,7 @@ step "open a UTF-8 file (Ctrl+O), answer はい (Y)" ctrl+o wait:1 type:utf8.txt
 # focus reaches (what it says of the typing itself is left out).
 silent=0
 for i in $(seq "$opens"); do
-  for k in ctrl+o wait:1.5 type:made.txt Return wait:2 Tab wait:1.5; do
-    case "$k" in
-      type:*) xdotool type --delay 40 "${k#type:}" ;;
-      wait:*) sleep "${k#wait:}" ;;
-      *) xdotool key "$k" ;;
-    esac
-  done
+  send ctrl+o wait:1.5 type:made.txt Return wait:2 Tab wait:1.5
   echo "== open $i of $opens through the dialog, then Tab"
   said
   heard=$(grep -E "notification|frame|dialog| text\.| push button\." "$scratch/said")
